@@ -1,0 +1,44 @@
+// The CAN register displays of the main window.
+
+#include "app/main_window.h"
+#include "calc/can_registers.h"
+
+void MainWindow::calcCanBytes(Gtk::TreeView& view)
+{
+    const Glib::RefPtr<Gtk::TreeSelection> selection = view.get_selection();
+    if (!selection)
+        return;
+    const Gtk::TreeModel::iterator selected = selection->get_selected();
+    if (!selected)
+        return;
+
+    const Gtk::TreeModel::Row row = *selected;
+    const bool oversampling = checkbutton1.get_active();
+    const int sjw = sjwFromSpinText(spinbutton1.get_text().raw(), spinbutton1.get_value_as_int());
+    const std::optional<CanRegisters> registers =
+        encodeCanRegisters(row[canColumns.brp], row[canColumns.prs], row[canColumns.phs1],
+                           row[canColumns.phs2], sjw, oversampling);
+
+    label1.set_text(canRegisterMessage(registers, oversampling));
+    entry7.set_text(registers ? toBin(registers->canbt1) : "");
+    entry8.set_text(registers ? toBin(registers->canbt2) : "");
+    entry9.set_text(registers ? toBin(registers->canbt3) : "");
+    entry10.set_text(registers ? toHex(registers->canbt1) : "");
+    entry11.set_text(registers ? toHex(registers->canbt2) : "");
+    entry12.set_text(registers ? toHex(registers->canbt3) : "");
+}
+
+void MainWindow::OnTreeview2CursorChanged()
+{
+    calcCanBytes(treeview2);
+}
+
+void MainWindow::OnSpinbutton1Changed()
+{
+    calcCanBytes(treeview2);
+}
+
+void MainWindow::OnCheckbutton1Toggled()
+{
+    calcCanBytes(treeview2);
+}

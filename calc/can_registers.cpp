@@ -1,0 +1,61 @@
+#include "can_registers.h"
+
+#include <cstdio>
+
+std::optional<CanRegisters> encodeCanRegisters(int brp, int prs, int phs1, int phs2,
+                                               int sjw, bool oversampling)
+{
+    if (prs > kCanFieldMax || phs1 > kCanFieldMax || phs2 > kCanFieldMax)
+        return std::nullopt;
+    const int smp = oversampling ? 1 : 0;
+    return CanRegisters{brp << 1, (sjw << 5) | (prs << 1), (phs1 << 4) | (phs2 << 1) | smp};
+}
+
+std::string canRegisterMessage(const std::optional<CanRegisters>& registers,
+                               bool oversampling)
+{
+    if (!registers)
+        return "Fehler: PRS, PHS1 und PHS2 höchstens 7";
+    if (registers->canbt1 == 0 && oversampling)
+        return "Fehler: Oversampling nur bei BRP>0";
+    return "";
+}
+
+std::string toBin(int value)
+{
+    std::string digits;
+    while (value > 0) {
+        digits.insert(digits.begin(), static_cast<char>('0' + value % 2));
+        value /= 2;
+    }
+    if (digits.size() < 8)
+        digits.insert(0, 8 - digits.size(), '0');
+    return digits;
+}
+
+std::string toHex(int value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(value));
+    return text;
+}
+
+int sjwFromSpinText(const std::string& text, int currentValue)
+{
+    std::size_t pos = 0;
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
+        negative = text[pos++] == '-';
+    if (pos == text.size())
+        return currentValue;
+    long value = 0;
+    for (; pos < text.size(); ++pos) {
+        if (text[pos] < '0' || text[pos] > '9')
+            return currentValue;
+        if (value < 1000)
+            value = value * 10 + (text[pos] - '0');
+    }
+    if (negative)
+        value = -value;
+    return static_cast<int>(value < 0 ? 0 : value > 3 ? 3 : value);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// The CAN bit-timing register bytes for one setting.
+struct CanRegisters {
+    int canbt1;
+    int canbt2;
+    int canbt3;
+};
+
+// Largest value the three-bit fields PRS, PHS1 and PHS2 can hold.
+constexpr int kCanFieldMax = 7;
+
+// CANBT1 = BRP << 1, CANBT2 = SJW << 5 | PRS << 1,
+// CANBT3 = PHS1 << 4 | PHS2 << 1 | SMP.
+// Empty when PRS, PHS1 or PHS2 does not fit its three-bit field: shifting
+// such a value in would spill into the neighbouring field and program a
+// different bit timing than the one asked for.
+std::optional<CanRegisters> encodeCanRegisters(int brp, int prs, int phs1, int phs2,
+                                               int sjw, bool oversampling);
+
+// The text for the message line under the register displays ("" for none).
+std::string canRegisterMessage(const std::optional<CanRegisters>& registers,
+                               bool oversampling);
+
+// Binary digits, most significant first, padded with "0" to eight digits;
+// values above 255 keep all their digits.
+std::string toBin(int value);
+
+// "0x" and at least two upper-case hexadecimal digits.
+std::string toHex(int value);
+
+// The SJW the spin button stands for. While the user types, the toolkit
+// updates the spin button's value only when the entry is activated or left,
+// so its text is read first: an integer there is what the value is about to
+// become (clamped to 0..3 as the spin button clamps it). Text that is not an
+// integer yet ("", "-") leaves the current value.
+int sjwFromSpinText(const std::string& text, int currentValue);

@@ -1,0 +1,29 @@
+#include "can_search.h"
+
+#include "rate_match.h"
+
+#include <cmath>
+
+std::vector<CanCandidate> searchCan(double fcpu, double can)
+{
+    std::vector<CanCandidate> rows;
+    for (int brp = 0; brp < kCanBrpCount; ++brp) {
+        const double tq = (brp + 1) / (fcpu / 1000000);  // microseconds
+        const double wantedQuanta = 1000 / tq / can;
+        for (int prs = 1; prs <= kCanSegmentMax; ++prs) {
+            for (int phs1 = 1; phs1 <= kCanSegmentMax; ++phs1) {
+                for (int phs2 = 1; phs2 <= phs1; ++phs2) {
+                    // One sync quantum plus each segment's register value + 1.
+                    const double n = static_cast<double>(4 + prs + phs1 + phs2);
+                    if (!(std::fabs(wantedQuanta - n) < 1.0))
+                        continue;
+                    const double rate = 1000 / (tq * n);
+                    if (!closeEnough(rate, can))
+                        continue;
+                    rows.push_back({brp, prs, phs1, phs2, rate, errorPercent(rate, can)});
+                }
+            }
+        }
+    }
+    return rows;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <vector>
+
+// One CAN bit-timing setting: register values BRP, PRS, PHS1 and PHS2, the
+// bit rate they give (kbit/s) and its deviation from the wanted rate
+// (percent).
+struct CanCandidate {
+    int brp;
+    int prs;
+    int phs1;
+    int phs2;
+    double baud;
+    double error;
+};
+
+constexpr int kCanBrpCount = 64;
+constexpr int kCanSegmentMax = 8;
+
+// Every combination whose bit time lies within one time quantum of the
+// ideal and whose rate is close to the wanted one, in loop order: BRP, PRS,
+// PHS1, then PHS2 (1 up to PHS1).
+std::vector<CanCandidate> searchCan(double fcpu, double can);

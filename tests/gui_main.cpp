@@ -1,0 +1,23 @@
+// Test entry for everything that needs the real toolkit: one toolkit
+// instance per process, on the X display the test run provides.
+
+#include <gtest/gtest.h>
+#include <gtkmm/main.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    if (testing::GTEST_FLAG(list_tests))
+        return RUN_ALL_TESTS();
+    if (!std::getenv("DISPLAY")) {
+        std::fprintf(stderr, "these tests need an X display (run them under xvfb-run)\n");
+        return 1;
+    }
+    int toolkitArgc = 0;
+    char** toolkitArgv = nullptr;
+    Gtk::Main kit(toolkitArgc, toolkitArgv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,99 @@
+#include "gui_support.h"
+
+#include <gtk/gtk.h>
+#include <gtkmm/button.h>
+#include <gtkmm/main.h>
+
+namespace {
+
+struct Search {
+    const std::string& name;
+    GtkWidget* found;
+};
+
+void visit(GtkWidget* widget, gpointer data)
+{
+    auto* search = static_cast<Search*>(data);
+    if (search->found)
+        return;
+    if (search->name == gtk_widget_get_name(widget)) {
+        search->found = widget;
+        return;
+    }
+    // forall, not foreach: notebook tab labels are internal children.
+    if (GTK_IS_CONTAINER(widget))
+        gtk_container_forall(GTK_CONTAINER(widget), visit, data);
+}
+
+} // namespace
+
+Gtk::Widget* findByName(Gtk::Widget& root, const std::string& name)
+{
+    Search search{name, nullptr};
+    visit(root.gobj(), &search);
+    return search.found ? Glib::wrap(search.found) : nullptr;
+}
+
+void pump()
+{
+    while (Gtk::Main::events_pending())
+        Gtk::Main::iteration(false);
+}
+
+std::vector<Row> shownRows(Gtk::TreeView& view)
+{
+    std::vector<Row> rows;
+    GtkTreeModel* model = gtk_tree_view_get_model(view.gobj());
+    if (!model)
+        return rows;
+    const int columns = gtk_tree_model_get_n_columns(model);
+    GtkTreeIter iter;
+    for (bool valid = gtk_tree_model_get_iter_first(model, &iter); valid;
+         valid = gtk_tree_model_iter_next(model, &iter)) {
+        Row row;
+        for (int column = 0; column < columns; ++column) {
+            GValue value = G_VALUE_INIT;
+            gtk_tree_model_get_value(model, &iter, column, &value);
+            row.push_back(G_VALUE_HOLDS_INT(&value) ? g_value_get_int(&value)
+                                                    : g_value_get_double(&value));
+            g_value_unset(&value);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::string cellText(Gtk::TreeView& view, int row, int column)
+{
+    GtkTreeModel* model = gtk_tree_view_get_model(view.gobj());
+    GtkTreeIter iter;
+    if (!gtk_tree_model_iter_nth_child(model, &iter, nullptr, row))
+        throw std::runtime_error("no such row");
+    GtkTreeViewColumn* viewColumn = gtk_tree_view_get_column(view.gobj(), column);
+    gtk_tree_view_column_cell_set_cell_data(viewColumn, model, &iter, FALSE, FALSE);
+    GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(viewColumn));
+    gchar* text = nullptr;
+    g_object_get(cells->data, "text", &text, nullptr);
+    g_list_free(cells);
+    std::string result = text ? text : "";
+    g_free(text);
+    return result;
+}
+
+void calculate(Gtk::Widget& window, const std::string& fcpu, const std::string& uart,
+               const std::string& can)
+{
+    widget<Gtk::Entry>(window, "entry_fcpu").set_text(fcpu);
+    widget<Gtk::Entry>(window, "entry_uart").set_text(uart);
+    widget<Gtk::Entry>(window, "entry_can").set_text(can);
+    widget<Gtk::Button>(window, "button1").clicked();
+    pump();
+}
+
+void selectRow(Gtk::TreeView& view, int row)
+{
+    GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
+    gtk_tree_view_set_cursor(view.gobj(), path, nullptr, FALSE);
+    gtk_tree_path_free(path);
+    pump();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+// Helpers for driving the real main window: widgets are found by their
+// widget names, events are pumped until the toolkit is idle.
+
+#include <gtkmm/entry.h>
+#include <gtkmm/treeview.h>
+#include <gtkmm/widget.h>
+
+#include <string>
+#include <vector>
+
+Gtk::Widget* findByName(Gtk::Widget& root, const std::string& name);
+
+template <class WidgetType>
+WidgetType& widget(Gtk::Widget& root, const std::string& name)
+{
+    auto* found = dynamic_cast<WidgetType*>(findByName(root, name));
+    if (!found)
+        throw std::runtime_error("no widget named " + name + " of the wanted type");
+    return *found;
+}
+
+// Runs the main loop until no event is pending.
+void pump();
+
+// One displayed row, every cell as a double (integers convert exactly).
+using Row = std::vector<double>;
+
+// The rows the view shows, in the order it shows them.
+std::vector<Row> shownRows(Gtk::TreeView& view);
+
+// The text the toolkit shows for one cell of the given view row.
+std::string cellText(Gtk::TreeView& view, int row, int column);
+
+// Fills the three inputs and presses "Berechnen".
+void calculate(Gtk::Widget& window, const std::string& fcpu, const std::string& uart,
+               const std::string& can);
+
+// Puts the cursor on the view's row, as a click on it does.
+void selectRow(Gtk::TreeView& view, int row);

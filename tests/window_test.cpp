@@ -1,0 +1,279 @@
+// The main window as the user meets it: start state, the Calculate command,
+// the result tables and their header sorting.
+
+#include "app/main_window.h"
+#include "gui_support.h"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <gtkmm/button.h>
+#include <gtkmm/checkbutton.h>
+#include <gtkmm/label.h>
+#include <gtkmm/main.h>
+#include <gtkmm/notebook.h>
+#include <gtkmm/paned.h>
+#include <gtkmm/spinbutton.h>
+
+#include <cmath>
+
+namespace {
+
+class WindowTest : public testing::Test {
+protected:
+    WindowTest() { pump(); }
+
+    Gtk::TreeView& uartView() { return widget<Gtk::TreeView>(window, "treeview1"); }
+    Gtk::TreeView& canView() { return widget<Gtk::TreeView>(window, "treeview2"); }
+    Gtk::Entry& entry(const char* name) { return widget<Gtk::Entry>(window, name); }
+
+    void clickHeader(Gtk::TreeView& view, int column)
+    {
+        view.get_column(column)->clicked();
+        pump();
+    }
+
+    MainWindow window;
+};
+
+// Each sort-order check compares shown rows to the expectation of a
+// (column, direction) sort: numeric and stable over the error order.
+void expectSortedBy(const std::vector<Row>& rows, int column, bool ascending)
+{
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        const double a = rows[i - 1][column], b = rows[i][column];
+        ASSERT_TRUE(ascending ? a <= b : a >= b)
+            << "rows " << i - 1 << " and " << i << " out of order in column " << column;
+    }
+}
+
+bool indicatorShown(Gtk::TreeView& view, int column)
+{
+    return view.get_column(column)->get_sort_indicator();
+}
+
+TEST_F(WindowTest, StartsEmptyWithItsControlsSet)
+{
+    EXPECT_EQ(window.get_title(), "Varnolt by Ostrelli");
+    int width = 0, height = 0;
+    window.get_default_size(width, height);
+    EXPECT_EQ(width, 980);
+    EXPECT_EQ(height, 530);
+    EXPECT_EQ(widget<Gtk::HPaned>(window, "hpaned1").get_position(), 315);
+
+    for (const char* name : {"entry_fcpu", "entry_uart", "entry_can"}) {
+        EXPECT_EQ(entry(name).get_text(), "") << name;
+        EXPECT_TRUE(entry(name).get_editable()) << name;
+        EXPECT_EQ(entry(name).get_invisible_char(), 0x2022u) << name;
+    }
+    for (const char* name : {"entry7", "entry8", "entry9", "entry10", "entry11", "entry12"}) {
+        EXPECT_EQ(entry(name).get_text(), "") << name;
+        EXPECT_FALSE(entry(name).get_editable()) << name;
+    }
+    EXPECT_EQ(widget<Gtk::Label>(window, "label1").get_text(), "");
+    EXPECT_EQ(widget<Gtk::Label>(window, "label16").get_text(), "Varnolt by Ostrelli");
+    auto& spin = widget<Gtk::SpinButton>(window, "spinbutton1");
+    EXPECT_EQ(spin.get_text(), "0");
+    EXPECT_EQ(spin.get_digits(), 0u);
+    double low = 0, high = 0;
+    spin.get_range(low, high);
+    EXPECT_EQ(low, 0);
+    EXPECT_EQ(high, 3);
+    EXPECT_TRUE(widget<Gtk::CheckButton>(window, "checkbutton1").get_active());
+    EXPECT_EQ(widget<Gtk::Button>(window, "button1").get_label(), "Berechnen");
+    EXPECT_EQ(widget<Gtk::Notebook>(window, "notebook1").get_current_page(), 0);
+    EXPECT_EQ(widget<Gtk::Label>(window, "label5").get_text(), "UART");
+    EXPECT_EQ(widget<Gtk::Label>(window, "can_table").get_text(), "CAN");
+    for (const char* name : {"alignment1", "alignment2", "vbox2", "hbox2", "label8", "hbox3",
+                             "label9", "hbox4", "label11", "hseparator2", "hbox5", "label12",
+                             "hbox6", "vbox4", "hbox7", "label13", "hbox8", "label14", "hbox9",
+                             "label15", "alignment5", "GtkScrolledWindow",
+                             "GtkScrolledWindow1"})
+        EXPECT_NE(findByName(window, name), nullptr) << name;
+
+    const std::vector<std::string> uartTitles = {"BTR", "BRR", "BAUD", "Fehler[%]"};
+    const std::vector<std::string> canTitles = {"BRP", "PRS", "PHS1", "PHS2", "BAUD", "Fehler[%]"};
+    for (auto [view, titles] : {std::pair{&uartView(), uartTitles}, std::pair{&canView(), canTitles}}) {
+        ASSERT_EQ(view->get_columns().size(), titles.size());
+        for (std::size_t i = 0; i < titles.size(); ++i) {
+            EXPECT_EQ(view->get_column(i)->get_title(), titles[i]);
+            EXPECT_EQ(view->get_column(i)->get_sort_column_id(), static_cast<int>(i));
+        }
+        EXPECT_TRUE(shownRows(*view).empty());
+        EXPECT_TRUE(view->get_headers_visible());
+    }
+}
+
+TEST_F(WindowTest, RegisterDisplaysRefuseTyping)
+{
+    Gtk::Entry& display = entry("entry7");
+    display.grab_focus();
+    pump();
+    GdkEvent* key = gdk_event_new(GDK_KEY_PRESS);
+    key->key.window = GDK_WINDOW(g_object_ref(display.get_window()->gobj()));
+    key->key.keyval = GDK_KEY_1;
+    key->key.string = g_strdup("1");
+    key->key.length = 1;
+    gtk_widget_event(GTK_WIDGET(display.gobj()), key);
+    gdk_event_free(key);
+    pump();
+    EXPECT_EQ(display.get_text(), "");
+}
+
+TEST_F(WindowTest, CalculateFillsTheUartTableInErrorOrder)
+{
+    calculate(window, "16000000", "9600", "500");
+    const auto rows = shownRows(uartView());
+    ASSERT_EQ(rows.size(), 813u);
+    EXPECT_EQ(rows.front()[0], 1);
+    EXPECT_EQ(rows.front()[1], 1583);
+    EXPECT_EQ(rows.back()[0], 2);
+    EXPECT_EQ(rows.back()[1], 876);
+    expectSortedBy(rows, 3, true);
+    EXPECT_EQ(cellText(uartView(), 0, 0), "1");
+    EXPECT_EQ(cellText(uartView(), 0, 2), "10101.010101");
+    EXPECT_EQ(cellText(uartView(), 0, 3), "-5.218855");
+}
+
+TEST_F(WindowTest, ABadClockMakesCalculateDoNothing)
+{
+    calculate(window, "16000000", "9600", "500");
+    const Glib::RefPtr<Gtk::TreeModel> uartModel = uartView().get_model();
+    const Glib::RefPtr<Gtk::TreeModel> canModel = canView().get_model();
+    for (const char* clock : {"", "abc", "16 MHz", "0x10", "1e"}) {
+        calculate(window, clock, "115200", "125");
+        EXPECT_EQ(uartView().get_model(), uartModel) << "'" << clock << "'";
+        EXPECT_EQ(canView().get_model(), canModel) << "'" << clock << "'";
+    }
+    EXPECT_EQ(shownRows(uartView()).size(), 813u);
+}
+
+TEST_F(WindowTest, AnUnparsedRateKeepsOnlyItsOwnTable)
+{
+    calculate(window, "16000000", "9600", "500");
+    const auto uartBefore = shownRows(uartView());
+    const auto canModel = canView().get_model();
+    calculate(window, "16000000", "", "1000");
+    EXPECT_EQ(shownRows(uartView()), uartBefore);
+    EXPECT_NE(canView().get_model(), canModel);
+
+    const auto uartModel = uartView().get_model();
+    calculate(window, "16000000", "9600", "kbit");
+    EXPECT_NE(uartView().get_model(), uartModel);
+    EXPECT_EQ(shownRows(uartView()), uartBefore);
+}
+
+TEST_F(WindowTest, InfinityAndNanClocksEmptyBothTables)
+{
+    for (const char* clock : {"inf", "-Infinity", "NaN"}) {
+        calculate(window, "16000000", "9600", "500");
+        calculate(window, clock, "9600", "500");
+        ASSERT_TRUE(uartView().get_model()) << clock;
+        EXPECT_TRUE(shownRows(uartView()).empty()) << clock;
+        EXPECT_TRUE(shownRows(canView()).empty()) << clock;
+    }
+}
+
+TEST_F(WindowTest, PressingTwiceRebuildsTheSameTables)
+{
+    calculate(window, "16000000", "300", "125");
+    const auto uartFirst = shownRows(uartView());
+    const auto canFirst = shownRows(canView());
+    const auto uartModel = uartView().get_model();
+    widget<Gtk::Button>(window, "button1").clicked();
+    pump();
+    EXPECT_NE(uartView().get_model(), uartModel);
+    EXPECT_EQ(shownRows(uartView()), uartFirst);
+    EXPECT_EQ(shownRows(canView()), canFirst);
+}
+
+// The header-click rules, run on both tables: each table keeps its own
+// stored column and direction.
+class HeaderSortTest : public WindowTest, public testing::WithParamInterface<const char*> {
+protected:
+    Gtk::TreeView& view() { return widget<Gtk::TreeView>(window, GetParam()); }
+    int errorColumn() { return view().get_columns().size() - 1; }
+};
+
+TEST_P(HeaderSortTest, AHeaderClickBeforeTheFirstSearchDoesNoHarm)
+{
+    clickHeader(view(), 0);
+    clickHeader(view(), 1);
+    calculate(window, "16000000", "9600", "500");
+    expectSortedBy(shownRows(view()), errorColumn(), true);
+    // Nothing was stored by those clicks: the first click on column 0 after
+    // the search still reverses the initial direction.
+    clickHeader(view(), 0);
+    expectSortedBy(shownRows(view()), 0, false);
+}
+
+TEST_P(HeaderSortTest, ClicksFollowTheStoredColumnAndDirection)
+{
+    calculate(window, "16000000", "9600", "500");
+    const auto fresh = shownRows(view());
+
+    clickHeader(view(), 0);  // equals the initial stored column: descending
+    expectSortedBy(shownRows(view()), 0, false);
+    EXPECT_TRUE(indicatorShown(view(), 0));
+    EXPECT_EQ(view().get_column(0)->get_sort_order(), Gtk::SORT_DESCENDING);
+
+    clickHeader(view(), 0);
+    expectSortedBy(shownRows(view()), 0, true);
+    EXPECT_EQ(view().get_column(0)->get_sort_order(), Gtk::SORT_ASCENDING);
+
+    clickHeader(view(), 1);  // another column: ascending
+    expectSortedBy(shownRows(view()), 1, true);
+    EXPECT_TRUE(indicatorShown(view(), 1));
+    EXPECT_FALSE(indicatorShown(view(), 0));
+
+    clickHeader(view(), errorColumn());
+    expectSortedBy(shownRows(view()), errorColumn(), true);
+    clickHeader(view(), errorColumn());
+    expectSortedBy(shownRows(view()), errorColumn(), false);
+
+    // A new search shows error order again, unsorted by the view...
+    calculate(window, "16000000", "9600", "500");
+    EXPECT_EQ(shownRows(view()), fresh);
+    // ...and the stored direction (descending) flips on the next click.
+    clickHeader(view(), errorColumn());
+    EXPECT_EQ(shownRows(view()), fresh);
+    clickHeader(view(), errorColumn());
+    expectSortedBy(shownRows(view()), errorColumn(), false);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothTables, HeaderSortTest, testing::Values("treeview1", "treeview2"));
+
+TEST_F(WindowTest, EachTableKeepsItsOwnSortState)
+{
+    calculate(window, "16000000", "9600", "500");
+    clickHeader(uartView(), 2);
+    clickHeader(canView(), 0);  // the CAN table still stores column 0: descending
+    expectSortedBy(shownRows(canView()), 0, false);
+    expectSortedBy(shownRows(uartView()), 2, true);
+}
+
+TEST_F(WindowTest, ClosingQuitsTheMainLoopAndKeepsTheWindow)
+{
+    bool closed = false;
+    Glib::signal_idle().connect_once([&] {
+        GdkEvent* event = gdk_event_new(GDK_DELETE);
+        event->any.window = GDK_WINDOW(g_object_ref(window.get_window()->gobj()));
+        gtk_main_do_event(event);
+        gdk_event_free(event);
+        closed = true;
+    });
+    // Should the close not quit the loop, this timeout ends it and the
+    // test fails on the window's visibility check below.
+    sigc::connection guard = Glib::signal_timeout().connect(
+        [&] {
+            closed = false;
+            Gtk::Main::quit();
+            return false;
+        },
+        5000);
+    Gtk::Main::run();
+    guard.disconnect();
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(window.get_visible());
+}
+
+} // namespace
