@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/main.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,5 +20,8 @@ int main(int argc, char** argv)
     int toolkitArgc = 0;
     char** toolkitArgv = nullptr;
     Gtk::Main kit(toolkitArgc, toolkitArgv);
+    // The toolkit took the locale from the environment; the tests start
+    // from the C locale and switch where a test is about locales.
+    std::setlocale(LC_ALL, "C");
     return RUN_ALL_TESTS();
 }

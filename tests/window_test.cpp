@@ -14,6 +14,7 @@
 #include <gtkmm/paned.h>
 #include <gtkmm/spinbutton.h>
 
+#include <clocale>
 #include <cmath>
 
 namespace {
@@ -274,6 +275,28 @@ TEST_F(WindowTest, ClosingQuitsTheMainLoopAndKeepsTheWindow)
     guard.disconnect();
     EXPECT_TRUE(closed);
     EXPECT_TRUE(window.get_visible());
+}
+
+} // namespace
+
+namespace {
+
+// The entries are read, and the tables written, in the user's notation.
+class GermanWindowTest : public WindowTest {
+protected:
+    void SetUp() override { ASSERT_TRUE(std::setlocale(LC_ALL, "de_DE.UTF-8")); }
+    void TearDown() override { std::setlocale(LC_ALL, "C"); }
+};
+
+TEST_F(GermanWindowTest, ReadsAndShowsNumbersTheGermanWay)
+{
+    calculate(window, "16.000.000", "9600,0", "500");
+    ASSERT_EQ(shownRows(uartView()).size(), 813u);
+    EXPECT_EQ(cellText(uartView(), 0, 2), "10101,010101");
+    EXPECT_EQ(shownRows(canView()).size(), 36u);
+
+    calculate(window, "16000000,5.0", "9600", "500");  // "." only groups digits
+    EXPECT_EQ(shownRows(uartView()).size(), 813u);
 }
 
 } // namespace

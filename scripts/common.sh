@@ -1,0 +1,63 @@
+# Shared by the run, test and bench scripts: install what is missing,
+# configure and build. Sourced, not run.
+
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null 2>&1; then
+        sudo "$@"
+    else
+        echo "varnolt: '$*' needs root, and sudo is not installed" >&2
+        exit 1
+    fi
+}
+
+# install_packages PKG...: apt-get install only those not yet installed.
+install_packages() {
+    local missing=()
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" \
+            || missing+=("$package")
+    done
+    if [ "${#missing[@]}" -gt 0 ]; then
+        echo "Installing: ${missing[*]}"
+        as_root apt-get update -qq
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+    fi
+}
+
+BUILD_PACKAGES=(g++ cmake make pkg-config libgtkmm-2.4-dev)
+TEST_PACKAGES=(googletest libgtest-dev libx11-dev xvfb xauth locales)
+BENCH_PACKAGES=(libbenchmark-dev)
+
+# ensure_locales NAME...: generate the given UTF-8 locales if they are missing.
+ensure_locales() {
+    local generate=0
+    for name in "$@"; do
+        local short="${name%.UTF-8}.utf8"
+        if ! locale -a 2>/dev/null | grep -qx "$short"; then
+            generate=1
+            if grep -q "^# *$name UTF-8" /etc/locale.gen; then
+                as_root sed -i "s/^# *$name UTF-8/$name UTF-8/" /etc/locale.gen
+            elif ! grep -q "^$name UTF-8" /etc/locale.gen; then
+                echo "$name UTF-8" | as_root tee -a /etc/locale.gen >/dev/null
+            fi
+        fi
+    done
+    if [ "$generate" -eq 1 ]; then
+        as_root locale-gen >/dev/null
+    fi
+}
+
+# build DIR CMAKE-OPTION...: configure (once) and build into ROOT/build/DIR.
+build() {
+    local dir="$ROOT/build/$1"
+    shift
+    cmake -S "$ROOT" -B "$dir" "$@" >/dev/null
+    cmake --build "$dir" -j "$(nproc)" >/dev/null
+    BUILD_DIR="$dir"
+}

@@ -1,0 +1,132 @@
+// The real binary as a process: started with arguments, closed the way a
+// window manager closes it, it ends with status 0 and prints nothing.
+
+#include <gtest/gtest.h>
+// Xlib last: its macros (None, Bool) clash with names in the test framework.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <optional>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::optional<long> windowPid(Display* display, Window window)
+{
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    std::optional<long> pid;
+    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                           &count, &remaining, &data) == Success && data) {
+        if (type == XA_CARDINAL && format == 32 && count == 1)
+            pid = *reinterpret_cast<long*>(data);
+        XFree(data);
+    }
+    return pid;
+}
+
+// The top-level window the given process mapped, with its title.
+std::optional<std::pair<Window, std::string>> findWindowOf(Display* display, pid_t pid)
+{
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    std::optional<std::pair<Window, std::string>> found;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return found;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        XWindowAttributes attributes;
+        if (windowPid(display, children[i]) == pid
+            && XGetWindowAttributes(display, children[i], &attributes)
+            && attributes.map_state == IsViewable) {
+            char* name = nullptr;
+            XFetchName(display, children[i], &name);
+            found.emplace(children[i], name ? name : "");
+            XFree(name);
+        }
+    }
+    XFree(children);
+    return found;
+}
+
+std::optional<int> waitForExit(pid_t pid, std::chrono::seconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return status;
+        std::this_thread::sleep_for(20ms);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return std::nullopt;
+}
+
+std::string readAll(int fd)
+{
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, n);
+    return text;
+}
+
+TEST(Process, IgnoresItsArgumentsAndExitsZeroWhenClosed)
+{
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr) << "needs an X display";
+
+    int errorPipe[2];
+    ASSERT_EQ(pipe(errorPipe), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(errorPipe[1], STDERR_FILENO);
+        close(errorPipe[0]);
+        // Toolkit options too: they must not reach the toolkit.
+        execl(VARNOLT_BINARY, VARNOLT_BINARY, "--display=:4711", "--sync", "-x", "16000000",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(errorPipe[1]);
+
+    std::optional<std::pair<Window, std::string>> window;
+    for (int i = 0; i < 500 && !window; ++i) {
+        std::this_thread::sleep_for(20ms);
+        window = findWindowOf(display, child);
+    }
+    ASSERT_TRUE(window) << "no window appeared";
+    EXPECT_EQ(window->second, "Varnolt by Ostrelli");
+
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window->first;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window->first, False, NoEventMask, &event);
+    XFlush(display);
+
+    const std::optional<int> status = waitForExit(child, 10s);
+    ASSERT_TRUE(status) << "the process did not end after the close request";
+    EXPECT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    EXPECT_EQ(readAll(errorPipe[0]), "");
+    close(errorPipe[0]);
+    XCloseDisplay(display);
+}
+
+} // namespace
