@@ -7,6 +7,7 @@
 #include <gtkmm/treeview.h>
 #include <gtkmm/widget.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 

@@ -1,0 +1,273 @@
+// "Berechnen" as the user feels it: from the click until every row is laid
+// out and the event queue is empty, next to the floor of what the toolkit
+// needs to show the same rows. Each case runs in a process of its own, so
+// that its peak resident memory is its own.
+
+#include "app/main_window.h"
+#include "calc/can_search.h"
+#include "calc/uart_search.h"
+#include "tests/gui_support.h"
+
+#include <gdk/gdk.h>
+#include <gtk/gtk.h>
+#include <gtkmm/cellrenderertext.h>
+#include <gtkmm/liststore.h>
+#include <gtkmm/main.h>
+#include <gtkmm/notebook.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/treemodelsort.h>
+#include <gtkmm/treeview.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct InputSet {
+    const char* name;
+    const char* fcpu;
+    const char* uart;
+    const char* can;
+};
+
+const InputSet kInputSets[] = {
+    {"typical", "16000000", "9600", "500"},
+    {"many rows", "16000000", "300", "125"},
+    {"all candidates", "-16000000", "-9600", "-500"},
+};
+
+constexpr int kRuns = 5;
+
+double nowMs()
+{
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Until the toolkit has nothing left to do, the X server included.
+void settle()
+{
+    pump();
+    gdk_display_sync(gdk_display_get_default());
+    pump();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+long peakRssKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+template <class Row>
+std::vector<Row> inErrorOrder(std::vector<Row> rows)
+{
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Row& a, const Row& b) { return a.error < b.error; });
+    return rows;
+}
+
+// The floor: the same rows, already in order, in bare stores shown by bare
+// fixed-height views of the same columns, on the same kind of notebook.
+class FloorWindow : public Gtk::Window {
+public:
+    FloorWindow()
+    {
+        for (int page = 0; page < 2; ++page) {
+            auto& view = page == 0 ? uartView : canView;
+            const int columns = page == 0 ? 4 : 6;
+            for (int i = 0; i < columns; ++i) {
+                auto* column = Gtk::manage(new Gtk::TreeViewColumn("column"));
+                auto* renderer = Gtk::manage(new Gtk::CellRendererText);
+                column->pack_start(*renderer, true);
+                column->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
+                column->set_fixed_width(110);
+                view.append_column(*column);
+                column->add_attribute(*renderer, "text", i);
+            }
+            view.set_fixed_height_mode(true);
+            auto& scroller = page == 0 ? uartScroller : canScroller;
+            scroller.add(view);
+            notebook.append_page(scroller, page == 0 ? "UART" : "CAN");
+        }
+        add(notebook);
+        set_default_size(980, 530);
+        show_all();
+    }
+
+    void show(const std::vector<UartCandidate>& uartRows, const std::vector<CanCandidate>& canRows)
+    {
+        GtkListStore* uart = gtk_list_store_new(4, G_TYPE_INT, G_TYPE_INT, G_TYPE_DOUBLE, G_TYPE_DOUBLE);
+        for (const auto& r : uartRows)
+            gtk_list_store_insert_with_values(uart, nullptr, -1, 0, r.btr, 1, r.brr, 2, r.baud, 3,
+                                              r.error, -1);
+        attach(uartView, GTK_TREE_MODEL(uart));
+        GtkListStore* can = gtk_list_store_new(6, G_TYPE_INT, G_TYPE_INT, G_TYPE_INT, G_TYPE_INT,
+                                               G_TYPE_DOUBLE, G_TYPE_DOUBLE);
+        for (const auto& r : canRows)
+            gtk_list_store_insert_with_values(can, nullptr, -1, 0, r.brp, 1, r.prs, 2, r.phs1, 3,
+                                              r.phs2, 4, r.baud, 5, r.error, -1);
+        attach(canView, GTK_TREE_MODEL(can));
+    }
+
+private:
+    static void attach(Gtk::TreeView& view, GtkTreeModel* store)
+    {
+        GtkTreeModel* sorted = gtk_tree_model_sort_new_with_model(store);
+        gtk_tree_view_set_model(view.gobj(), sorted);
+        g_object_unref(sorted);
+        g_object_unref(store);
+    }
+
+    Gtk::Notebook notebook;
+    Gtk::ScrolledWindow uartScroller, canScroller;
+    Gtk::TreeView uartView, canView;
+};
+
+// One measurement in this (child) process; prints "key value" lines.
+void runCase(const std::string& mode, const InputSet& set)
+{
+    int argc = 0;
+    char** argv = nullptr;
+    Gtk::Main kit(argc, argv);
+    const double fcpu = std::atof(set.fcpu), uart = std::atof(set.uart), can = std::atof(set.can);
+    const int runs = mode.rfind("mem", 0) == 0 ? 1 : kRuns;
+    std::vector<double> times, firstClicks, secondClicks;
+
+    if (mode == "app" || mode == "mem-app") {
+        MainWindow window;
+        settle();
+        for (int run = 0; run < runs; ++run) {
+            const double start = nowMs();
+            calculate(window, set.fcpu, set.uart, set.can);
+            settle();
+            times.push_back(nowMs() - start);
+            if (mode == "app") {
+                auto& view = widget<Gtk::TreeView>(window, "treeview1");
+                for (auto* clicks : {&firstClicks, &secondClicks}) {
+                    const double clickStart = nowMs();
+                    view.get_column(2)->clicked();
+                    settle();
+                    clicks->push_back(nowMs() - clickStart);
+                }
+            }
+        }
+        std::printf("rows %zu %zu\n", shownRows(widget<Gtk::TreeView>(window, "treeview1")).size(),
+                    shownRows(widget<Gtk::TreeView>(window, "treeview2")).size());
+    } else {
+        FloorWindow window;
+        settle();
+        const auto uartRows = inErrorOrder(searchUart(fcpu, uart));
+        const auto canRows = inErrorOrder(searchCan(fcpu, can));
+        for (int run = 0; run < runs; ++run) {
+            const double start = nowMs();
+            window.show(uartRows, canRows);
+            settle();
+            times.push_back(nowMs() - start);
+        }
+    }
+    std::printf("time %.1f\n", median(times));
+    if (!firstClicks.empty())
+        std::printf("clicks %.1f %.1f\n", median(firstClicks), median(secondClicks));
+    std::printf("peak %ld\n", peakRssKiB());
+}
+
+struct Result {
+    double time = 0;
+    double firstClick = 0, secondClick = 0;
+    long peakKiB = 0;
+    std::size_t uartRows = 0, canRows = 0;
+};
+
+Result measure(const char* self, const std::string& mode, int setIndex)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        std::exit(1);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        execl(self, self, "--child", mode.c_str(), std::to_string(setIndex).c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, n);
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "case %s %d failed\n", mode.c_str(), setIndex);
+        std::exit(1);
+    }
+    Result result;
+    for (const char* line = text.c_str(); *line; line = std::strchr(line, '\n') + 1) {
+        std::sscanf(line, "time %lf", &result.time);
+        std::sscanf(line, "clicks %lf %lf", &result.firstClick, &result.secondClick);
+        std::sscanf(line, "peak %ld", &result.peakKiB);
+        std::sscanf(line, "rows %zu %zu", &result.uartRows, &result.canRows);
+        if (!std::strchr(line, '\n'))
+            break;
+    }
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::string(argv[1]) == "--child") {
+        runCase(argv[2], kInputSets[std::atoi(argv[3])]);
+        return 0;
+    }
+    if (!std::getenv("DISPLAY")) {
+        std::fprintf(stderr, "window_bench needs an X display (run it under xvfb-run)\n");
+        return 1;
+    }
+
+    std::printf("\"Berechnen\" until laid out, median of %d runs, each case in its own process\n\n",
+                kRuns);
+    std::printf("| input set | fcpu / UART / CAN | UART rows | CAN rows | Berechnen ms | floor ms | ratio |\n");
+    std::printf("|---|---|---:|---:|---:|---:|---:|\n");
+    Result largest;
+    for (int i = 0; i < 3; ++i) {
+        const Result app = measure(argv[0], "app", i);
+        const Result floor = measure(argv[0], "floor", i);
+        std::printf("| %s | %s / %s / %s | %zu | %zu | %.1f | %.1f | %.2f |\n", kInputSets[i].name,
+                    kInputSets[i].fcpu, kInputSets[i].uart, kInputSets[i].can, app.uartRows,
+                    app.canRows, app.time, floor.time, app.time / floor.time);
+        if (i == 2)
+            largest = app;
+    }
+
+    std::printf("\nHeader click on the %zu-row UART table (median of %d)\n\n", largest.uartRows, kRuns);
+    std::printf("| click | ms |\n|---|---:|\n");
+    std::printf("| \"BAUD\", first click after a search (ascending) | %.1f |\n", largest.firstClick);
+    std::printf("| \"BAUD\" again (descending) | %.1f |\n", largest.secondClick);
+
+    const Result appMemory = measure(argv[0], "mem-app", 2);
+    const Result floorMemory = measure(argv[0], "mem-floor", 2);
+    std::printf("\nPeak resident memory, one \"Berechnen\" of \"all candidates\"\n\n");
+    std::printf("| program MiB | floor MiB | ratio |\n|---:|---:|---:|\n");
+    std::printf("| %.1f | %.1f | %.2f |\n", appMemory.peakKiB / 1024.0, floorMemory.peakKiB / 1024.0,
+                double(appMemory.peakKiB) / floorMemory.peakKiB);
+    return 0;
+}

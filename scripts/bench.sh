@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds a Release build with the benchmarks and
+# runs them: the searches alone, then the window under Xvfb.
+source "$(dirname "$0")/common.sh"
+
+install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
+build bench -DCMAKE_BUILD_TYPE=Release -DVARNOLT_TESTS=ON -DVARNOLT_BENCH=ON
+"$BUILD_DIR/bench/search_bench"
+echo
+xvfb-run -a -s "-screen 0 1280x1024x24" "$BUILD_DIR/bench/window_bench"
