@@ -146,7 +146,9 @@ void runCase(const std::string& mode, const InputSet& set)
     Gtk::Main kit(argc, argv);
     const double fcpu = std::atof(set.fcpu), uart = std::atof(set.uart), can = std::atof(set.can);
     const int runs = mode.rfind("mem", 0) == 0 ? 1 : kRuns;
-    std::vector<double> times, firstClicks, secondClicks;
+    std::vector<double> times;
+    // Per header click after a fresh search: "BTR", then "BAUD" twice.
+    std::vector<double> clicks[3];
 
     if (mode == "app" || mode == "mem-app") {
         MainWindow window;
@@ -158,11 +160,12 @@ void runCase(const std::string& mode, const InputSet& set)
             times.push_back(nowMs() - start);
             if (mode == "app") {
                 auto& view = widget<Gtk::TreeView>(window, "treeview1");
-                for (auto* clicks : {&firstClicks, &secondClicks}) {
+                const int columns[3] = {0, 2, 2};
+                for (int click = 0; click < 3; ++click) {
                     const double clickStart = nowMs();
-                    view.get_column(2)->clicked();
+                    view.get_column(columns[click])->clicked();
                     settle();
-                    clicks->push_back(nowMs() - clickStart);
+                    clicks[click].push_back(nowMs() - clickStart);
                 }
             }
         }
@@ -181,14 +184,15 @@ void runCase(const std::string& mode, const InputSet& set)
         }
     }
     std::printf("time %.1f\n", median(times));
-    if (!firstClicks.empty())
-        std::printf("clicks %.1f %.1f\n", median(firstClicks), median(secondClicks));
+    if (!clicks[0].empty())
+        std::printf("clicks %.1f %.1f %.1f\n", median(clicks[0]), median(clicks[1]),
+                    median(clicks[2]));
     std::printf("peak %ld\n", peakRssKiB());
 }
 
 struct Result {
     double time = 0;
-    double firstClick = 0, secondClick = 0;
+    double clicks[3] = {0, 0, 0};
     long peakKiB = 0;
     std::size_t uartRows = 0, canRows = 0;
 };
@@ -221,7 +225,8 @@ Result measure(const char* self, const std::string& mode, int setIndex)
     Result result;
     for (const char* line = text.c_str(); *line; line = std::strchr(line, '\n') + 1) {
         std::sscanf(line, "time %lf", &result.time);
-        std::sscanf(line, "clicks %lf %lf", &result.firstClick, &result.secondClick);
+        std::sscanf(line, "clicks %lf %lf %lf", &result.clicks[0], &result.clicks[1],
+                    &result.clicks[2]);
         std::sscanf(line, "peak %ld", &result.peakKiB);
         std::sscanf(line, "rows %zu %zu", &result.uartRows, &result.canRows);
         if (!std::strchr(line, '\n'))
@@ -260,8 +265,12 @@ int main(int argc, char** argv)
 
     std::printf("\nHeader click on the %zu-row UART table (median of %d)\n\n", largest.uartRows, kRuns);
     std::printf("| click | ms |\n|---|---:|\n");
-    std::printf("| \"BAUD\", first click after a search (ascending) | %.1f |\n", largest.firstClick);
-    std::printf("| \"BAUD\" again (descending) | %.1f |\n", largest.secondClick);
+    std::printf("| \"BTR\", first click after a search: the toolkit sorts ascending, the "
+                "program then descending | %.1f |\n", largest.clicks[0]);
+    std::printf("| \"BAUD\" next: ascending, the toolkit's sort is final | %.1f |\n",
+                largest.clicks[1]);
+    std::printf("| \"BAUD\" again: descending, the toolkit's sort is final | %.1f |\n",
+                largest.clicks[2]);
 
     const Result appMemory = measure(argv[0], "mem-app", 2);
     const Result floorMemory = measure(argv[0], "mem-floor", 2);

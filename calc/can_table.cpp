@@ -2,10 +2,10 @@
 
 #include "app/main_window.h"
 #include "calc/can_search.h"
+#include "calc/result_order.h"
 #include "calc/result_table.h"
 
 #include <gtk/gtk.h>
-#include <gtkmm/liststore.h>
 
 void MainWindow::setupCanTable()
 {
@@ -15,10 +15,11 @@ void MainWindow::setupCanTable()
 
 void MainWindow::calcCan()
 {
-    const std::vector<CanCandidate> rows = searchCan(fcpu, can);
-
-    // Filled while no view holds it and sorted once at the end.
-    auto store = Gtk::ListStore::create(canColumns);
+    std::vector<CanCandidate> rows = searchCan(fcpu, can);
+    // The rows go into the store in the order the view shows first, so the
+    // store needs no sort of its own; it is filled while no view holds it.
+    orderByError(rows);
+    const Glib::RefPtr<Gtk::ListStore> store = newResultStore(canColumns);
     for (const CanCandidate& row : rows)
         gtk_list_store_insert_with_values(store->gobj(), nullptr, -1,
                                           canColumns.brp.index(), row.brp,
@@ -27,9 +28,9 @@ void MainWindow::calcCan()
                                           canColumns.phs2.index(), row.phs2,
                                           canColumns.baud.index(), row.baud,
                                           canColumns.error.index(), row.error, -1);
-    store->set_sort_column(canColumns.error, Gtk::SORT_ASCENDING);
 
-    sortAdapterCan = Gtk::TreeModelSort::create(store);
+    fitResultColumns(treeview2, columnExtents(rows));
+    sortAdapterCan = newSortAdapter(store);
     treeview2.set_model(sortAdapterCan);
 }
 

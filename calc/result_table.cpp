@@ -1,8 +1,11 @@
 #include "result_table.h"
 
+#include <gtk/gtk.h>
 #include <gtkmm/cellrenderertext.h>
 #include <gtkmm/liststore.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 void addResultColumns(Gtk::TreeView& view, const Gtk::TreeModel::ColumnRecord& modelColumns,
@@ -16,6 +19,7 @@ void addResultColumns(Gtk::TreeView& view, const Gtk::TreeModel::ColumnRecord& m
         column->set_sort_column(modelColumn++);
         column->set_clickable(true);
         column->signal_clicked().connect(sigc::bind(onClicked, column));
+        column->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
         auto* renderer = Gtk::manage(new Gtk::CellRendererText);
         column->pack_start(*renderer, true);
         columns.emplace_back(column, renderer);
@@ -27,7 +31,86 @@ void addResultColumns(Gtk::TreeView& view, const Gtk::TreeModel::ColumnRecord& m
     modelColumn = 0;
     for (const auto& [column, renderer] : columns)
         column->add_attribute(*renderer, "text", modelColumn++);
-    view.set_model(Gtk::ListStore::create(modelColumns));
+    view.set_fixed_height_mode(true);
+    view.set_model(newResultStore(modelColumns));
+    fitResultColumns(view, {});
+}
+
+Glib::RefPtr<Gtk::ListStore> newResultStore(const Gtk::TreeModel::ColumnRecord& modelColumns)
+{
+    std::vector<GType> types(modelColumns.types(), modelColumns.types() + modelColumns.size());
+    return Glib::wrap(gtk_list_store_newv(types.size(), types.data()));
+}
+
+Glib::RefPtr<Gtk::TreeModelSort> newSortAdapter(const Glib::RefPtr<Gtk::ListStore>& store)
+{
+    GtkTreeModel* adapter = gtk_tree_model_sort_new_with_model(GTK_TREE_MODEL(store->gobj()));
+    return Glib::wrap(GTK_TREE_MODEL_SORT(adapter));
+}
+
+namespace {
+
+// The header's width with the sort arrow shown, whether or not it is now.
+int headerWidth(Gtk::TreeViewColumn& column)
+{
+    const bool indicator = column.get_sort_indicator();
+    column.set_sort_indicator(true);
+    GtkRequisition request{};
+    gtk_widget_size_request(column.gobj()->button, &request);
+    column.set_sort_indicator(indicator);
+    return request.width;
+}
+
+int textWidth(Gtk::TreeView& view, Gtk::CellRenderer& renderer, const std::string& text)
+{
+    renderer.set_property("text", Glib::ustring(text));
+    int x = 0, y = 0, width = 0, height = 0;
+    renderer.get_size(view, x, y, width, height);
+    return width;
+}
+
+// Digits may differ in width: measure every text with its digits replaced
+// by the widest one.
+char widestDigit(Gtk::TreeView& view, Gtk::CellRenderer& renderer)
+{
+    char widest = '0';
+    int widestWidth = 0;
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        const int width = textWidth(view, renderer, std::string(8, digit));
+        if (width > widestWidth) {
+            widest = digit;
+            widestWidth = width;
+        }
+    }
+    return widest;
+}
+
+} // namespace
+
+void fitResultColumns(Gtk::TreeView& view, const std::vector<ColumnExtent>& extents)
+{
+    int focusLineWidth = 0, horizontalSeparator = 0;
+    gtk_widget_style_get(GTK_WIDGET(view.gobj()), "focus-line-width", &focusLineWidth,
+                         "horizontal-separator", &horizontalSeparator, nullptr);
+    const std::vector<Gtk::TreeViewColumn*> columns = view.get_columns();
+    char digit = 0;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        Gtk::CellRenderer& renderer = *columns[i]->get_first_cell_renderer();
+        int width = headerWidth(*columns[i]);
+        for (std::string text : i < extents.size() ? extents[i].widestCandidates()
+                                                   : std::vector<std::string>{}) {
+            if (!digit)
+                digit = widestDigit(view, renderer);
+            for (char& c : text)
+                if (c >= '0' && c <= '9')
+                    c = digit;
+            // As the toolkit sizes a cell: the renderer's size, a focus
+            // line on either side and the view's column separator.
+            width = std::max(width, textWidth(view, renderer, text) + 2 * focusLineWidth
+                                        + horizontalSeparator);
+        }
+        columns[i]->set_fixed_width(width);
+    }
 }
 
 void sortByHeader(Gtk::TreeViewColumn& column, int& sortColumn, Gtk::SortType& sortOrder,

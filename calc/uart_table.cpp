@@ -1,11 +1,11 @@
 // The UART result table of the main window.
 
 #include "app/main_window.h"
+#include "calc/result_order.h"
 #include "calc/result_table.h"
 #include "calc/uart_search.h"
 
 #include <gtk/gtk.h>
-#include <gtkmm/liststore.h>
 
 void MainWindow::setupUartTable()
 {
@@ -15,19 +15,20 @@ void MainWindow::setupUartTable()
 
 void MainWindow::calcUart()
 {
-    const std::vector<UartCandidate> rows = searchUart(fcpu, uart);
-
-    // Filled while no view holds it and sorted once at the end.
-    auto store = Gtk::ListStore::create(uartColumns);
+    std::vector<UartCandidate> rows = searchUart(fcpu, uart);
+    // The rows go into the store in the order the view shows first, so the
+    // store needs no sort of its own; it is filled while no view holds it.
+    orderByError(rows);
+    const Glib::RefPtr<Gtk::ListStore> store = newResultStore(uartColumns);
     for (const UartCandidate& row : rows)
         gtk_list_store_insert_with_values(store->gobj(), nullptr, -1,
                                           uartColumns.btr.index(), row.btr,
                                           uartColumns.brr.index(), row.brr,
                                           uartColumns.baud.index(), row.baud,
                                           uartColumns.error.index(), row.error, -1);
-    store->set_sort_column(uartColumns.error, Gtk::SORT_ASCENDING);
 
-    sortAdapterUart = Gtk::TreeModelSort::create(store);
+    fitResultColumns(treeview1, columnExtents(rows));
+    sortAdapterUart = newSortAdapter(store);
     treeview1.set_model(sortAdapterUart);
 }
 

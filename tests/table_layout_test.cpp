@@ -1,0 +1,124 @@
+// The result tables are filled in the order the view shows first and laid
+// out with fixed column widths. These tests hold them against what the
+// toolkit itself makes of the same rows: its own sort of a store filled in
+// loop order, and the widths it finds by measuring every row.
+
+#include "app/main_window.h"
+#include "calc/can_search.h"
+#include "calc/uart_search.h"
+#include "gui_support.h"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <gtkmm/liststore.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/treemodelsort.h>
+
+#include <clocale>
+
+namespace {
+
+struct Inputs {
+    const char *fcpu, *uart, *can;
+};
+
+const Inputs kInputs[] = {
+    {"16000000", "9600", "500"},
+    {"16000000", "300", "125"},
+    {"-16000000", "-9600", "-500"},
+    {"8000000", "115200", "1000"},
+};
+
+// The rows as the toolkit orders them: appended in loop order to a store
+// that sorts itself by the error column.
+std::vector<Row> toolkitOrder(const std::vector<UartCandidate>& rows)
+{
+    GtkListStore* store = gtk_list_store_new(4, G_TYPE_INT, G_TYPE_INT, G_TYPE_DOUBLE, G_TYPE_DOUBLE);
+    for (const auto& r : rows)
+        gtk_list_store_insert_with_values(store, nullptr, -1, 0, r.btr, 1, r.brr, 2, r.baud, 3,
+                                          r.error, -1);
+    gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), 3, GTK_SORT_ASCENDING);
+    Gtk::TreeView view(Glib::wrap(GTK_TREE_MODEL(store)));
+    return shownRows(view);
+}
+
+std::vector<Row> toolkitOrder(const std::vector<CanCandidate>& rows)
+{
+    GtkListStore* store = gtk_list_store_new(6, G_TYPE_INT, G_TYPE_INT, G_TYPE_INT, G_TYPE_INT,
+                                             G_TYPE_DOUBLE, G_TYPE_DOUBLE);
+    for (const auto& r : rows)
+        gtk_list_store_insert_with_values(store, nullptr, -1, 0, r.brp, 1, r.prs, 2, r.phs1, 3,
+                                          r.phs2, 4, r.baud, 5, r.error, -1);
+    gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), 5, GTK_SORT_ASCENDING);
+    Gtk::TreeView view(Glib::wrap(GTK_TREE_MODEL(store)));
+    return shownRows(view);
+}
+
+TEST(TableLayout, FreshTablesShowTheToolkitsErrorOrder)
+{
+    MainWindow window;
+    for (const Inputs& in : kInputs) {
+        calculate(window, in.fcpu, in.uart, in.can);
+        const double fcpu = std::atof(in.fcpu);
+        EXPECT_EQ(shownRows(widget<Gtk::TreeView>(window, "treeview1")),
+                  toolkitOrder(searchUart(fcpu, std::atof(in.uart))))
+            << in.fcpu << " / " << in.uart;
+        EXPECT_EQ(shownRows(widget<Gtk::TreeView>(window, "treeview2")),
+                  toolkitOrder(searchCan(fcpu, std::atof(in.can))))
+            << in.fcpu << " / " << in.can;
+    }
+}
+
+// The widths the toolkit gives the columns of an auto-sized view after
+// measuring every row of the model, headers with their sort arrows shown.
+std::vector<int> measuredWidths(const Glib::RefPtr<Gtk::TreeModel>& model,
+                                const std::vector<Gtk::TreeViewColumn*>& like)
+{
+    Gtk::Window window;
+    Gtk::ScrolledWindow scroller;
+    Gtk::TreeView view(model);
+    for (Gtk::TreeViewColumn* original : like) {
+        auto* column = Gtk::manage(new Gtk::TreeViewColumn(original->get_title()));
+        auto* renderer = Gtk::manage(new Gtk::CellRendererText);
+        column->pack_start(*renderer, true);
+        view.append_column(*column);
+        column->add_attribute(*renderer, "text", view.get_columns().size() - 1);
+        column->set_sort_indicator(true);
+    }
+    scroller.add(view);
+    window.add(scroller);
+    window.set_default_size(980, 530);
+    window.show_all();
+    pump();
+    std::vector<int> widths;
+    for (Gtk::TreeViewColumn* column : view.get_columns())
+        widths.push_back(std::max(column->gobj()->requested_width, column->gobj()->button_request));
+    return widths;
+}
+
+class ColumnWidthTest : public testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override { ASSERT_TRUE(std::setlocale(LC_ALL, GetParam())); }
+    void TearDown() override { std::setlocale(LC_ALL, "C"); }
+};
+
+TEST_P(ColumnWidthTest, EveryTextAndTitleFits)
+{
+    MainWindow window;
+    for (const Inputs& in : kInputs) {
+        calculate(window, in.fcpu, in.uart, in.can);
+        for (const char* name : {"treeview1", "treeview2"}) {
+            auto& view = widget<Gtk::TreeView>(window, name);
+            const std::vector<Gtk::TreeViewColumn*> columns = view.get_columns();
+            const std::vector<int> needed = measuredWidths(view.get_model(), columns);
+            for (std::size_t i = 0; i < columns.size(); ++i)
+                EXPECT_GE(columns[i]->get_fixed_width(), needed[i])
+                    << name << " column " << columns[i]->get_title() << " for " << in.fcpu
+                    << " / " << in.uart << " / " << in.can;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, ColumnWidthTest, testing::Values("C", "de_DE.UTF-8"));
+
+} // namespace
