@@ -36,15 +36,16 @@ struct InputSet {
     const char* fcpu;
     const char* uart;
     const char* can;
+    int runs;  // timed runs, after one untimed warm-up run
 };
 
+// Small cases take milliseconds and get more runs against the noise.
 const InputSet kInputSets[] = {
-    {"typical", "16000000", "9600", "500"},
-    {"many rows", "16000000", "300", "125"},
-    {"all candidates", "-16000000", "-9600", "-500"},
+    {"typical", "16000000", "9600", "500", 31},
+    {"many rows", "16000000", "300", "125", 15},
+    {"all candidates", "-16000000", "-9600", "-500", 5},
 };
-
-constexpr int kRuns = 5;
+constexpr int kLargest = 2;
 
 double nowMs()
 {
@@ -139,13 +140,15 @@ private:
 };
 
 // One measurement in this (child) process; prints "key value" lines.
-void runCase(const std::string& mode, const InputSet& set)
+void runCase(const std::string& mode, int setIndex)
 {
+    const InputSet& set = kInputSets[setIndex];
     int argc = 0;
     char** argv = nullptr;
     Gtk::Main kit(argc, argv);
     const double fcpu = std::atof(set.fcpu), uart = std::atof(set.uart), can = std::atof(set.can);
-    const int runs = mode.rfind("mem", 0) == 0 ? 1 : kRuns;
+    const bool memory = mode.rfind("mem", 0) == 0;
+    const int runs = memory ? 1 : set.runs + 1;
     std::vector<double> times;
     // Per header click after a fresh search: "BTR", then "BAUD" twice.
     std::vector<double> clicks[3];
@@ -157,8 +160,9 @@ void runCase(const std::string& mode, const InputSet& set)
             const double start = nowMs();
             calculate(window, set.fcpu, set.uart, set.can);
             settle();
-            times.push_back(nowMs() - start);
-            if (mode == "app") {
+            if (memory || run > 0)
+                times.push_back(nowMs() - start);
+            if (!memory && setIndex == kLargest && run > 0) {
                 auto& view = widget<Gtk::TreeView>(window, "treeview1");
                 const int columns[3] = {0, 2, 2};
                 for (int click = 0; click < 3; ++click) {
@@ -180,7 +184,8 @@ void runCase(const std::string& mode, const InputSet& set)
             const double start = nowMs();
             window.show(uartRows, canRows);
             settle();
-            times.push_back(nowMs() - start);
+            if (memory || run > 0)
+                times.push_back(nowMs() - start);
         }
     }
     std::printf("time %.1f\n", median(times));
@@ -240,7 +245,7 @@ Result measure(const char* self, const std::string& mode, int setIndex)
 int main(int argc, char** argv)
 {
     if (argc == 4 && std::string(argv[1]) == "--child") {
-        runCase(argv[2], kInputSets[std::atoi(argv[3])]);
+        runCase(argv[2], std::atoi(argv[3]));
         return 0;
     }
     if (!std::getenv("DISPLAY")) {
@@ -248,22 +253,25 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::printf("\"Berechnen\" until laid out, median of %d runs, each case in its own process\n\n",
-                kRuns);
-    std::printf("| input set | fcpu / UART / CAN | UART rows | CAN rows | Berechnen ms | floor ms | ratio |\n");
-    std::printf("|---|---|---:|---:|---:|---:|---:|\n");
+    std::printf("\"Berechnen\" until laid out: median of the runs after a warm-up, each case in "
+                "its own process\n\n");
+    std::printf("| input set | fcpu / UART / CAN | UART rows | CAN rows | runs | Berechnen ms | "
+                "floor ms | ratio |\n");
+    std::printf("|---|---|---:|---:|---:|---:|---:|---:|\n");
     Result largest;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i <= kLargest; ++i) {
         const Result app = measure(argv[0], "app", i);
         const Result floor = measure(argv[0], "floor", i);
-        std::printf("| %s | %s / %s / %s | %zu | %zu | %.1f | %.1f | %.2f |\n", kInputSets[i].name,
-                    kInputSets[i].fcpu, kInputSets[i].uart, kInputSets[i].can, app.uartRows,
-                    app.canRows, app.time, floor.time, app.time / floor.time);
-        if (i == 2)
+        std::printf("| %s | %s / %s / %s | %zu | %zu | %d | %.1f | %.1f | %.2f |\n",
+                    kInputSets[i].name, kInputSets[i].fcpu, kInputSets[i].uart, kInputSets[i].can,
+                    app.uartRows, app.canRows, kInputSets[i].runs, app.time, floor.time,
+                    app.time / floor.time);
+        if (i == kLargest)
             largest = app;
     }
 
-    std::printf("\nHeader click on the %zu-row UART table (median of %d)\n\n", largest.uartRows, kRuns);
+    std::printf("\nHeader clicks on the %zu-row UART table after each search (median of %d)\n\n",
+                largest.uartRows, kInputSets[kLargest].runs);
     std::printf("| click | ms |\n|---|---:|\n");
     std::printf("| \"BTR\", first click after a search: the toolkit sorts ascending, the "
                 "program then descending | %.1f |\n", largest.clicks[0]);
@@ -272,8 +280,8 @@ int main(int argc, char** argv)
     std::printf("| \"BAUD\" again: descending, the toolkit's sort is final | %.1f |\n",
                 largest.clicks[2]);
 
-    const Result appMemory = measure(argv[0], "mem-app", 2);
-    const Result floorMemory = measure(argv[0], "mem-floor", 2);
+    const Result appMemory = measure(argv[0], "mem-app", kLargest);
+    const Result floorMemory = measure(argv[0], "mem-floor", kLargest);
     std::printf("\nPeak resident memory, one \"Berechnen\" of \"all candidates\"\n\n");
     std::printf("| program MiB | floor MiB | ratio |\n|---:|---:|---:|\n");
     std::printf("| %.1f | %.1f | %.2f |\n", appMemory.peakKiB / 1024.0, floorMemory.peakKiB / 1024.0,

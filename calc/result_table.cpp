@@ -109,7 +109,8 @@ void fitResultColumns(Gtk::TreeView& view, const std::vector<ColumnExtent>& exte
             width = std::max(width, textWidth(view, renderer, text) + 2 * focusLineWidth
                                         + horizontalSeparator);
         }
-        columns[i]->set_fixed_width(width);
+        if (columns[i]->get_fixed_width() != width)  // a new width relayouts the view
+            columns[i]->set_fixed_width(width);
     }
 }
 
