@@ -7,30 +7,30 @@
 
 namespace {
 
-void UartSearch(benchmark::State& state, double fcpu, double uart)
+// One search over all its candidates, with the rows it keeps.
+template <class Search>
+void runSearch(benchmark::State& state, Search search, double candidates, double fcpu, double rate)
 {
     std::size_t rows = 0;
     for (auto _ : state) {
-        auto result = searchUart(fcpu, uart);
+        auto result = search(fcpu, rate);
         rows = result.size();
         benchmark::DoNotOptimize(result.data());
     }
     state.counters["rows"] = rows;
-    state.counters["candidates/s"] = benchmark::Counter(
-        double(kUartBtrCount) * kUartBrrCount * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["candidates/s"] =
+        benchmark::Counter(candidates * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+void UartSearch(benchmark::State& state, double fcpu, double uart)
+{
+    runSearch(state, searchUart, double(kUartBtrCount) * kUartBrrCount, fcpu, uart);
 }
 
 void CanSearch(benchmark::State& state, double fcpu, double can)
 {
-    std::size_t rows = 0;
-    for (auto _ : state) {
-        auto result = searchCan(fcpu, can);
-        rows = result.size();
-        benchmark::DoNotOptimize(result.data());
-    }
-    state.counters["rows"] = rows;
-    state.counters["candidates/s"] = benchmark::Counter(
-        double(kCanBrpCount) * 8 * 36 * state.iterations(), benchmark::Counter::kIsRate);
+    // 36 pairs of PHS1 and PHS2 with PHS2 <= PHS1.
+    runSearch(state, searchCan, double(kCanBrpCount) * kCanSegmentMax * 36, fcpu, can);
 }
 
 BENCHMARK_CAPTURE(UartSearch, typical_16MHz_9600, 16000000, 9600)->Unit(benchmark::kMillisecond);
