@@ -1,0 +1,40 @@
+#include "calc/cell_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+TEST(CellText, ExtremesNameTheWidestTexts)
+{
+    ColumnExtent doubles(false);
+    EXPECT_EQ(doubles.widestCandidates(), Texts{});
+    for (double value : {3.5, -HUGE_VAL, -16000000.0, 0.25, 10101.0101})
+        doubles.add(value);
+    EXPECT_EQ(doubles.widestCandidates(), (Texts{"-16000000.000000", "10101.010100", "-inf"}));
+
+    ColumnExtent withNan(false);
+    withNan.add(std::nan(""));
+    withNan.add(HUGE_VAL);
+    EXPECT_EQ(withNan.widestCandidates(), (Texts{"inf", "nan", "-nan"}));
+
+    ColumnExtent integers(true);
+    for (int value : {7, 4095, 0})
+        integers.add(value);
+    EXPECT_EQ(integers.widestCandidates(), (Texts{"0", "4095"}));
+}
+
+TEST(CellText, TablesGiveOneExtentPerColumn)
+{
+    const auto uart = columnExtents(
+        std::vector<UartCandidate>{{1, 1583, 10101.0101, -5.2}, {2, 876, 9122.0, 4.9}});
+    ASSERT_EQ(uart.size(), 4u);
+    EXPECT_EQ(uart[1].widestCandidates(), (Texts{"876", "1583"}));
+    EXPECT_EQ(uart[3].widestCandidates(), (Texts{"-5.200000", "4.900000"}));
+    EXPECT_EQ(columnExtents(std::vector<CanCandidate>{}).size(), 6u);
+}
+
+} // namespace
