@@ -100,7 +100,12 @@ TEST_F(WindowTest, StartsEmptyWithItsControlsSet)
             EXPECT_EQ(view->get_column(i)->get_sort_column_id(), static_cast<int>(i));
         }
         EXPECT_TRUE(shownRows(*view).empty());
-        EXPECT_TRUE(view->get_headers_visible());
+    }
+    // The UART page is showing: its headers are on screen before any search.
+    for (Gtk::TreeViewColumn* column : uartView().get_columns()) {
+        GtkWidget* header = column->gobj()->button;
+        EXPECT_TRUE(gtk_widget_get_mapped(header)) << column->get_title();
+        EXPECT_GT(header->allocation.height, 1) << column->get_title();
     }
 }
 
