@@ -5,6 +5,7 @@
 
 #include "app/main_window.h"
 #include "calc/can_search.h"
+#include "calc/result_order.h"
 #include "calc/uart_search.h"
 #include "tests/gui_support.h"
 
@@ -72,14 +73,6 @@ long peakRssKiB()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
-}
-
-template <class Row>
-std::vector<Row> inErrorOrder(std::vector<Row> rows)
-{
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const Row& a, const Row& b) { return a.error < b.error; });
-    return rows;
 }
 
 // The floor: the same rows, already in order, in bare stores shown by bare
@@ -178,8 +171,10 @@ void runCase(const std::string& mode, int setIndex)
     } else {
         FloorWindow window;
         settle();
-        const auto uartRows = inErrorOrder(searchUart(fcpu, uart));
-        const auto canRows = inErrorOrder(searchCan(fcpu, can));
+        auto uartRows = searchUart(fcpu, uart);
+        auto canRows = searchCan(fcpu, can);
+        orderByError(uartRows);
+        orderByError(canRows);
         for (int run = 0; run < runs; ++run) {
             const double start = nowMs();
             window.show(uartRows, canRows);

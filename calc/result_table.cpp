@@ -97,8 +97,9 @@ void fitResultColumns(Gtk::TreeView& view, const std::vector<ColumnExtent>& exte
     for (std::size_t i = 0; i < columns.size(); ++i) {
         Gtk::CellRenderer& renderer = *columns[i]->get_first_cell_renderer();
         int width = headerWidth(*columns[i]);
-        for (std::string text : i < extents.size() ? extents[i].widestCandidates()
-                                                   : std::vector<std::string>{}) {
+        const std::vector<std::string> texts =
+            i < extents.size() ? extents[i].widestCandidates() : std::vector<std::string>{};
+        for (std::string text : texts) {
             if (!digit)
                 digit = widestDigit(view, renderer);
             for (char& c : text)
