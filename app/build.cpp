@@ -142,6 +142,8 @@ void MainWindow::Build()
 
     label1.set_name("label1");
     vbox2.pack_start(label1, false, false);
+    label_timing.set_name("label_timing");
+    vbox2.pack_start(label_timing, false, false);
 
     // An empty, expanding spacer pushes the caption to the bottom.
     alignment5.set_name("alignment5");

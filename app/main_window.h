@@ -50,6 +50,8 @@ private:
             add(phs2);
             add(baud);
             add(error);
+            add(samplePoint);
+            add(encodable);
         }
         Gtk::TreeModelColumn<int> brp;
         Gtk::TreeModelColumn<int> prs;
@@ -57,6 +59,10 @@ private:
         Gtk::TreeModelColumn<int> phs2;
         Gtk::TreeModelColumn<double> baud;
         Gtk::TreeModelColumn<double> error;
+        Gtk::TreeModelColumn<double> samplePoint;
+        // Not shown: whether the setting has register bytes; rows that
+        // have none are drawn insensitive.
+        Gtk::TreeModelColumn<bool> encodable;
     };
 
     void Build();
@@ -125,6 +131,7 @@ private:
     Gtk::Entry entry9;
     Gtk::Entry entry12;
     Gtk::Label label1;
+    Gtk::Label label_timing;
     Gtk::Alignment alignment5;
     Gtk::Label label16;
     Gtk::Notebook notebook1;

@@ -83,7 +83,7 @@ public:
     {
         for (int page = 0; page < 2; ++page) {
             auto& view = page == 0 ? uartView : canView;
-            const int columns = page == 0 ? 4 : 6;
+            const int columns = page == 0 ? 4 : 7;
             for (int i = 0; i < columns; ++i) {
                 auto* column = Gtk::manage(new Gtk::TreeViewColumn("column"));
                 auto* renderer = Gtk::manage(new Gtk::CellRendererText);
@@ -110,11 +110,11 @@ public:
             gtk_list_store_insert_with_values(uart, nullptr, -1, 0, r.btr, 1, r.brr, 2, r.baud, 3,
                                               r.error, -1);
         attach(uartView, GTK_TREE_MODEL(uart));
-        GtkListStore* can = gtk_list_store_new(6, G_TYPE_INT, G_TYPE_INT, G_TYPE_INT, G_TYPE_INT,
-                                               G_TYPE_DOUBLE, G_TYPE_DOUBLE);
+        GtkListStore* can = gtk_list_store_new(7, G_TYPE_INT, G_TYPE_INT, G_TYPE_INT, G_TYPE_INT,
+                                               G_TYPE_DOUBLE, G_TYPE_DOUBLE, G_TYPE_DOUBLE);
         for (const auto& r : canRows)
             gtk_list_store_insert_with_values(can, nullptr, -1, 0, r.brp, 1, r.prs, 2, r.phs1, 3,
-                                              r.phs2, 4, r.baud, 5, r.error, -1);
+                                              r.phs2, 4, r.baud, 5, r.error, 6, r.samplePoint, -1);
         attach(canView, GTK_TREE_MODEL(can));
     }
 

@@ -1,7 +1,8 @@
-// The CAN register displays of the main window.
+// The CAN register displays of the main window and the timing line under them.
 
 #include "app/main_window.h"
 #include "calc/can_registers.h"
+#include "calc/can_timing.h"
 
 void MainWindow::calcCanBytes(Gtk::TreeView& view)
 {
@@ -20,6 +21,8 @@ void MainWindow::calcCanBytes(Gtk::TreeView& view)
                            row[canColumns.phs2], sjw, oversampling);
 
     label1.set_text(canRegisterMessage(registers, oversampling));
+    label_timing.set_text(canTimingText(row[canColumns.baud], row[canColumns.prs],
+                                        row[canColumns.phs1], row[canColumns.phs2], sjw));
     entry7.set_text(registers ? toBin(registers->canbt1) : "");
     entry8.set_text(registers ? toBin(registers->canbt2) : "");
     entry9.set_text(registers ? toBin(registers->canbt3) : "");

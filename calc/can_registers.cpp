@@ -2,13 +2,18 @@
 
 #include <cstdio>
 
+bool canFieldsFit(int prs, int phs1, int phs2)
+{
+    return prs <= kCanFieldMax && phs1 <= kCanFieldMax && phs2 <= kCanFieldMax;
+}
+
 std::optional<CanRegisters> encodeCanRegisters(int brp, int prs, int phs1, int phs2,
                                                int sjw, bool oversampling)
 {
-    if (prs > kCanFieldMax || phs1 > kCanFieldMax || phs2 > kCanFieldMax)
+    if (!canFieldsFit(prs, phs1, phs2))
         return std::nullopt;
     const int smp = oversampling ? 1 : 0;
-    return CanRegisters{brp << 1, (sjw << 5) | (prs << 1), (phs1 << 4) | (phs2 << 1) | smp};
+    return CanRegisters{brp << 1, (sjw << 5) | (prs << 1), (phs2 << 4) | (phs1 << 1) | smp};
 }
 
 std::string canRegisterMessage(const std::optional<CanRegisters>& registers,

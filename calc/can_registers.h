@@ -13,11 +13,17 @@ struct CanRegisters {
 // Largest value the three-bit fields PRS, PHS1 and PHS2 can hold.
 constexpr int kCanFieldMax = 7;
 
-// CANBT1 = BRP << 1, CANBT2 = SJW << 5 | PRS << 1,
-// CANBT3 = PHS1 << 4 | PHS2 << 1 | SMP.
-// Empty when PRS, PHS1 or PHS2 does not fit its three-bit field: shifting
-// such a value in would spill into the neighbouring field and program a
-// different bit timing than the one asked for.
+// Whether PRS, PHS1 and PHS2 each fit their three-bit field.
+bool canFieldsFit(int prs, int phs1, int phs2);
+
+// The bytes as the controller reads them (bit 0 the least significant):
+// CANBT1 = BRP << 1                      BRP in bits 6:1
+// CANBT2 = SJW << 5 | PRS << 1           SJW in bits 6:5, PRS in bits 3:1
+// CANBT3 = PHS2 << 4 | PHS1 << 1 | SMP   PHS2 in bits 6:4, PHS1 in bits 3:1,
+//                                        the sampling mode in bit 0
+// Empty when a field value does not fit (canFieldsFit): shifting it in would
+// spill into the neighbouring field and program a different bit timing
+// than the one asked for.
 std::optional<CanRegisters> encodeCanRegisters(int brp, int prs, int phs1, int phs2,
                                                int sjw, bool oversampling);
 

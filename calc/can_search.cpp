@@ -1,5 +1,6 @@
 #include "can_search.h"
 
+#include "can_timing.h"
 #include "rate_match.h"
 
 #include <cmath>
@@ -20,7 +21,8 @@ std::vector<CanCandidate> searchCan(double fcpu, double can)
                     const double rate = 1000 / (tq * n);
                     if (!closeEnough(rate, can))
                         continue;
-                    rows.push_back({brp, prs, phs1, phs2, rate, errorPercent(rate, can)});
+                    rows.push_back({brp, prs, phs1, phs2, rate, errorPercent(rate, can),
+                                    canSamplePoint(prs, phs1, phs2)});
                 }
             }
         }

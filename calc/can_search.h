@@ -3,8 +3,8 @@
 #include <vector>
 
 // One CAN bit-timing setting: register values BRP, PRS, PHS1 and PHS2, the
-// bit rate they give (kbit/s) and its deviation from the wanted rate
-// (percent).
+// bit rate they give (kbit/s), its deviation from the wanted rate (percent)
+// and its sample point (percent of the bit time).
 struct CanCandidate {
     int brp;
     int prs;
@@ -12,6 +12,7 @@ struct CanCandidate {
     int phs2;
     double baud;
     double error;
+    double samplePoint;
 };
 
 constexpr int kCanBrpCount = 64;

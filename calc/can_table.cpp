@@ -1,6 +1,7 @@
 // The CAN result table of the main window.
 
 #include "app/main_window.h"
+#include "calc/can_registers.h"
 #include "calc/can_search.h"
 #include "calc/result_order.h"
 #include "calc/result_table.h"
@@ -9,8 +10,13 @@
 
 void MainWindow::setupCanTable()
 {
-    addResultColumns(treeview2, canColumns, {"BRP", "PRS", "PHS1", "PHS2", "BAUD", "Fehler[%]"},
+    addResultColumns(treeview2, canColumns,
+                     {"BRP", "PRS", "PHS1", "PHS2", "BAUD", "Fehler[%]", "Abtastpunkt[%]"},
                      sigc::mem_fun(*this, &MainWindow::ColumnClickedCan));
+    // Settings without register bytes stay listed, greyed out.
+    for (Gtk::TreeViewColumn* column : treeview2.get_columns())
+        column->add_attribute(*column->get_first_cell_renderer(), "sensitive",
+                              canColumns.encodable.index());
 }
 
 void MainWindow::calcCan()
@@ -27,7 +33,11 @@ void MainWindow::calcCan()
                                           canColumns.phs1.index(), row.phs1,
                                           canColumns.phs2.index(), row.phs2,
                                           canColumns.baud.index(), row.baud,
-                                          canColumns.error.index(), row.error, -1);
+                                          canColumns.error.index(), row.error,
+                                          canColumns.samplePoint.index(), row.samplePoint,
+                                          canColumns.encodable.index(),
+                                          gboolean(canFieldsFit(row.prs, row.phs1, row.phs2)),
+                                          -1);
 
     fitResultColumns(treeview2, columnExtents(rows));
     sortAdapterCan = newSortAdapter(store);

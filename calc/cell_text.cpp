@@ -67,7 +67,8 @@ std::vector<ColumnExtent> columnExtents(const std::vector<CanCandidate>& rows)
 {
     std::vector<ColumnExtent> extents{ColumnExtent(true),  ColumnExtent(true),
                                       ColumnExtent(true),  ColumnExtent(true),
-                                      ColumnExtent(false), ColumnExtent(false)};
+                                      ColumnExtent(false), ColumnExtent(false),
+                                      ColumnExtent(false)};
     for (const CanCandidate& row : rows) {
         extents[0].add(row.brp);
         extents[1].add(row.prs);
@@ -75,6 +76,7 @@ std::vector<ColumnExtent> columnExtents(const std::vector<CanCandidate>& rows)
         extents[3].add(row.phs2);
         extents[4].add(row.baud);
         extents[5].add(row.error);
+        extents[6].add(row.samplePoint);
     }
     return extents;
 }

@@ -11,12 +11,12 @@ struct Encoding {
 };
 
 const Encoding kEncodings[] = {
-    {1, 1, 6, 5, 0, true, "00000010", "00000010", "01101011", "0x02", "0x02", "0x6B", ""},
-    {1, 1, 6, 5, 3, true, "00000010", "01100010", "01101011", "0x02", "0x62", "0x6B", ""},
-    {1, 1, 6, 5, 0, false, "00000010", "00000010", "01101010", "0x02", "0x02", "0x6A", ""},
-    {0, 2, 7, 4, 1, true, "00000000", "00100100", "01111001", "0x00", "0x24", "0x79",
+    {1, 1, 6, 5, 0, true, "00000010", "00000010", "01011101", "0x02", "0x02", "0x5D", ""},
+    {1, 1, 6, 5, 3, true, "00000010", "01100010", "01011101", "0x02", "0x62", "0x5D", ""},
+    {1, 1, 6, 5, 0, false, "00000010", "00000010", "01011100", "0x02", "0x02", "0x5C", ""},
+    {0, 2, 7, 4, 1, true, "00000000", "00100100", "01001111", "0x00", "0x24", "0x4F",
      "Fehler: Oversampling nur bei BRP>0"},
-    {0, 2, 7, 4, 1, false, "00000000", "00100100", "01111000", "0x00", "0x24", "0x78", ""},
+    {0, 2, 7, 4, 1, false, "00000000", "00100100", "01001110", "0x00", "0x24", "0x4E", ""},
     {63, 7, 7, 7, 3, true, "01111110", "01101110", "01111111", "0x7E", "0x6E", "0x7F", ""},
 };
 
@@ -37,6 +37,32 @@ TEST(CanRegisters, EncodesTheSelectedSetting)
         EXPECT_EQ(toHex(registers->canbt3), e.hex3);
         EXPECT_EQ(canRegisterMessage(registers, e.oversampling), e.message);
     }
+}
+
+// The controller's reading of the three bytes: every field from its own
+// bits, the reserved bits zero.
+TEST(CanRegisters, DecodeBackIntoTheirFields)
+{
+    for (int brp = 0; brp < 64; ++brp)
+        for (int prs = 0; prs <= 7; ++prs)
+            for (int phs1 = 0; phs1 <= 7; ++phs1)
+                for (int phs2 = 0; phs2 <= 7; ++phs2)
+                    for (int sjw = 0; sjw <= 3; ++sjw)
+                        for (bool smp : {false, true}) {
+                            const auto r = encodeCanRegisters(brp, prs, phs1, phs2, sjw, smp);
+                            ASSERT_TRUE(r);
+                            ASSERT_EQ(r->canbt1 & ~0x7E, 0);
+                            ASSERT_EQ(r->canbt2 & ~0x6E, 0);
+                            ASSERT_EQ(r->canbt3 & ~0x7F, 0);
+                            ASSERT_EQ(r->canbt1 >> 1 & 63, brp);
+                            ASSERT_EQ(r->canbt2 >> 5 & 3, sjw);
+                            ASSERT_EQ(r->canbt2 >> 1 & 7, prs);
+                            ASSERT_EQ(r->canbt3 >> 4 & 7, phs2)
+                                << "PHS1 " << phs1 << " PHS2 " << phs2;
+                            ASSERT_EQ(r->canbt3 >> 1 & 7, phs1)
+                                << "PHS1 " << phs1 << " PHS2 " << phs2;
+                            ASSERT_EQ(r->canbt3 & 1, smp);
+                        }
 }
 
 TEST(CanRegisters, RefusesSegmentValuesThatOverflowTheirField)

@@ -10,6 +10,7 @@
 #include <gtkmm/spinbutton.h>
 
 #include <array>
+#include <clocale>
 
 namespace {
 
@@ -58,7 +59,7 @@ protected:
     MainWindow window;
 };
 
-const Displays kPartExample = {"00000010", "00000010", "01101011", "0x02", "0x02", "0x6B", ""};
+const Displays kPartExample = {"00000010", "00000010", "01011101", "0x02", "0x02", "0x5D", ""};
 
 TEST_F(CanWindowTest, ShowsTheSettingsInErrorOrder)
 {
@@ -71,12 +72,53 @@ TEST_F(CanWindowTest, ShowsTheSettingsInErrorOrder)
         EXPECT_EQ(rows[i][4] == 500, brp != 2) << "row " << i;
     }
     // Equal errors keep the search's loop order.
-    EXPECT_EQ(rows[0], (Row{1, 1, 6, 5, 500, 0}));
-    EXPECT_EQ(rows[24], (Row{1, 8, 3, 1, 500, 0}));
-    EXPECT_EQ(rows[25], (Row{3, 1, 2, 1, 500, 0}));
-    EXPECT_EQ(rows[26], (Row{3, 2, 1, 1, 500, 0}));
+    // Columns: BRP, PRS, PHS1, PHS2, BAUD, error, sample point, encodable.
+    EXPECT_EQ(rows[0], (Row{1, 1, 6, 5, 500, 0, 62.5, 1}));
+    EXPECT_EQ(rows[24], (Row{1, 8, 3, 1, 500, 0, 1400.0 / 16, 0}));
+    EXPECT_EQ(rows[25], (Row{3, 1, 2, 1, 500, 0, 600.0 / 8, 1}));
+    EXPECT_EQ(rows[26], (Row{3, 2, 1, 1, 500, 0, 600.0 / 8, 1}));
     EXPECT_EQ(cellText(canView(), 27, 4), "484.848485");
     EXPECT_EQ(cellText(canView(), 27, 5), "3.030303");
+    EXPECT_EQ(cellText(canView(), 0, 6), "62.500000");
+    EXPECT_EQ(cellText(canView(), 24, 6), "87.500000");
+}
+
+TEST_F(CanWindowTest, GreysOutSettingsWithoutRegisterBytes)
+{
+    calculate(window, "16000000", "9600", "500");
+    const auto rows = shownRows(canView());
+    int greyed = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const bool fits = rows[i][1] < 8 && rows[i][2] < 8 && rows[i][3] < 8;
+        greyed += !fits;
+        for (int column = 0; column < 7; ++column)
+            ASSERT_EQ(cellSensitive(canView(), i, column), fits) << "row " << i;
+    }
+    EXPECT_GT(greyed, 0);
+    // An insensitive row can still be picked: it shows why it has no bytes.
+    selectRow(canView(), rowOf(1, 8, 3, 1));
+    EXPECT_EQ(canView().get_selection()->count_selected_rows(), 1);
+    EXPECT_EQ(displays()[6], "Fehler: PRS, PHS1 und PHS2 höchstens 7");
+}
+
+TEST_F(CanWindowTest, SortsBySamplePointLikeAnyColumn)
+{
+    calculate(window, "16000000", "9600", "500");
+    const auto fresh = shownRows(canView());
+    canView().get_column(6)->clicked();
+    pump();
+    auto rows = shownRows(canView());
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        ASSERT_LE(rows[i - 1][6], rows[i][6]) << "row " << i;
+    EXPECT_TRUE(canView().get_column(6)->get_sort_indicator());
+    canView().get_column(6)->clicked();
+    pump();
+    rows = shownRows(canView());
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        ASSERT_GE(rows[i - 1][6], rows[i][6]) << "row " << i;
+    // A new search opens in error order again.
+    calculate(window, "16000000", "9600", "500");
+    EXPECT_EQ(shownRows(canView()), fresh);
 }
 
 TEST_F(CanWindowTest, SelectingARowShowsItsRegisters)
@@ -86,10 +128,10 @@ TEST_F(CanWindowTest, SelectingARowShowsItsRegisters)
     EXPECT_EQ(displays(), kPartExample);
 
     setSjw(3);
-    EXPECT_EQ(displays(), (Displays{"00000010", "01100010", "01101011", "0x02", "0x62", "0x6B", ""}));
+    EXPECT_EQ(displays(), (Displays{"00000010", "01100010", "01011101", "0x02", "0x62", "0x5D", ""}));
     setSjw(0);
     setOversampling(false);
-    EXPECT_EQ(displays(), (Displays{"00000010", "00000010", "01101010", "0x02", "0x02", "0x6A", ""}));
+    EXPECT_EQ(displays(), (Displays{"00000010", "00000010", "01011100", "0x02", "0x02", "0x5C", ""}));
 }
 
 TEST_F(CanWindowTest, ReadsTheRowThroughTheResortedView)
@@ -109,10 +151,10 @@ TEST_F(CanWindowTest, WarnsAboutOversamplingWithBrpZero)
 {
     calculate(window, "16000000", "9600", "1000");
     selectRow(canView(), rowOf(0, 1, 6, 5));
-    EXPECT_EQ(displays(), (Displays{"00000000", "00000010", "01101011", "0x00", "0x02", "0x6B",
+    EXPECT_EQ(displays(), (Displays{"00000000", "00000010", "01011101", "0x00", "0x02", "0x5D",
                                     "Fehler: Oversampling nur bei BRP>0"}));
     setOversampling(false);
-    EXPECT_EQ(displays(), (Displays{"00000000", "00000010", "01101010", "0x00", "0x02", "0x6A", ""}));
+    EXPECT_EQ(displays(), (Displays{"00000000", "00000010", "01011100", "0x00", "0x02", "0x5C", ""}));
 }
 
 TEST_F(CanWindowTest, RefusesSettingsWhoseSegmentsDoNotFitTheirField)
@@ -125,7 +167,7 @@ TEST_F(CanWindowTest, RefusesSettingsWhoseSegmentsDoNotFitTheirField)
     setOversampling(false);
     EXPECT_EQ(displays()[6], "Fehler: PRS, PHS1 und PHS2 höchstens 7");
     selectRow(canView(), rowOf(1, 1, 6, 5));
-    EXPECT_EQ(displays(), (Displays{"00000010", "01000010", "01101010", "0x02", "0x42", "0x6A", ""}));
+    EXPECT_EQ(displays(), (Displays{"00000010", "01000010", "01011100", "0x02", "0x42", "0x5C", ""}));
 }
 
 TEST_F(CanWindowTest, WithoutASelectionNothingChanges)
@@ -158,6 +200,33 @@ TEST_F(CanWindowTest, TheUartTableNeverTouchesTheRegisters)
     EXPECT_EQ(displays(), kPartExample);
 }
 
+TEST_F(CanWindowTest, TheTimingLineFollowsTheChosenSetting)
+{
+    auto& timing = widget<Gtk::Label>(window, "label_timing");
+    EXPECT_EQ(timing.get_text(), "");
+    calculate(window, "16000000", "9600", "500");
+    EXPECT_EQ(timing.get_text(), "");
+    selectRow(canView(), rowOf(1, 1, 6, 5));
+    EXPECT_EQ(timing.get_text(),
+              "500 kbit/s · Abtastpunkt 62.5 % (16 tq)\nOszillatortoleranz ±0.31 %");
+    setSjw(3);
+    EXPECT_EQ(timing.get_text(),
+              "500 kbit/s · Abtastpunkt 62.5 % (16 tq)\nOszillatortoleranz ±1.25 %");
+    selectRow(canView(), rowOf(2, 1, 5, 1));
+    EXPECT_EQ(timing.get_text(), "484.848 kbit/s · Abtastpunkt 81.8 % (11 tq)\n"
+                                 "Oszillatortoleranz ±0.71 %\nSJW länger als PHS2");
+    // A setting without register bytes still gets its timing line.
+    setSjw(0);
+    selectRow(canView(), rowOf(1, 8, 3, 1));
+    EXPECT_EQ(timing.get_text(),
+              "500 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.31 %");
+    // A new search drops the selection; the line keeps naming the old rate.
+    calculate(window, "16000000", "9600", "125");
+    setSjw(1);
+    EXPECT_EQ(timing.get_text(),
+              "500 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.31 %");
+}
+
 TEST_F(CanWindowTest, SjwTypedIntoTheSpinButtonCountsAtOnce)
 {
     calculate(window, "16000000", "9600", "500");
@@ -176,6 +245,27 @@ TEST_F(CanWindowTest, SjwTypedIntoTheSpinButtonCountsAtOnce)
     pump();
     EXPECT_EQ(sjw().get_text(), "3");
     EXPECT_EQ(displays()[1], "01100010");
+}
+
+} // namespace
+
+namespace {
+
+class GermanCanWindowTest : public CanWindowTest {
+protected:
+    void SetUp() override { ASSERT_TRUE(std::setlocale(LC_ALL, "de_DE.UTF-8")); }
+    void TearDown() override { std::setlocale(LC_ALL, "C"); }
+};
+
+TEST_F(GermanCanWindowTest, SamplePointAndTimingLineInGermanNotation)
+{
+    calculate(window, "16.000.000", "9600", "500");
+    EXPECT_EQ(cellText(canView(), 0, 6), "62,500000");
+    selectRow(canView(), rowOf(2, 1, 5, 1));
+    setSjw(3);
+    EXPECT_EQ(widget<Gtk::Label>(window, "label_timing").get_text(),
+              "484,848 kbit/s · Abtastpunkt 81,8 % (11 tq)\nOszillatortoleranz ±0,71 %\n"
+              "SJW länger als PHS2");
 }
 
 } // namespace

@@ -34,7 +34,10 @@ TEST(CellText, TablesGiveOneExtentPerColumn)
     ASSERT_EQ(uart.size(), 4u);
     EXPECT_EQ(uart[1].widestCandidates(), (Texts{"876", "1583"}));
     EXPECT_EQ(uart[3].widestCandidates(), (Texts{"-5.200000", "4.900000"}));
-    EXPECT_EQ(columnExtents(std::vector<CanCandidate>{}).size(), 6u);
+    const auto can = columnExtents(std::vector<CanCandidate>{{1, 1, 6, 5, 500, 0, 62.5},
+                                                             {1, 8, 3, 1, 500, 0, 87.5}});
+    ASSERT_EQ(can.size(), 7u);
+    EXPECT_EQ(can[6].widestCandidates(), (Texts{"62.500000", "87.500000"}));
 }
 
 } // namespace

@@ -54,8 +54,9 @@ std::vector<Row> shownRows(Gtk::TreeView& view)
         for (int column = 0; column < columns; ++column) {
             GValue value = G_VALUE_INIT;
             gtk_tree_model_get_value(model, &iter, column, &value);
-            row.push_back(G_VALUE_HOLDS_INT(&value) ? g_value_get_int(&value)
-                                                    : g_value_get_double(&value));
+            row.push_back(G_VALUE_HOLDS_INT(&value)       ? g_value_get_int(&value)
+                          : G_VALUE_HOLDS_BOOLEAN(&value) ? g_value_get_boolean(&value)
+                                                          : g_value_get_double(&value));
             g_value_unset(&value);
         }
         rows.push_back(row);
@@ -63,7 +64,10 @@ std::vector<Row> shownRows(Gtk::TreeView& view)
     return rows;
 }
 
-std::string cellText(Gtk::TreeView& view, int row, int column)
+namespace {
+
+// The column's renderer, set up as the toolkit sets it up to draw the row.
+GObject* preparedRenderer(Gtk::TreeView& view, int row, int column)
 {
     GtkTreeModel* model = gtk_tree_view_get_model(view.gobj());
     GtkTreeIter iter;
@@ -72,12 +76,27 @@ std::string cellText(Gtk::TreeView& view, int row, int column)
     GtkTreeViewColumn* viewColumn = gtk_tree_view_get_column(view.gobj(), column);
     gtk_tree_view_column_cell_set_cell_data(viewColumn, model, &iter, FALSE, FALSE);
     GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(viewColumn));
-    gchar* text = nullptr;
-    g_object_get(cells->data, "text", &text, nullptr);
+    GObject* renderer = G_OBJECT(cells->data);
     g_list_free(cells);
+    return renderer;
+}
+
+} // namespace
+
+std::string cellText(Gtk::TreeView& view, int row, int column)
+{
+    gchar* text = nullptr;
+    g_object_get(preparedRenderer(view, row, column), "text", &text, nullptr);
     std::string result = text ? text : "";
     g_free(text);
     return result;
+}
+
+bool cellSensitive(Gtk::TreeView& view, int row, int column)
+{
+    gboolean sensitive = FALSE;
+    g_object_get(preparedRenderer(view, row, column), "sensitive", &sensitive, nullptr);
+    return sensitive;
 }
 
 void calculate(Gtk::Widget& window, const std::string& fcpu, const std::string& uart,

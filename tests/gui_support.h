@@ -25,7 +25,8 @@ WidgetType& widget(Gtk::Widget& root, const std::string& name)
 // Runs the main loop until no event is pending.
 void pump();
 
-// One displayed row, every cell as a double (integers convert exactly).
+// One displayed row, every model column as a double (integers and
+// booleans convert exactly), hidden columns included.
 using Row = std::vector<double>;
 
 // The rows the view shows, in the order it shows them.
@@ -33,6 +34,9 @@ std::vector<Row> shownRows(Gtk::TreeView& view);
 
 // The text the toolkit shows for one cell of the given view row.
 std::string cellText(Gtk::TreeView& view, int row, int column);
+
+// Whether the toolkit draws that cell sensitive (not greyed out).
+bool cellSensitive(Gtk::TreeView& view, int row, int column);
 
 // Fills the three inputs and presses "Berechnen".
 void calculate(Gtk::Widget& window, const std::string& fcpu, const std::string& uart,

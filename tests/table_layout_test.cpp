@@ -44,11 +44,13 @@ std::vector<Row> toolkitOrder(const std::vector<UartCandidate>& rows)
 
 std::vector<Row> toolkitOrder(const std::vector<CanCandidate>& rows)
 {
-    GtkListStore* store = gtk_list_store_new(6, G_TYPE_INT, G_TYPE_INT, G_TYPE_INT, G_TYPE_INT,
-                                             G_TYPE_DOUBLE, G_TYPE_DOUBLE);
+    GtkListStore* store = gtk_list_store_new(8, G_TYPE_INT, G_TYPE_INT, G_TYPE_INT, G_TYPE_INT,
+                                             G_TYPE_DOUBLE, G_TYPE_DOUBLE, G_TYPE_DOUBLE,
+                                             G_TYPE_BOOLEAN);
     for (const auto& r : rows)
         gtk_list_store_insert_with_values(store, nullptr, -1, 0, r.brp, 1, r.prs, 2, r.phs1, 3,
-                                          r.phs2, 4, r.baud, 5, r.error, -1);
+                                          r.phs2, 4, r.baud, 5, r.error, 6, r.samplePoint, 7,
+                                          r.prs < 8 && r.phs1 < 8 && r.phs2 < 8, -1);
     gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), 5, GTK_SORT_ASCENDING);
     Gtk::TreeView view(Glib::wrap(GTK_TREE_MODEL(store)));
     return shownRows(view);

@@ -71,6 +71,7 @@ TEST_F(WindowTest, StartsEmptyWithItsControlsSet)
         EXPECT_FALSE(entry(name).get_editable()) << name;
     }
     EXPECT_EQ(widget<Gtk::Label>(window, "label1").get_text(), "");
+    EXPECT_EQ(widget<Gtk::Label>(window, "label_timing").get_text(), "");
     EXPECT_EQ(widget<Gtk::Label>(window, "label16").get_text(), "Varnolt by Ostrelli");
     auto& spin = widget<Gtk::SpinButton>(window, "spinbutton1");
     EXPECT_EQ(spin.get_text(), "0");
@@ -92,7 +93,8 @@ TEST_F(WindowTest, StartsEmptyWithItsControlsSet)
         EXPECT_NE(findByName(window, name), nullptr) << name;
 
     const std::vector<std::string> uartTitles = {"BTR", "BRR", "BAUD", "Fehler[%]"};
-    const std::vector<std::string> canTitles = {"BRP", "PRS", "PHS1", "PHS2", "BAUD", "Fehler[%]"};
+    const std::vector<std::string> canTitles = {"BRP",  "PRS",       "PHS1",          "PHS2",
+                                                "BAUD", "Fehler[%]", "Abtastpunkt[%]"};
     for (auto [view, titles] : {std::pair{&uartView(), uartTitles}, std::pair{&canView(), canTitles}}) {
         ASSERT_EQ(view->get_columns().size(), titles.size());
         for (std::size_t i = 0; i < titles.size(); ++i) {
@@ -197,7 +199,7 @@ TEST_F(WindowTest, PressingTwiceRebuildsTheSameTables)
 class HeaderSortTest : public WindowTest, public testing::WithParamInterface<const char*> {
 protected:
     Gtk::TreeView& view() { return widget<Gtk::TreeView>(window, GetParam()); }
-    int errorColumn() { return view().get_columns().size() - 1; }
+    int errorColumn() { return GetParam() == std::string("treeview1") ? 3 : 5; }
 };
 
 TEST_P(HeaderSortTest, AHeaderClickBeforeTheFirstSearchDoesNoHarm)

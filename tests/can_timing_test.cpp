@@ -1,0 +1,91 @@
+#include "calc/can_search.h"
+#include "calc/can_timing.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+namespace {
+
+struct Timing {
+    int prs, phs1, phs2, sjw;
+    int quanta;
+    double samplePoint;  // percent
+    double tolerance;    // fraction
+};
+
+// Worked out by hand from the segment lengths (register value + 1).
+const Timing kTimings[] = {
+    // The jump condition decides: 1 / (20 * 14).
+    {1, 8, 1, 0, 14, 1200.0 / 14, 1.0 / 280},
+    // The phase condition decides: 2 / (2 * (13 * 14 - 2)).
+    {1, 8, 1, 3, 14, 1200.0 / 14, 2.0 / 360},
+    // First row of 16 MHz / 500 kbit/s.
+    {1, 6, 5, 0, 16, 62.5, 1.0 / 320},
+    {1, 6, 5, 3, 16, 62.5, 4.0 / 320},
+    // Shortest and longest bit time.
+    {1, 1, 1, 0, 7, 500.0 / 7, 1.0 / 140},
+    {8, 8, 8, 3, 28, 1900.0 / 28, 4.0 / 560},
+};
+
+TEST(CanTiming, SamplePointAndToleranceOfHandComputedSettings)
+{
+    for (const Timing& t : kTimings) {
+        SCOPED_TRACE(testing::Message() << "PRS " << t.prs << " PHS1 " << t.phs1 << " PHS2 "
+                                        << t.phs2 << " SJW " << t.sjw);
+        EXPECT_EQ(canBitQuanta(t.prs, t.phs1, t.phs2), t.quanta);
+        EXPECT_DOUBLE_EQ(canSamplePoint(t.prs, t.phs1, t.phs2), t.samplePoint);
+        EXPECT_DOUBLE_EQ(canOscillatorTolerance(t.prs, t.phs1, t.phs2, t.sjw), t.tolerance);
+    }
+    EXPECT_NEAR(canSamplePoint(1, 8, 1), 85.714, 1e-3);
+}
+
+TEST(CanTiming, TheSearchListsEachSettingsSamplePoint)
+{
+    for (const CanCandidate& row : searchCan(16000000, 125))
+        EXPECT_EQ(row.samplePoint, canSamplePoint(row.prs, row.phs1, row.phs2));
+}
+
+class TimingTextTest : public testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override { ASSERT_TRUE(std::setlocale(LC_ALL, GetParam())); }
+    void TearDown() override { std::setlocale(LC_ALL, "C"); }
+    bool german() const { return std::string(GetParam()) == "de_DE.UTF-8"; }
+    std::string local(std::string text) const
+    {
+        if (german())
+            for (char& c : text)
+                if (c == '.')
+                    c = ',';
+        return text;
+    }
+};
+
+TEST_P(TimingTextTest, ShowsRateSamplePointAndTolerance)
+{
+    EXPECT_EQ(canTimingText(500, 1, 6, 5, 0),
+              local("500 kbit/s · Abtastpunkt 62.5 % (16 tq)\nOszillatortoleranz ±0.31 %"));
+    // SJW 3 is longer than PHS2 1: the warning line follows.
+    EXPECT_EQ(canTimingText(1000.0 / 14 / 0.5, 1, 8, 1, 3),
+              local("142.857 kbit/s · Abtastpunkt 85.7 % (14 tq)\nOszillatortoleranz ±0.56 %\n"
+                    "SJW länger als PHS2"));
+    EXPECT_EQ(canTimingText(1000.0 / 14 / 0.5, 1, 8, 1, 1).find("SJW"), std::string::npos);
+    EXPECT_NE(canTimingText(1000.0 / 14 / 0.5, 1, 8, 1, 2).find("SJW länger als PHS2"),
+              std::string::npos);
+}
+
+TEST_P(TimingTextTest, RateHasAtMostThreeDecimalsAndNoTrailingZeros)
+{
+    const std::pair<double, const char*> rates[] = {
+        {484.84848484, "484.848"}, {333.3, "333.3"}, {1000.5, "1000.5"}, {125.0004, "125"},
+        {-500, "-500"}, {99.9996, "100"}, {0.25, "0.25"},
+    };
+    for (const auto& [rate, shown] : rates) {
+        const std::string text = canTimingText(rate, 1, 6, 5, 0);
+        EXPECT_EQ(text.substr(0, text.find(" kbit/s")), local(shown)) << rate;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, TimingTextTest, testing::Values("C", "de_DE.UTF-8"));
+
+} // namespace
