@@ -1,11 +1,14 @@
 #include "parse_number.h"
 
+#include <algorithm>
+#include <climits>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <locale.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -46,12 +49,46 @@ double convertCanonical(const std::string& canonical)
     return strtod_l(canonical.c_str(), nullptr, cLocale);
 }
 
+constexpr int kUngrouped = 0;
+
+// The size of the i-th group left of the decimal separator (0 the nearest),
+// or kUngrouped where the grouping puts no further separator.
+int groupSize(const std::string& grouping, std::size_t i)
+{
+    int size = kUngrouped;
+    for (std::size_t at = 0; at < grouping.size() && at <= i; ++at) {
+        const char step = grouping[at];
+        if (step == CHAR_MAX || step < 0)
+            return kUngrouped;
+        if (step == 0)  // repeat the previous size for the rest
+            break;
+        size = step;
+    }
+    return size;
+}
+
+// Whether separators between digit runs of these lengths (leftmost first)
+// stand where the grouping puts them: every run but the leftmost has
+// exactly its group's size, the leftmost one at most its group's size.
+bool groupedAsTheLocaleGroups(const std::vector<std::size_t>& runs, const std::string& grouping)
+{
+    const std::size_t separators = runs.size() - 1;
+    for (std::size_t i = 0; i < separators; ++i) {
+        const int size = groupSize(grouping, i);
+        if (size == kUngrouped || runs[separators - i] != static_cast<std::size_t>(size))
+            return false;
+    }
+    const int leftmost = groupSize(grouping, separators);
+    return leftmost == kUngrouped || runs.front() <= static_cast<std::size_t>(leftmost);
+}
+
 } // namespace
 
-std::optional<double> parseNumber(std::string_view text,
-                                  std::string_view decimalPoint,
-                                  std::string_view groupSeparator)
+std::optional<double> parseNumber(std::string_view text, const Notation& notation)
 {
+    const std::string_view decimalPoint = notation.decimalPoint;
+    const std::string_view groupSeparator = notation.groupSeparator;
+
     std::size_t begin = 0;
     std::size_t end = text.size();
     while (begin < end && isSpace(text[begin]))
@@ -78,18 +115,23 @@ std::optional<double> parseNumber(std::string_view text,
     std::string canonical = negative ? "-" : "";
     std::size_t mantissaDigits = 0;
 
+    std::vector<std::size_t> runs{0};  // digits between group separators
     while (pos < text.size()) {
         if (isDigit(text[pos])) {
             canonical += text[pos++];
             ++mantissaDigits;
+            ++runs.back();
         } else if (mantissaDigits > 0 && startsWith(text, pos, groupSeparator)
                    && pos + groupSeparator.size() < text.size()
                    && isDigit(text[pos + groupSeparator.size()])) {
             pos += groupSeparator.size();
+            runs.push_back(0);
         } else {
             break;
         }
     }
+    if (runs.size() > 1 && !groupedAsTheLocaleGroups(runs, notation.grouping))
+        return std::nullopt;
 
     if (startsWith(text, pos, decimalPoint)) {
         pos += decimalPoint.size();
@@ -121,8 +163,35 @@ std::optional<double> parseNumber(std::string_view text,
     return convertCanonical(canonical);
 }
 
-std::optional<double> parseLocaleNumber(std::string_view text)
+Notation localeNotation()
 {
     const lconv* conventions = std::localeconv();
-    return parseNumber(text, conventions->decimal_point, conventions->thousands_sep);
+    return {conventions->decimal_point, conventions->thousands_sep, conventions->grouping};
+}
+
+std::optional<double> parseLocaleNumber(std::string_view text)
+{
+    return parseNumber(text, localeNotation());
+}
+
+std::string groupDigits(std::string_view digits, const Notation& notation)
+{
+    if (notation.groupSeparator.empty())
+        return std::string(digits);
+    std::vector<std::string_view> groups;  // nearest the decimal separator first
+    std::size_t end = digits.size();
+    for (std::size_t i = 0; end > 0; ++i) {
+        const int size = groupSize(notation.grouping, i);
+        const std::size_t length =
+            size == kUngrouped ? end : std::min(end, static_cast<std::size_t>(size));
+        groups.push_back(digits.substr(end - length, length));
+        end -= length;
+    }
+    std::string grouped;
+    for (auto group = groups.rbegin(); group != groups.rend(); ++group) {
+        if (!grouped.empty())
+            grouped += notation.groupSeparator;
+        grouped += *group;
+    }
+    return grouped;
 }

@@ -1,20 +1,37 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
-// Reads a number the way the user of the current locale writes it.
+// How a locale writes numbers: its decimal separator, its group separator
+// and its grouping, as localeconv() gives them (grouping: each byte a group
+// size counted from the decimal separator, the last one repeating, CHAR_MAX
+// ending the grouping; empty for none).
+struct Notation {
+    std::string decimalPoint;
+    std::string groupSeparator;
+    std::string grouping;
+};
+
+// The notation of the current LC_NUMERIC locale.
+Notation localeNotation();
+
+// Reads a number the way the user of the notation writes it.
 //
 // Accepted: optional white space around the number, an optional sign,
 // digits where a group separator may stand only between two digits of the
-// integer part, an optional fraction after the decimal separator and an
-// optional exponent; or "nan", "inf", "infinity" in any letter case with an
-// optional sign. Anything else does not parse. The digits are converted
-// locale-independently, so the result is the correctly rounded double
-// (out of range: +-infinity or 0, as strtod gives them).
-std::optional<double> parseNumber(std::string_view text,
-                                  std::string_view decimalPoint,
-                                  std::string_view groupSeparator);
+// integer part and only where the grouping puts one, an optional fraction
+// after the decimal separator and an optional exponent; or "nan", "inf",
+// "infinity" in any letter case with an optional sign. Anything else does
+// not parse. The digits are converted locale-independently, so the result
+// is the correctly rounded double (out of range: +-infinity or 0, as strtod
+// gives them).
+std::optional<double> parseNumber(std::string_view text, const Notation& notation);
 
-// parseNumber with the separators of the current LC_NUMERIC locale.
+// parseNumber in the notation of the current LC_NUMERIC locale.
 std::optional<double> parseLocaleNumber(std::string_view text);
+
+// The digits with the notation's group separators put in, as parseNumber
+// reads them: "16000000" becomes "16.000.000" in German notation.
+std::string groupDigits(std::string_view digits, const Notation& notation);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <clocale>
 #include <cmath>
 #include <limits>
@@ -22,11 +23,11 @@ struct LocaleCase {
 const LocaleCase kLocaleCases[] = {
     {"16000000", 16e6, 16e6, 16e6},
     {"16.000.000", kNoParse, kNoParse, 16e6},
-    {"9600,5", kNoParse, 96005, 9600.5},
+    {"9600,5", kNoParse, kNoParse, 9600.5},
     {"1,234.5", kNoParse, 1234.5, kNoParse},
-    {"9600.5", 9600.5, 9600.5, 96005},
+    {"9600.5", 9600.5, 9600.5, kNoParse},
     {" 1e3 ", 1000, 1000, 1000},
-    {"\t-2.5E-1\n", -0.25, -0.25, -2.5},
+    {"\t-2.5E-1\n", -0.25, -0.25, kNoParse},
     {"+.5", 0.5, 0.5, kNoParse},
     {"+,5", kNoParse, kNoParse, 0.5},
     {"5.", 5, 5, kNoParse},
@@ -45,6 +46,22 @@ const LocaleCase kLocaleCases[] = {
     {"1,,000", kNoParse, kNoParse, kNoParse},
     {"1,", kNoParse, kNoParse, 1},
     {"500 kbit", kNoParse, kNoParse, kNoParse},
+    // Group separators only where the locale groups: threes from the
+    // decimal separator, the leftmost group one to three digits.
+    {"9.600", 9.6, 9.6, 9600},
+    {"9,600", kNoParse, 9600, 9.6},
+    {"1.6", 1.6, 1.6, kNoParse},
+    {"1,6", kNoParse, kNoParse, 1.6},
+    {"16.00.000", kNoParse, kNoParse, kNoParse},
+    {"16,00,000", kNoParse, kNoParse, kNoParse},
+    {"1234.567", 1234.567, 1234.567, kNoParse},
+    {"1234,567", kNoParse, kNoParse, 1234.567},
+    {"1.234.567,5", kNoParse, kNoParse, 1234567.5},
+    {"1,234,567.5", kNoParse, 1234567.5, kNoParse},
+    {"123.4567", 123.4567, 123.4567, kNoParse},
+    {"0.000", 0, 0, 0},
+    {"-9.600e3", -9600, -9600, -9600e3},
+    {"9,600e3", kNoParse, 9600e3, 9.6e3},
 };
 
 class ParseInLocale : public testing::TestWithParam<const char*> {
@@ -92,26 +109,61 @@ TEST_P(ParseInLocale, ReadsNanAndInfinityInAnyCase)
 INSTANTIATE_TEST_SUITE_P(Locales, ParseInLocale,
                          testing::Values("C", "en_US.UTF-8", "de_DE.UTF-8"));
 
+const Notation kPlain{".", "", ""};
+
 TEST(ParseNumber, RoundsCorrectlyAndSaturatesLikeStrtod)
 {
-    EXPECT_EQ(parseNumber("0.1", ".", ""), 0.1);
-    EXPECT_EQ(parseNumber("2.2250738585072011e-308", ".", ""), 2.2250738585072011e-308);
-    EXPECT_EQ(parseNumber("9007199254740993", ".", ""), 9007199254740992.0);
-    EXPECT_EQ(parseNumber("1e400", ".", ""), std::numeric_limits<double>::infinity());
-    EXPECT_EQ(parseNumber("-1e400", ".", ""), -std::numeric_limits<double>::infinity());
-    EXPECT_EQ(parseNumber("1e-400", ".", ""), 0.0);
+    EXPECT_EQ(parseNumber("0.1", kPlain), 0.1);
+    EXPECT_EQ(parseNumber("2.2250738585072011e-308", kPlain), 2.2250738585072011e-308);
+    EXPECT_EQ(parseNumber("9007199254740993", kPlain), 9007199254740992.0);
+    EXPECT_EQ(parseNumber("1e400", kPlain), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(parseNumber("-1e400", kPlain), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(parseNumber("1e-400", kPlain), 0.0);
+}
+
+TEST(ParseNumber, GroupsWhereTheGroupingSays)
+{
+    // Threes, then twos; threes, then no further grouping.
+    const Notation twos{".", ",", "\3\2"};
+    const Notation once{".", ",", std::string("\3") + char(CHAR_MAX)};
+    struct Case {
+        const Notation* notation;
+        const char* text;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {&twos, "12,34,567", 1234567}, {&twos, "1,234", 1234},     {&twos, "1,23,456.5", 123456.5},
+        {&twos, "123,456", std::nullopt}, {&twos, "12,345,678", std::nullopt},
+        {&once, "1234567,890", 1234567890}, {&once, "1,234", 1234},
+        {&once, "1,234,567", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parseNumber(c.text, *c.notation), c.value) << c.text;
+}
+
+TEST(ParseNumber, GroupsDigitsAsItReadsThem)
+{
+    const Notation german{",", ".", "\3\3"};
+    const Notation twos{".", ",", "\3\2"};
+    EXPECT_EQ(groupDigits("16000000", german), "16.000.000");
+    EXPECT_EQ(groupDigits("160", german), "160");
+    EXPECT_EQ(groupDigits("1600", german), "1.600");
+    EXPECT_EQ(groupDigits("16000000", twos), "1,60,00,000");
+    EXPECT_EQ(groupDigits("16000000", kPlain), "16000000");
+    EXPECT_EQ(groupDigits("16000000", Notation{".", ",", ""}), "16000000");
 }
 
 TEST(ParseNumber, AcceptsSeparatorsOfSeveralBytes)
 {
     // Narrow no-break space as group separator, as some locales have it.
     const std::string group = "\xE2\x80\xAF";
-    EXPECT_EQ(parseNumber("16" + group + "000" + group + "000", ",", group), 16e6);
-    EXPECT_EQ(parseNumber("1" + group + "234,5", ",", group), 1234.5);
-    EXPECT_FALSE(parseNumber(group + "1", ",", group));
-    EXPECT_FALSE(parseNumber("1" + group, ",", group));
-    EXPECT_FALSE(parseNumber("1\xE2\x80" "5", ",", group));
-    EXPECT_EQ(parseNumber("3\xC2\xB7" "5", "\xC2\xB7", ""), 3.5);
+    const Notation narrow{",", group, "\3"};
+    EXPECT_EQ(parseNumber("16" + group + "000" + group + "000", narrow), 16e6);
+    EXPECT_EQ(parseNumber("1" + group + "234,5", narrow), 1234.5);
+    EXPECT_FALSE(parseNumber(group + "1", narrow));
+    EXPECT_FALSE(parseNumber("1" + group, narrow));
+    EXPECT_FALSE(parseNumber("1\xE2\x80" "5", narrow));
+    EXPECT_EQ(parseNumber("3\xC2\xB7" "5", Notation{"\xC2\xB7", "", ""}), 3.5);
 }
 
 } // namespace
