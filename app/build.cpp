@@ -2,6 +2,7 @@
 
 #include "main_window.h"
 
+#include <gtk/gtk.h>
 #include <libintl.h>
 
 namespace {
@@ -28,15 +29,17 @@ void setUpLabel(Gtk::Label& label, const char* name, const char* translatableTex
 }
 
 // A labelled input row: the label keeps its natural width, the entry takes
-// the rest.
+// the rest; both tell the unit in their tooltip.
 void buildInputRow(Gtk::HBox& box, const char* boxName, Gtk::Label& label,
                    const char* labelName, const char* labelText, Gtk::Entry& entry,
-                   const char* entryName)
+                   const char* entryName, const char* tooltip)
 {
     setUpBox(box, boxName);
     setUpLabel(label, labelName, labelText);
+    label.set_tooltip_text(gettext(tooltip));
     box.pack_start(label, false, false);
     setUpEntry(entry, entryName, true);
+    entry.set_tooltip_text(gettext(tooltip));
     box.pack_start(entry, true, true);
 }
 
@@ -90,11 +93,14 @@ void MainWindow::Build()
     vbox2.set_name("vbox2");
     vbox2.set_spacing(6);
 
-    buildInputRow(hbox2, "hbox2", label8, "label8", "Frequnez", entry_fcpu, "entry_fcpu");
+    buildInputRow(hbox2, "hbox2", label8, "label8", "Frequnez", entry_fcpu, "entry_fcpu",
+                  "CPU-Takt in Hz");
     vbox2.pack_start(hbox2, false, false);
-    buildInputRow(hbox3, "hbox3", label9, "label9", "Uart Baud", entry_uart, "entry_uart");
+    buildInputRow(hbox3, "hbox3", label9, "label9", "Uart Baud", entry_uart, "entry_uart",
+                  "UART-Bitrate in bit/s");
     vbox2.pack_start(hbox3, false, false);
-    buildInputRow(hbox4, "hbox4", label11, "label11", "CAN Baud", entry_can, "entry_can");
+    buildInputRow(hbox4, "hbox4", label11, "label11", "CAN Baud", entry_can, "entry_can",
+                  "CAN-Bitrate in kbit/s");
     vbox2.pack_start(hbox4, false, false);
 
     button1.set_name("button1");
@@ -114,6 +120,8 @@ void MainWindow::Build()
     spinbutton1.property_climb_rate() = 1.0;
     spinbutton1.set_numeric(true);
     spinbutton1.set_can_focus(true);
+    spinbutton1.set_tooltip_text(
+        gettext("Synchronisationssprungweite in Zeitquanten minus 1 (0 bis 3)"));
     hbox5.pack_start(spinbutton1, false, false);
     vbox2.pack_start(hbox5, false, false);
 
@@ -124,6 +132,7 @@ void MainWindow::Build()
     checkbutton1.set_use_underline(true);
     checkbutton1.set_mode(true);
     checkbutton1.set_active(true);
+    checkbutton1.set_tooltip_text(gettext("Dreifache Abtastung (SMP); nur bei BRP > 0"));
     hbox6.pack_start(checkbutton1, true, true);
     vbox2.pack_start(hbox6, false, false);
 
@@ -161,6 +170,16 @@ void MainWindow::Build()
     buildResultPage(notebook1, GtkScrolledWindow1, "GtkScrolledWindow1", can_table, "can_table",
                     "CAN", treeview2, "treeview2", canColumns.error.index());
 
+    menu_can.set_name("menu_can");
+    menuitem_copy_row.set_name("menuitem_copy_row");
+    menuitem_copy_row.set_label(gettext("Zeile kopieren"));
+    menu_can.append(menuitem_copy_row);
+    menuitem_copy_registers.set_name("menuitem_copy_registers");
+    menuitem_copy_registers.set_label(gettext("Register als C kopieren"));
+    menu_can.append(menuitem_copy_registers);
+    menu_can.show_all();
+    gtk_menu_attach_to_widget(menu_can.gobj(), GTK_WIDGET(treeview2.gobj()), nullptr);
+
     hpaned1.pack1(vbox2, false, true);
     hpaned1.pack2(notebook1, true, true);
     alignment2.add(hpaned1);
@@ -169,6 +188,7 @@ void MainWindow::Build()
 
     alignment1.show_all();
     set_default_size(980, 530);
+    set_icon_name("varnolt");
     show();
 
     signal_delete_event().connect(sigc::mem_fun(*this, &MainWindow::OnDeleteEvent));
@@ -178,4 +198,27 @@ void MainWindow::Build()
         sigc::mem_fun(*this, &MainWindow::OnCheckbutton1Toggled));
     treeview2.signal_cursor_changed().connect(
         sigc::mem_fun(*this, &MainWindow::OnTreeview2CursorChanged));
+
+    // Keyboard and clipboard habits of a desktop tool. Enter in an input
+    // presses "Berechnen" itself, so both take one path. The key and button
+    // handlers run before the widgets' own, which would otherwise take the
+    // keys for the interactive search or the click for a plain selection.
+    for (Gtk::Entry* input : {&entry_fcpu, &entry_uart, &entry_can}) {
+        input->signal_activate().connect(sigc::mem_fun(button1, &Gtk::Button::clicked));
+        input->signal_changed().connect(
+            sigc::bind(sigc::mem_fun(*this, &MainWindow::OnInputEntryChanged), input));
+    }
+    signal_key_press_event().connect(sigc::mem_fun(*this, &MainWindow::OnMainWindowKeyPressEvent),
+                                     false);
+    treeview1.signal_key_press_event().connect(
+        sigc::mem_fun(*this, &MainWindow::OnTreeview1KeyPressEvent), false);
+    treeview2.signal_key_press_event().connect(
+        sigc::mem_fun(*this, &MainWindow::OnTreeview2KeyPressEvent), false);
+    treeview2.signal_button_press_event().connect(
+        sigc::mem_fun(*this, &MainWindow::OnTreeview2ButtonPressEvent), false);
+    treeview2.signal_popup_menu().connect(sigc::mem_fun(*this, &MainWindow::OnTreeview2PopupMenu));
+    menuitem_copy_row.signal_activate().connect(
+        sigc::mem_fun(*this, &MainWindow::OnMenuitemCopyRowActivate));
+    menuitem_copy_registers.signal_activate().connect(
+        sigc::mem_fun(*this, &MainWindow::OnMenuitemCopyRegistersActivate));
 }

@@ -1,9 +1,13 @@
 #include "main_window.h"
 
+#include "app/shortcut.h"
 #include "calc/parse_number.h"
+#include "calc/text_format.h"
 
 #include <gtk/gtk.h>
 #include <gtkmm/main.h>
+#include <gtkmm/stock.h>
+#include <libintl.h>
 
 namespace {
 
@@ -13,6 +17,32 @@ Gtk::SpinButton& newSjwSpinButton()
     // rate and digit count the SJW control wants (0..3, step 1, no decimals).
     GtkWidget* widget = gtk_spin_button_new_with_range(0, 3, 1);
     return *Gtk::manage(Glib::wrap(GTK_SPIN_BUTTON(widget)));
+}
+
+// What the warning icon of an unreadable input says, with examples in the
+// notation the input is read in.
+std::string notANumberHint()
+{
+    const Notation notation = localeNotation();
+    return formatText(gettext("Keine Zahl in der Schreibweise dieses Systems, z. B. %s oder %s"),
+                      groupDigits("16000000", notation).c_str(),
+                      ("9600" + notation.decimalPoint + "5").c_str());
+}
+
+void clearWarning(Gtk::Entry& entry)
+{
+    gtk_entry_set_icon_from_stock(entry.gobj(), GTK_ENTRY_ICON_SECONDARY, nullptr);
+}
+
+// Marks an input whose text does not parse with a warning icon at its end.
+void showParsed(Gtk::Entry& entry, bool parsed)
+{
+    if (parsed) {
+        clearWarning(entry);
+        return;
+    }
+    entry.set_icon_from_stock(Gtk::Stock::DIALOG_WARNING, Gtk::ENTRY_ICON_SECONDARY);
+    entry.set_icon_tooltip_text(notANumberHint(), Gtk::ENTRY_ICON_SECONDARY);
 }
 
 } // namespace
@@ -32,19 +62,37 @@ bool MainWindow::OnDeleteEvent(GdkEventAny*)
     return true;
 }
 
+bool MainWindow::OnMainWindowKeyPressEvent(GdkEventKey* event)
+{
+    if (!isControlShortcut(event, GDK_KEY_q))
+        return false;
+    return OnDeleteEvent(nullptr);  // as the close button does
+}
+
 void MainWindow::OnButton1Clicked()
 {
     const auto clock = parseLocaleNumber(entry_fcpu.get_text().raw());
+    const auto uartRate = parseLocaleNumber(entry_uart.get_text().raw());
+    const auto canRate = parseLocaleNumber(entry_can.get_text().raw());
+    showParsed(entry_fcpu, clock.has_value());
+    showParsed(entry_uart, uartRate.has_value());
+    showParsed(entry_can, canRate.has_value());
     if (!clock)
         return;
     fcpu = *clock;
 
-    if (const auto uartRate = parseLocaleNumber(entry_uart.get_text().raw())) {
+    if (uartRate) {
         uart = *uartRate;
         calcUart();
     }
-    if (const auto canRate = parseLocaleNumber(entry_can.get_text().raw())) {
+    if (canRate) {
         can = *canRate;
         calcCan();
     }
+}
+
+void MainWindow::OnInputEntryChanged(Gtk::Entry* entry)
+{
+    // The warning was about the text as it was when "Berechnen" read it.
+    clearWarning(*entry);
 }

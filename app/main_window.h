@@ -6,6 +6,8 @@
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
+#include <gtkmm/menu.h>
+#include <gtkmm/menuitem.h>
 #include <gtkmm/notebook.h>
 #include <gtkmm/paned.h>
 #include <gtkmm/scrolledwindow.h>
@@ -15,6 +17,10 @@
 #include <gtkmm/treemodelsort.h>
 #include <gtkmm/treeview.h>
 #include <gtkmm/window.h>
+
+#include <optional>
+
+struct CanRegisters;
 
 // The one window of Varnolt: inputs, the Calculate command, the two result
 // tables and the CAN register displays. The searches and the register
@@ -68,7 +74,9 @@ private:
     void Build();
 
     bool OnDeleteEvent(GdkEventAny* event);
+    bool OnMainWindowKeyPressEvent(GdkEventKey* event);
     void OnButton1Clicked();
+    void OnInputEntryChanged(Gtk::Entry* entry);
     void OnSpinbutton1Changed();
     void OnCheckbutton1Toggled();
     void OnTreeview2CursorChanged();
@@ -82,6 +90,16 @@ private:
     void ColumnClickedCan(Gtk::TreeViewColumn* sender);
 
     void calcCanBytes(Gtk::TreeView& view);
+    std::optional<CanRegisters> canRegistersOf(const Gtk::TreeModel::Row& row);
+
+    // Copying rows and register bytes to the clipboard.
+    bool OnTreeview1KeyPressEvent(GdkEventKey* event);
+    bool OnTreeview2KeyPressEvent(GdkEventKey* event);
+    bool OnTreeview2ButtonPressEvent(GdkEventButton* event);
+    bool OnTreeview2PopupMenu();
+    void OnMenuitemCopyRowActivate();
+    void OnMenuitemCopyRegistersActivate();
+    void popupCanMenu(guint button, guint32 time, bool atCursor);
 
     double fcpu = 0;
     double can = 0;
@@ -143,4 +161,7 @@ private:
     Gtk::Label can_table;
     Gtk::ScrolledWindow GtkScrolledWindow1;
     Gtk::TreeView treeview2;
+    Gtk::Menu menu_can;  // the CAN table's context menu
+    Gtk::MenuItem menuitem_copy_row;
+    Gtk::MenuItem menuitem_copy_registers;
 };

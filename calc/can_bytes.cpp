@@ -16,9 +16,7 @@ void MainWindow::calcCanBytes(Gtk::TreeView& view)
     const Gtk::TreeModel::Row row = *selected;
     const bool oversampling = checkbutton1.get_active();
     const int sjw = sjwFromSpinText(spinbutton1.get_text().raw(), spinbutton1.get_value_as_int());
-    const std::optional<CanRegisters> registers =
-        encodeCanRegisters(row[canColumns.brp], row[canColumns.prs], row[canColumns.phs1],
-                           row[canColumns.phs2], sjw, oversampling);
+    const std::optional<CanRegisters> registers = canRegistersOf(row);
 
     label1.set_text(canRegisterMessage(registers, oversampling));
     label_timing.set_text(canTimingText(row[canColumns.baud], row[canColumns.prs],
@@ -29,6 +27,13 @@ void MainWindow::calcCanBytes(Gtk::TreeView& view)
     entry10.set_text(registers ? toHex(registers->canbt1) : "");
     entry11.set_text(registers ? toHex(registers->canbt2) : "");
     entry12.set_text(registers ? toHex(registers->canbt3) : "");
+}
+
+std::optional<CanRegisters> MainWindow::canRegistersOf(const Gtk::TreeModel::Row& row)
+{
+    const int sjw = sjwFromSpinText(spinbutton1.get_text().raw(), spinbutton1.get_value_as_int());
+    return encodeCanRegisters(row[canColumns.brp], row[canColumns.prs], row[canColumns.phs1],
+                              row[canColumns.phs2], sjw, checkbutton1.get_active());
 }
 
 void MainWindow::OnTreeview2CursorChanged()

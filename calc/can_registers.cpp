@@ -26,6 +26,12 @@ std::string canRegisterMessage(const std::optional<CanRegisters>& registers,
     return "";
 }
 
+std::string canRegistersAsC(const CanRegisters& registers)
+{
+    return "CANBT1 = " + toHex(registers.canbt1) + ";\nCANBT2 = " + toHex(registers.canbt2)
+           + ";\nCANBT3 = " + toHex(registers.canbt3) + ";\n";
+}
+
 std::string toBin(int value)
 {
     std::string digits;

@@ -31,6 +31,10 @@ std::optional<CanRegisters> encodeCanRegisters(int brp, int prs, int phs1, int p
 std::string canRegisterMessage(const std::optional<CanRegisters>& registers,
                                bool oversampling);
 
+// The three bytes as C statements, one line each:
+// "CANBT1 = 0x02;\nCANBT2 = 0x02;\nCANBT3 = 0x5D;\n".
+std::string canRegistersAsC(const CanRegisters& registers);
+
 // Binary digits, most significant first, padded with "0" to eight digits;
 // values above 255 keep all their digits.
 std::string toBin(int value);

@@ -42,6 +42,7 @@ void MainWindow::calcCan()
     fitResultColumns(treeview2, columnExtents(rows));
     sortAdapterCan = newSortAdapter(store);
     treeview2.set_model(sortAdapterCan);
+    scrollToTop(treeview2, bestRowIndex(rows));
 }
 
 void MainWindow::ColumnClickedCan(Gtk::TreeViewColumn* sender)

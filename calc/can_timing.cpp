@@ -1,9 +1,10 @@
 #include "can_timing.h"
 
+#include "text_format.h"
+
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
-#include <cstring>
 #include <libintl.h>
 
 int canBitQuanta(int prs, int phs1, int phs2)
@@ -45,24 +46,15 @@ std::string shortRate(double baud)
     return shown.substr(0, end);
 }
 
-template <class... Args>
-std::string format(const char* pattern, Args... args)
-{
-    const int size = std::snprintf(nullptr, 0, pattern, args...);
-    std::string text(size > 0 ? size : 0, '\0');
-    std::snprintf(text.data(), text.size() + 1, pattern, args...);
-    return text;
-}
-
 } // namespace
 
 std::string canTimingText(double baud, int prs, int phs1, int phs2, int sjw)
 {
-    std::string text = format(gettext("%s kbit/s · Abtastpunkt %.1f %% (%d tq)"),
+    std::string text = formatText(gettext("%s kbit/s · Abtastpunkt %.1f %% (%d tq)"),
                               shortRate(baud).c_str(), canSamplePoint(prs, phs1, phs2),
                               canBitQuanta(prs, phs1, phs2));
     text += '\n';
-    text += format(gettext("Oszillatortoleranz ±%.2f %%"),
+    text += formatText(gettext("Oszillatortoleranz ±%.2f %%"),
                    100 * canOscillatorTolerance(prs, phs1, phs2, sjw));
     if (sjw > phs2) {
         text += '\n';

@@ -115,6 +115,33 @@ void fitResultColumns(Gtk::TreeView& view, const std::vector<ColumnExtent>& exte
     }
 }
 
+void scrollToTop(Gtk::TreeView& view, std::ptrdiff_t row)
+{
+    // Until the view is laid out the toolkit keeps the request and scrolls
+    // when it first validates the rows.
+    if (row < 0)
+        return;
+    Gtk::TreeModel::Path path;
+    path.push_back(static_cast<int>(row));
+    view.scroll_to_row(path, 0.0);
+}
+
+std::string shownRowText(Gtk::TreeView& view, const Gtk::TreeModel::iterator& row)
+{
+    std::string text;
+    bool first = true;
+    for (Gtk::TreeViewColumn* column : view.get_columns()) {
+        column->cell_set_cell_data(view.get_model(), row, false, false);
+        Glib::ustring cell;
+        column->get_first_cell_renderer()->get_property("text", cell);
+        if (!first)
+            text += '\t';
+        first = false;
+        text += cell.raw();
+    }
+    return text;
+}
+
 void sortByHeader(Gtk::TreeViewColumn& column, int& sortColumn, Gtk::SortType& sortOrder,
                   const Glib::RefPtr<Gtk::TreeModelSort>& adapter)
 {

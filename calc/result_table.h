@@ -7,7 +7,9 @@
 #include <gtkmm/treeview.h>
 #include <gtkmm/treeviewcolumn.h>
 
+#include <cstddef>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 // What the UART and the CAN result tables have in common: their text
@@ -35,6 +37,13 @@ Glib::RefPtr<Gtk::TreeModelSort> newSortAdapter(const Glib::RefPtr<Gtk::ListStor
 // all rows: wide enough for its widest cell text and for its header with
 // the sort arrow. Call before the view takes the new model.
 void fitResultColumns(Gtk::TreeView& view, const std::vector<ColumnExtent>& extents);
+
+// Scrolls a view that just took a new model so that the given row is the
+// top visible row, without selecting it; nothing for a negative row.
+void scrollToTop(Gtk::TreeView& view, std::ptrdiff_t row);
+
+// The row's cell texts as the view shows them, tab-separated.
+std::string shownRowText(Gtk::TreeView& view, const Gtk::TreeModel::iterator& row);
 
 // Runs after the toolkit's own reaction to a header click and decides the
 // final sort: a click on the column sorted last flips the stored direction,

@@ -30,6 +30,7 @@ void MainWindow::calcUart()
     fitResultColumns(treeview1, columnExtents(rows));
     sortAdapterUart = newSortAdapter(store);
     treeview1.set_model(sortAdapterUart);
+    scrollToTop(treeview1, bestRowIndex(rows));
 }
 
 void MainWindow::ColumnClickedUart(Gtk::TreeViewColumn* sender)

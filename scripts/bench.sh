@@ -5,6 +5,8 @@ source "$(dirname "$0")/common.sh"
 
 install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
 build bench -DCMAKE_BUILD_TYPE=Release -DVARNOLT_TESTS=ON -DVARNOLT_BENCH=ON
+step "benchmarking the searches"
 "$BUILD_DIR/bench/search_bench"
 echo
+step "benchmarking the window under Xvfb"
 xvfb-run -a -s "-screen 0 1280x1024x24" "$BUILD_DIR/bench/window_bench"

@@ -5,6 +5,11 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
+# step TEXT: one line per step, so a long step never looks hung.
+step() {
+    echo "== varnolt: $*"
+}
+
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then
         "$@"
@@ -24,14 +29,16 @@ install_packages() {
             || missing+=("$package")
     done
     if [ "${#missing[@]}" -gt 0 ]; then
-        echo "Installing: ${missing[*]}"
+        step "installing ${missing[*]}"
         as_root apt-get update -qq
         as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+    else
+        step "packages: all installed"
     fi
 }
 
 BUILD_PACKAGES=(g++ cmake make pkg-config libgtkmm-2.4-dev)
-TEST_PACKAGES=(googletest libgtest-dev libx11-dev xvfb xauth locales)
+TEST_PACKAGES=(googletest libgtest-dev libx11-dev xvfb xauth locales desktop-file-utils dpkg-dev)
 BENCH_PACKAGES=(libbenchmark-dev)
 
 # ensure_locales NAME...: generate the given UTF-8 locales if they are missing.
@@ -49,15 +56,19 @@ ensure_locales() {
         fi
     done
     if [ "$generate" -eq 1 ]; then
+        step "generating the locales $*"
         as_root locale-gen >/dev/null
     fi
 }
 
-# build DIR CMAKE-OPTION...: configure (once) and build into ROOT/build/DIR.
+# build DIR CMAKE-OPTION...: configure and build into ROOT/build/DIR,
+# showing the build's own progress.
 build() {
     local dir="$ROOT/build/$1"
     shift
+    step "configuring build/${dir##*/}"
     cmake -S "$ROOT" -B "$dir" "$@" >/dev/null
-    cmake --build "$dir" -j "$(nproc)" >/dev/null
+    step "building build/${dir##*/}"
+    cmake --build "$dir" -j "$(nproc)"
     BUILD_DIR="$dir"
 }

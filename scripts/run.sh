@@ -9,4 +9,5 @@ fi
 
 install_packages "${BUILD_PACKAGES[@]}"
 build release -DCMAKE_BUILD_TYPE=Release -DVARNOLT_TESTS=OFF
+step "starting $BUILD_DIR/varnolt"
 exec "$BUILD_DIR/varnolt"

@@ -6,4 +6,5 @@ install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 ensure_locales de_DE.UTF-8 en_US.UTF-8
 build test -DCMAKE_BUILD_TYPE=Release -DVARNOLT_TESTS=ON
 cd "$BUILD_DIR"
+step "testing under Xvfb"
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure

@@ -109,6 +109,31 @@ void calculate(Gtk::Widget& window, const std::string& fcpu, const std::string& 
     pump();
 }
 
+void pressKey(Gtk::Widget& focus, unsigned keyval, unsigned modifiers)
+{
+    focus.grab_focus();
+    pump();
+    GdkKeymapKey* keys = nullptr;
+    gint count = 0;
+    if (!gdk_keymap_get_entries_for_keyval(gdk_keymap_get_default(), keyval, &keys, &count))
+        throw std::runtime_error("the keyboard map has no key for this keyval");
+    for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+        GdkEvent* event = gdk_event_new(type);
+        event->key.window = GDK_WINDOW(g_object_ref(focus.get_toplevel()->get_window()->gobj()));
+        event->key.send_event = FALSE;
+        event->key.time = GDK_CURRENT_TIME;
+        event->key.state = modifiers;
+        event->key.keyval = keyval;
+        event->key.hardware_keycode = keys[0].keycode;
+        event->key.group = keys[0].group;
+        event->key.string = g_strdup("");
+        gtk_main_do_event(event);
+        gdk_event_free(event);
+    }
+    g_free(keys);
+    pump();
+}
+
 void selectRow(Gtk::TreeView& view, int row)
 {
     GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);

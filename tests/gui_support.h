@@ -42,5 +42,9 @@ bool cellSensitive(Gtk::TreeView& view, int row, int column);
 void calculate(Gtk::Widget& window, const std::string& fcpu, const std::string& uart,
                const std::string& can);
 
+// A key pressed and released while the widget has the focus, delivered
+// through its toplevel window as the X server delivers it.
+void pressKey(Gtk::Widget& focus, unsigned keyval, unsigned modifiers = 0);
+
 // Puts the cursor on the view's row, as a click on it does.
 void selectRow(Gtk::TreeView& view, int row);

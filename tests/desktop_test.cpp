@@ -1,0 +1,319 @@
+// The desktop habits of the window: Enter computes, Ctrl+Q closes, inputs
+// say their units and show when they cannot be read, a fresh table opens at
+// its best rows, rows and register bytes can be copied.
+
+#include "app/main_window.h"
+#include "gui_support.h"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <gtkmm/button.h>
+#include <gtkmm/checkbutton.h>
+#include <gtkmm/clipboard.h>
+#include <gtkmm/label.h>
+#include <gtkmm/main.h>
+#include <gtkmm/menu.h>
+#include <gtkmm/notebook.h>
+#include <gtkmm/spinbutton.h>
+
+#include <clocale>
+#include <cmath>
+
+namespace {
+
+class DesktopTest : public testing::Test {
+protected:
+    DesktopTest()
+    {
+        pump();
+        Gtk::Clipboard::get()->set_text("untouched");
+    }
+
+    Gtk::TreeView& uartView() { return widget<Gtk::TreeView>(window, "treeview1"); }
+    Gtk::TreeView& canView() { return widget<Gtk::TreeView>(window, "treeview2"); }
+    Gtk::Entry& entry(const char* name) { return widget<Gtk::Entry>(window, name); }
+
+    void fill(const char* fcpu, const char* uart, const char* can)
+    {
+        entry("entry_fcpu").set_text(fcpu);
+        entry("entry_uart").set_text(uart);
+        entry("entry_can").set_text(can);
+        pump();
+    }
+
+    bool warns(const char* name)
+    {
+        return gtk_entry_get_icon_stock(entry(name).gobj(), GTK_ENTRY_ICON_SECONDARY)
+               != nullptr;
+    }
+
+    std::string clipboard() { return Gtk::Clipboard::get()->wait_for_text(); }
+
+    // The CAN table's context menu, found through the view it belongs to.
+    GtkMenu* canMenu()
+    {
+        GList* menus = gtk_menu_get_for_attach_widget(GTK_WIDGET(canView().gobj()));
+        if (!menus)
+            throw std::runtime_error("the CAN table has no menu");
+        return GTK_MENU(menus->data);
+    }
+
+    GtkWidget* menuItem(const char* label)
+    {
+        GList* items = gtk_container_get_children(GTK_CONTAINER(canMenu()));
+        GtkWidget* found = nullptr;
+        for (GList* item = items; item; item = item->next)
+            if (std::string(gtk_menu_item_get_label(GTK_MENU_ITEM(item->data))) == label)
+                found = GTK_WIDGET(item->data);
+        g_list_free(items);
+        if (!found)
+            throw std::runtime_error(std::string("no menu item ") + label);
+        return found;
+    }
+
+    // A right click on a row of the CAN table, as the X server delivers it.
+    void rightClick(int row)
+    {
+        Gtk::TreeModel::Path path;
+        path.push_back(row);
+        Gdk::Rectangle cell;
+        canView().get_cell_area(path, *canView().get_column(1), cell);
+        GdkEvent* event = gdk_event_new(GDK_BUTTON_PRESS);
+        event->button.window = GDK_WINDOW(g_object_ref(canView().get_bin_window()->gobj()));
+        event->button.x = cell.get_x() + cell.get_width() / 2;
+        event->button.y = cell.get_y() + cell.get_height() / 2;
+        event->button.button = 3;
+        event->button.time = GDK_CURRENT_TIME;
+        event->button.device = gdk_device_get_core_pointer();
+        gtk_main_do_event(event);
+        gdk_event_free(event);
+        pump();
+    }
+
+    void choose(const char* label)
+    {
+        gtk_menu_shell_activate_item(GTK_MENU_SHELL(canMenu()), menuItem(label), TRUE);
+        pump();
+    }
+
+    void showCanPage()
+    {
+        widget<Gtk::Notebook>(window, "notebook1").set_current_page(1);
+        pump();
+    }
+
+    MainWindow window;
+};
+
+TEST_F(DesktopTest, EnterInAnyInputComputes)
+{
+    const unsigned keys[] = {GDK_KEY_Return, GDK_KEY_KP_Enter, GDK_KEY_Return};
+    const char* inputs[] = {"entry_fcpu", "entry_uart", "entry_can"};
+    for (int i = 0; i < 3; ++i) {
+        fill("16000000", "9600", "500");
+        const auto uartModel = uartView().get_model();
+        const auto canModel = canView().get_model();
+        pressKey(entry(inputs[i]), keys[i]);
+        EXPECT_NE(uartView().get_model(), uartModel) << inputs[i];
+        EXPECT_NE(canView().get_model(), canModel) << inputs[i];
+        EXPECT_EQ(shownRows(uartView()).size(), 813u) << inputs[i];
+    }
+    // Enter is not routed through a default button.
+    EXPECT_FALSE(widget<Gtk::Button>(window, "button1").property_has_default());
+    EXPECT_FALSE(entry("entry_fcpu").get_activates_default());
+}
+
+TEST_F(DesktopTest, CtrlQClosesAsTheCloseButtonDoes)
+{
+    bool pressed = false;
+    Glib::signal_idle().connect_once([&] {
+        pressKey(entry("entry_uart"), GDK_KEY_q, GDK_CONTROL_MASK);
+        pressed = true;
+    });
+    sigc::connection guard = Glib::signal_timeout().connect(
+        [&] {
+            pressed = false;
+            Gtk::Main::quit();
+            return false;
+        },
+        5000);
+    Gtk::Main::run();
+    guard.disconnect();
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(window.get_visible());
+    // A plain q is text.
+    pressKey(entry("entry_uart"), GDK_KEY_q);
+    EXPECT_EQ(entry("entry_uart").get_text(), "q");
+}
+
+TEST_F(DesktopTest, InputsTellTheirUnits)
+{
+    const std::pair<const char*, const char*> tips[] = {
+        {"label8", "CPU-Takt in Hz"},         {"entry_fcpu", "CPU-Takt in Hz"},
+        {"label9", "UART-Bitrate in bit/s"},  {"entry_uart", "UART-Bitrate in bit/s"},
+        {"label11", "CAN-Bitrate in kbit/s"}, {"entry_can", "CAN-Bitrate in kbit/s"},
+        {"spinbutton1", "Synchronisationssprungweite in Zeitquanten minus 1 (0 bis 3)"},
+        {"checkbutton1", "Dreifache Abtastung (SMP); nur bei BRP > 0"},
+    };
+    for (const auto& [name, tip] : tips)
+        EXPECT_EQ(findByName(window, name)->get_tooltip_text(), tip) << name;
+}
+
+class WarningTest : public DesktopTest, public testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override { ASSERT_TRUE(std::setlocale(LC_ALL, GetParam())); }
+    void TearDown() override { std::setlocale(LC_ALL, "C"); }
+};
+
+TEST_P(WarningTest, UnreadableInputsAreMarkedUntilEdited)
+{
+    const bool german = std::string(GetParam()) == "de_DE.UTF-8";
+    const std::string hint = german
+        ? "Keine Zahl in der Schreibweise dieses Systems, z. B. 16.000.000 oder 9600,5"
+        : "Keine Zahl in der Schreibweise dieses Systems, z. B. 16000000 oder 9600.5";
+
+    fill("16000000", german ? "9600.5" : "9600,5", "500 kbit");
+    widget<Gtk::Button>(window, "button1").clicked();
+    pump();
+    EXPECT_FALSE(warns("entry_fcpu"));
+    EXPECT_TRUE(warns("entry_uart"));
+    EXPECT_TRUE(warns("entry_can"));
+    EXPECT_STREQ(gtk_entry_get_icon_stock(entry("entry_uart").gobj(), GTK_ENTRY_ICON_SECONDARY),
+                 GTK_STOCK_DIALOG_WARNING);
+    EXPECT_EQ(entry("entry_uart").get_icon_tooltip_text(Gtk::ENTRY_ICON_SECONDARY), hint);
+    // The clock parsed: the searches the design asks for still ran.
+    EXPECT_TRUE(shownRows(uartView()).empty());
+
+    entry("entry_uart").set_text("9600");
+    pump();
+    EXPECT_FALSE(warns("entry_uart"));
+    EXPECT_TRUE(warns("entry_can"));
+
+    // An unreadable clock stops the command, but every input is checked.
+    entry("entry_fcpu").set_text("16 MHz");
+    widget<Gtk::Button>(window, "button1").clicked();
+    pump();
+    EXPECT_TRUE(warns("entry_fcpu"));
+    EXPECT_FALSE(warns("entry_uart"));
+    EXPECT_TRUE(warns("entry_can"));
+    EXPECT_TRUE(shownRows(uartView()).empty());
+
+    fill(german ? "16.000.000" : "16000000", "9600", "500");
+    widget<Gtk::Button>(window, "button1").clicked();
+    pump();
+    for (const char* name : {"entry_fcpu", "entry_uart", "entry_can"})
+        EXPECT_FALSE(warns(name)) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, WarningTest, testing::Values("C", "de_DE.UTF-8"));
+
+int topVisibleRow(Gtk::TreeView& view)
+{
+    Gtk::TreeModel::Path start, end;
+    if (!view.get_visible_range(start, end))
+        return -1;
+    return start[0];
+}
+
+// The view row whose error is closest to zero (the first of equals).
+int bestShownRow(Gtk::TreeView& view, int errorColumn)
+{
+    const auto rows = shownRows(view);
+    int best = 0;
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        if (std::fabs(rows[i][errorColumn]) < std::fabs(rows[best][errorColumn]))
+            best = i;
+    return best;
+}
+
+TEST_F(DesktopTest, AFreshTableOpensAtItsBestRow)
+{
+    calculate(window, "16000000", "9600", "125");
+    const int best = bestShownRow(uartView(), 3);
+    ASSERT_GT(best, 100) << "the best row should be far down";
+    EXPECT_EQ(topVisibleRow(uartView()), best);
+    EXPECT_EQ(shownRows(uartView())[best][1], 1666);  // 9598.08 bit/s, +0.02 %
+    EXPECT_EQ(uartView().get_selection()->count_selected_rows(), 0);
+    Gtk::TreeModel::Path cursor;
+    Gtk::TreeViewColumn* column = nullptr;
+    uartView().get_cursor(cursor, column);
+    EXPECT_TRUE(cursor.empty());
+
+    // The CAN page was hidden during the search; it opens at its best row too.
+    showCanPage();
+    const int canBest = bestShownRow(canView(), 5);
+    ASSERT_GT(canBest, 20);
+    EXPECT_EQ(topVisibleRow(canView()), canBest);
+
+    // Header sorting is left alone, and a new search scrolls again.
+    uartView().get_column(0)->clicked();
+    pump();
+    calculate(window, "16000000", "9600", "125");
+    EXPECT_EQ(topVisibleRow(uartView()), best);
+}
+
+TEST_F(DesktopTest, CtrlCCopiesTheSelectedRowAsShown)
+{
+    calculate(window, "16000000", "9600", "500");
+    pressKey(uartView(), GDK_KEY_c, GDK_CONTROL_MASK);
+    EXPECT_EQ(clipboard(), "untouched") << "nothing selected, nothing copied";
+    selectRow(uartView(), 0);
+    pressKey(uartView(), GDK_KEY_c, GDK_CONTROL_MASK);
+    EXPECT_EQ(clipboard(), "1\t1583\t10101.010101\t-5.218855");
+
+    showCanPage();
+    selectRow(canView(), 0);
+    pressKey(canView(), GDK_KEY_c, GDK_CONTROL_MASK);
+    EXPECT_EQ(clipboard(), "1\t1\t6\t5\t500.000000\t0.000000\t62.500000");
+}
+
+TEST_F(DesktopTest, TheCanMenuCopiesTheRowAndTheRegistersAsC)
+{
+    calculate(window, "16000000", "9600", "500");
+    showCanPage();
+    rightClick(0);
+    // The right click picked the row: its bytes are on show.
+    EXPECT_EQ(canView().get_selection()->count_selected_rows(), 1);
+    EXPECT_EQ(widget<Gtk::Entry>(window, "entry12").get_text(), "0x5D");
+    EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(canMenu())));
+    EXPECT_TRUE(gtk_widget_get_sensitive(menuItem("Register als C kopieren")));
+    choose("Register als C kopieren");
+    EXPECT_EQ(clipboard(), "CANBT1 = 0x02;\nCANBT2 = 0x02;\nCANBT3 = 0x5D;\n");
+    EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(canMenu())));
+
+    // With the current SJW and Oversampling, as the displays show them.
+    widget<Gtk::SpinButton>(window, "spinbutton1").set_value(3);
+    widget<Gtk::CheckButton>(window, "checkbutton1").set_active(false);
+    rightClick(1);  // BRP 1, PRS 1, PHS1 7, PHS2 4
+    choose("Register als C kopieren");
+    EXPECT_EQ(clipboard(), "CANBT1 = 0x02;\nCANBT2 = 0x62;\nCANBT3 = 0x4E;\n");
+    rightClick(1);
+    choose("Zeile kopieren");
+    EXPECT_EQ(clipboard(), "1\t1\t7\t4\t500.000000\t0.000000\t68.750000");
+
+    // A setting without bytes: the row can be copied, the registers cannot.
+    rightClick(2);  // BRP 1, PRS 1, PHS1 8, PHS2 3
+    EXPECT_FALSE(gtk_widget_get_sensitive(menuItem("Register als C kopieren")));
+    EXPECT_TRUE(gtk_widget_get_sensitive(menuItem("Zeile kopieren")));
+    gtk_menu_popdown(canMenu());
+    pump();
+}
+
+TEST_F(DesktopTest, ShiftF10OpensTheCanMenuAtTheCursorRow)
+{
+    calculate(window, "16000000", "9600", "500");
+    showCanPage();
+    pressKey(canView(), GDK_KEY_F10, GDK_SHIFT_MASK);
+    EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(canMenu())));
+    EXPECT_FALSE(gtk_widget_get_sensitive(menuItem("Zeile kopieren"))) << "no row selected yet";
+    gtk_menu_popdown(canMenu());
+    pump();
+
+    selectRow(canView(), 0);
+    pressKey(canView(), GDK_KEY_Menu);
+    ASSERT_TRUE(gtk_widget_get_visible(GTK_WIDGET(canMenu())));
+    choose("Register als C kopieren");
+    EXPECT_EQ(clipboard(), "CANBT1 = 0x02;\nCANBT2 = 0x02;\nCANBT3 = 0x5D;\n");
+}
+
+} // namespace

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and packages it: the binary,
+# the menu entry and the icon land where a desktop looks for them, the menu
+# entry is valid, and the package's dependencies come from the binary.
+# Usage: install_test.sh BUILD-DIR
+set -euo pipefail
+build="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+cmake --install "$build" --prefix "$work/prefix" >/dev/null
+for file in bin/varnolt share/applications/varnolt.desktop \
+            share/icons/hicolor/scalable/apps/varnolt.svg; do
+    [ -f "$work/prefix/$file" ] || { echo "not installed: $file"; exit 1; }
+done
+[ -x "$work/prefix/bin/varnolt" ] || { echo "bin/varnolt is not executable"; exit 1; }
+desktop-file-validate "$work/prefix/share/applications/varnolt.desktop"
+grep -qx 'Icon=varnolt' "$work/prefix/share/applications/varnolt.desktop"
+grep -qx 'Categories=Development;Electronics;' "$work/prefix/share/applications/varnolt.desktop"
+
+(cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" >/dev/null)
+deb="$(ls "$work"/varnolt_*.deb)"
+depends="$(dpkg-deb -f "$deb" Depends)"
+echo "Depends: $depends"
+case "$depends" in
+    *libgtkmm-2.4*) ;;
+    *) echo "the package does not depend on gtkmm"; exit 1 ;;
+esac
+contents="$(dpkg-deb -c "$deb")"
+grep -q '\./usr/share/applications/varnolt.desktop$' <<<"$contents"
+echo "installed and packaged"
