@@ -66,7 +66,8 @@ void buildResultPage(Gtk::Notebook& notebook, Gtk::ScrolledWindow& scroller,
     scroller.set_shadow_type(Gtk::SHADOW_IN);
     view.set_name(viewName);
     view.set_can_focus(true);
-    view.set_reorderable(true);
+    // Not reorderable: the view shows a sorting wrapper, where a dragged
+    // row could never be dropped.
     view.set_search_column(searchColumn);
     scroller.add(view);
     notebook.append_page(scroller);

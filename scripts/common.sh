@@ -38,7 +38,7 @@ install_packages() {
 }
 
 BUILD_PACKAGES=(g++ cmake make pkg-config libgtkmm-2.4-dev)
-TEST_PACKAGES=(googletest libgtest-dev libx11-dev xvfb xauth locales desktop-file-utils dpkg-dev)
+TEST_PACKAGES=(googletest libgtest-dev libx11-dev libxtst-dev xvfb xauth locales desktop-file-utils dpkg-dev)
 BENCH_PACKAGES=(libbenchmark-dev)
 
 # ensure_locales NAME...: generate the given UTF-8 locales if they are missing.

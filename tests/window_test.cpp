@@ -3,6 +3,7 @@
 
 #include "app/main_window.h"
 #include "gui_support.h"
+#include "pointer.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -246,6 +247,39 @@ TEST_P(HeaderSortTest, ClicksFollowTheStoredColumnAndDirection)
     EXPECT_EQ(shownRows(view()), fresh);
     clickHeader(view(), errorColumn());
     expectSortedBy(shownRows(view()), errorColumn(), false);
+}
+
+TEST_P(HeaderSortTest, DraggingARowMovesNothing)
+{
+    calculate(window, "16000000", "9600", "500");
+    const bool uart = GetParam() == std::string("treeview1");
+    widget<Gtk::Notebook>(window, "notebook1").set_current_page(uart ? 0 : 1);
+    pump();
+    const auto before = shownRows(view());
+    Gtk::TreeModel::Path path;
+    Gtk::TreeModel::Path end;
+    ASSERT_TRUE(view().get_visible_range(path, end));
+    Gdk::Rectangle cell;
+    view().get_cell_area(path, *view().get_column(0), cell);
+    int x = 0, y = 0;
+    view().get_bin_window()->get_origin(x, y);
+    x += cell.get_x() + cell.get_width() / 2;
+    y += cell.get_y() + cell.get_height() / 2;
+
+    // A press, motion well past the drag threshold, a release.
+    movePointer(x, y);
+    pump();
+    pointerButton(1, true);
+    pump();
+    EXPECT_EQ(view().get_selection()->count_selected_rows(), 1) << "the press reached the view";
+    for (int step = 1; step <= 10; ++step) {
+        movePointer(x + step, y + 8 * step);
+        pump();
+    }
+    pointerButton(1, false);
+    pump();
+    EXPECT_EQ(shownRows(view()), before);
+    EXPECT_FALSE(view().get_reorderable());
 }
 
 INSTANTIATE_TEST_SUITE_P(BothTables, HeaderSortTest, testing::Values("treeview1", "treeview2"));
