@@ -5,6 +5,9 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <iconv.h>
+#include <langinfo.h>
 #include <limits>
 #include <locale.h>
 #include <string>
@@ -163,10 +166,55 @@ std::optional<double> parseNumber(std::string_view text, const Notation& notatio
     return convertCanonical(canonical);
 }
 
+namespace {
+
+// The character set that LC_NUMERIC's texts are written in, which need not
+// be the one of LC_CTYPE.
+std::string numericCodeset()
+{
+    const locale_t numeric =
+        newlocale(LC_CTYPE_MASK, std::setlocale(LC_NUMERIC, nullptr), static_cast<locale_t>(nullptr));
+    if (!numeric)
+        return "";
+    std::string codeset = nl_langinfo_l(CODESET, numeric);
+    freelocale(numeric);
+    return codeset;
+}
+
+// A separator as UTF-8, the encoding of every entry text; empty where it
+// cannot be converted, so that it never matches.
+std::string separatorAsUtf8(const char* text, const std::string& codeset)
+{
+    const std::size_t length = std::strlen(text);
+    bool ascii = true;
+    for (std::size_t i = 0; i < length; ++i)
+        ascii = ascii && static_cast<unsigned char>(text[i]) < 0x80;
+    if (ascii || codeset == "UTF-8")
+        return text;
+    const iconv_t converter = iconv_open("UTF-8", codeset.c_str());
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return "";
+    std::string converted(4 * length, '\0');
+    char* in = const_cast<char*>(text);
+    char* out = converted.data();
+    std::size_t inLeft = length, outLeft = converted.size();
+    const bool done = iconv(converter, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1)
+                      && inLeft == 0;
+    iconv_close(converter);
+    if (!done)
+        return "";
+    converted.resize(converted.size() - outLeft);
+    return converted;
+}
+
+} // namespace
+
 Notation localeNotation()
 {
     const lconv* conventions = std::localeconv();
-    return {conventions->decimal_point, conventions->thousands_sep, conventions->grouping};
+    const std::string codeset = numericCodeset();
+    return {separatorAsUtf8(conventions->decimal_point, codeset),
+            separatorAsUtf8(conventions->thousands_sep, codeset), conventions->grouping};
 }
 
 std::optional<double> parseLocaleNumber(std::string_view text)

@@ -14,7 +14,8 @@ struct Notation {
     std::string grouping;
 };
 
-// The notation of the current LC_NUMERIC locale.
+// The notation of the current LC_NUMERIC locale, its separators converted
+// from the locale's character set to UTF-8.
 Notation localeNotation();
 
 // Reads a number the way the user of the notation writes it.

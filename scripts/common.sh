@@ -41,22 +41,25 @@ BUILD_PACKAGES=(g++ cmake make pkg-config libgtkmm-2.4-dev)
 TEST_PACKAGES=(googletest libgtest-dev libx11-dev libxtst-dev xvfb xauth locales desktop-file-utils dpkg-dev)
 BENCH_PACKAGES=(libbenchmark-dev)
 
-# ensure_locales NAME...: generate the given UTF-8 locales if they are missing.
+# ensure_locales "NAME CHARSET"...: generate the given locales (written as
+# in /etc/locale.gen, e.g. "de_DE.UTF-8 UTF-8") if they are missing.
 ensure_locales() {
     local generate=0
-    for name in "$@"; do
-        local short="${name%.UTF-8}.utf8"
-        if ! locale -a 2>/dev/null | grep -qx "$short"; then
+    for entry in "$@"; do
+        local name="${entry% *}" charset="${entry#* }"
+        local codeset="${charset//-/}"
+        local installed="${name%%.*}.${codeset,,}"
+        if ! locale -a 2>/dev/null | grep -qx "$installed"; then
             generate=1
-            if grep -q "^# *$name UTF-8" /etc/locale.gen; then
-                as_root sed -i "s/^# *$name UTF-8/$name UTF-8/" /etc/locale.gen
-            elif ! grep -q "^$name UTF-8" /etc/locale.gen; then
-                echo "$name UTF-8" | as_root tee -a /etc/locale.gen >/dev/null
+            if grep -q "^# *$entry\$" /etc/locale.gen; then
+                as_root sed -i "s/^# *$entry\$/$entry/" /etc/locale.gen
+            elif ! grep -q "^$entry\$" /etc/locale.gen; then
+                echo "$entry" | as_root tee -a /etc/locale.gen >/dev/null
             fi
         fi
     done
     if [ "$generate" -eq 1 ]; then
-        step "generating the locales $*"
+        step "generating the locales ${*}"
         as_root locale-gen >/dev/null
     fi
 }

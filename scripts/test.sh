@@ -3,7 +3,7 @@
 source "$(dirname "$0")/common.sh"
 
 install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-ensure_locales de_DE.UTF-8 en_US.UTF-8
+ensure_locales "de_DE.UTF-8 UTF-8" "en_US.UTF-8 UTF-8" "fr_FR ISO-8859-1"
 build test -DCMAKE_BUILD_TYPE=Release -DVARNOLT_TESTS=ON
 cd "$BUILD_DIR"
 step "testing under Xvfb"

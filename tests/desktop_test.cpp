@@ -207,6 +207,33 @@ TEST_P(WarningTest, UnreadableInputsAreMarkedUntilEdited)
 
 INSTANTIATE_TEST_SUITE_P(Locales, WarningTest, testing::Values("C", "de_DE.UTF-8"));
 
+// A locale whose separators are not UTF-8: French in Latin-1 groups with a
+// no-break space, which the entries hold as U+00A0.
+class Latin1DesktopTest : public DesktopTest {
+protected:
+    void SetUp() override
+    {
+        if (!std::setlocale(LC_ALL, "fr_FR.ISO-8859-1"))
+            GTEST_SKIP() << "fr_FR.ISO-8859-1 is not installed here (the test script generates it)";
+    }
+    void TearDown() override { std::setlocale(LC_ALL, "C"); }
+};
+
+TEST_F(Latin1DesktopTest, ReadsAndHintsWithUtf8Separators)
+{
+    const std::string space = "\xC2\xA0";
+    fill(("16" + space + "000" + space + "000").c_str(), "9600", "1.6");
+    widget<Gtk::Button>(window, "button1").clicked();
+    pump();
+    EXPECT_FALSE(warns("entry_fcpu"));
+    EXPECT_EQ(shownRows(uartView()).size(), 813u);
+    EXPECT_EQ(cellText(uartView(), 0, 2), "10101,010101");
+    ASSERT_TRUE(warns("entry_can"));
+    EXPECT_EQ(entry("entry_can").get_icon_tooltip_text(Gtk::ENTRY_ICON_SECONDARY),
+              "Keine Zahl in der Schreibweise dieses Systems, z. B. 16" + space + "000" + space
+                  + "000 oder 9600,5");
+}
+
 int topVisibleRow(Gtk::TreeView& view)
 {
     Gtk::TreeModel::Path start, end;

@@ -167,3 +167,44 @@ TEST(ParseNumber, AcceptsSeparatorsOfSeveralBytes)
 }
 
 } // namespace
+
+namespace {
+
+// localeconv() writes a separator in the locale's own character set; the
+// entries hold UTF-8. French in Latin-1 groups with a no-break space, byte
+// 0xA0 there and U+00A0 in UTF-8.
+constexpr const char* kLatin1 = "fr_FR.ISO-8859-1";
+const std::string kNoBreakSpace = "\xC2\xA0";
+
+class Latin1Locale : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::setlocale(LC_ALL, kLatin1))
+            GTEST_SKIP() << kLatin1 << " is not installed here (the test script generates it)";
+    }
+    void TearDown() override { std::setlocale(LC_ALL, "C"); }
+};
+
+TEST_F(Latin1Locale, SeparatorsAreMatchedAsUtf8)
+{
+    EXPECT_EQ(localeNotation().groupSeparator, kNoBreakSpace);
+    EXPECT_EQ(localeNotation().decimalPoint, ",");
+    EXPECT_EQ(parseLocaleNumber("16" + kNoBreakSpace + "000" + kNoBreakSpace + "000"), 16e6);
+    EXPECT_EQ(parseLocaleNumber("1" + kNoBreakSpace + "234,5"), 1234.5);
+    EXPECT_FALSE(parseLocaleNumber("16\xA0" "000"));
+    EXPECT_FALSE(parseLocaleNumber("16" + kNoBreakSpace + "00"));
+    EXPECT_EQ(groupDigits("16000000", localeNotation()),
+              "16" + kNoBreakSpace + "000" + kNoBreakSpace + "000");
+}
+
+TEST_F(Latin1Locale, TheCharacterSetIsTheNumericLocales)
+{
+    // Numbers in Latin-1 French, characters in UTF-8 German.
+    ASSERT_TRUE(std::setlocale(LC_ALL, "de_DE.UTF-8"));
+    ASSERT_TRUE(std::setlocale(LC_NUMERIC, kLatin1));
+    EXPECT_EQ(localeNotation().groupSeparator, kNoBreakSpace);
+    EXPECT_EQ(parseLocaleNumber("9" + kNoBreakSpace + "600,5"), 9600.5);
+}
+
+} // namespace
