@@ -20,6 +20,7 @@
 #include <gtkmm/treeview.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +74,22 @@ long peakRssKiB()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+int rowCount(Gtk::TreeView& view)
+{
+    return gtk_tree_model_iter_n_children(gtk_tree_view_get_model(view.gobj()), nullptr);
+}
+
+long currentRssKiB()
+{
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 // The floor: the same rows, already in order, in bare stores shown by bare
@@ -140,13 +157,22 @@ void runCase(const std::string& mode, int setIndex)
     char** argv = nullptr;
     Gtk::Main kit(argc, argv);
     const double fcpu = std::atof(set.fcpu), uart = std::atof(set.uart), can = std::atof(set.can);
-    const bool memory = mode.rfind("mem", 0) == 0;
-    const int runs = memory ? 1 : set.runs + 1;
+    // "app" and "floor" time the set's runs; the memory modes "mem-app" and
+    // "mem-floor" make one press, "mem-app-N" and "rss-app-N" make N.
+    std::string kind = mode;
+    int presses = 1;
+    const std::size_t dash = mode.rfind('-');
+    if (dash != std::string::npos && std::isdigit(static_cast<unsigned char>(mode[dash + 1]))) {
+        kind = mode.substr(0, dash);
+        presses = std::atoi(mode.c_str() + dash + 1);
+    }
+    const bool memory = kind != "app" && kind != "floor";
+    const int runs = memory ? presses : set.runs + 1;
     std::vector<double> times;
     // Per header click after a fresh search: "BTR", then "BAUD" twice.
     std::vector<double> clicks[3];
 
-    if (mode == "app" || mode == "mem-app") {
+    if (kind == "app" || kind == "mem-app" || kind == "rss-app") {
         MainWindow window;
         settle();
         for (int run = 0; run < runs; ++run) {
@@ -166,8 +192,9 @@ void runCase(const std::string& mode, int setIndex)
                 }
             }
         }
-        std::printf("rows %zu %zu\n", shownRows(widget<Gtk::TreeView>(window, "treeview1")).size(),
-                    shownRows(widget<Gtk::TreeView>(window, "treeview2")).size());
+        // Counted without copying the rows, which would add to the peak.
+        std::printf("rows %d %d\n", rowCount(widget<Gtk::TreeView>(window, "treeview1")),
+                    rowCount(widget<Gtk::TreeView>(window, "treeview2")));
     } else {
         FloorWindow window;
         settle();
@@ -188,13 +215,15 @@ void runCase(const std::string& mode, int setIndex)
         std::printf("clicks %.1f %.1f %.1f\n", median(clicks[0]), median(clicks[1]),
                     median(clicks[2]));
     std::printf("peak %ld\n", peakRssKiB());
+    std::printf("rss %ld\n", currentRssKiB());
 }
 
 struct Result {
     double time = 0;
     double clicks[3] = {0, 0, 0};
     long peakKiB = 0;
-    std::size_t uartRows = 0, canRows = 0;
+    long rssKiB = 0;
+    int uartRows = 0, canRows = 0;
 };
 
 Result measure(const char* self, const std::string& mode, int setIndex)
@@ -228,7 +257,8 @@ Result measure(const char* self, const std::string& mode, int setIndex)
         std::sscanf(line, "clicks %lf %lf %lf", &result.clicks[0], &result.clicks[1],
                     &result.clicks[2]);
         std::sscanf(line, "peak %ld", &result.peakKiB);
-        std::sscanf(line, "rows %zu %zu", &result.uartRows, &result.canRows);
+        std::sscanf(line, "rss %ld", &result.rssKiB);
+        std::sscanf(line, "rows %d %d", &result.uartRows, &result.canRows);
         if (!std::strchr(line, '\n'))
             break;
     }
@@ -257,7 +287,7 @@ int main(int argc, char** argv)
     for (int i = 0; i <= kLargest; ++i) {
         const Result app = measure(argv[0], "app", i);
         const Result floor = measure(argv[0], "floor", i);
-        std::printf("| %s | %s / %s / %s | %zu | %zu | %d | %.1f | %.1f | %.2f |\n",
+        std::printf("| %s | %s / %s / %s | %d | %d | %d | %.1f | %.1f | %.2f |\n",
                     kInputSets[i].name, kInputSets[i].fcpu, kInputSets[i].uart, kInputSets[i].can,
                     app.uartRows, app.canRows, kInputSets[i].runs, app.time, floor.time,
                     app.time / floor.time);
@@ -265,7 +295,7 @@ int main(int argc, char** argv)
             largest = app;
     }
 
-    std::printf("\nHeader clicks on the %zu-row UART table after each search (median of %d)\n\n",
+    std::printf("\nHeader clicks on the %d-row UART table after each search (median of %d)\n\n",
                 largest.uartRows, kInputSets[kLargest].runs);
     std::printf("| click | ms |\n|---|---:|\n");
     std::printf("| \"BTR\", first click after a search: the toolkit sorts ascending, the "
@@ -281,5 +311,18 @@ int main(int argc, char** argv)
     std::printf("| program MiB | floor MiB | ratio |\n|---:|---:|---:|\n");
     std::printf("| %.1f | %.1f | %.2f |\n", appMemory.peakKiB / 1024.0, floorMemory.peakKiB / 1024.0,
                 double(appMemory.peakKiB) / floorMemory.peakKiB);
+
+    const Result fivePresses = measure(argv[0], "mem-app-5", kLargest);
+    const Result onePress = measure(argv[0], "rss-app-1", 1);
+    const Result manyPresses = measure(argv[0], "rss-app-1000", 1);
+    std::printf("\nRepeated presses\n\n");
+    std::printf("| presses | input set | measure | MiB | against one press |\n"
+                "|---:|---|---|---:|---:|\n");
+    std::printf("| 5 | %s | peak resident | %.1f | %.2f |\n", kInputSets[kLargest].name,
+                fivePresses.peakKiB / 1024.0, double(fivePresses.peakKiB) / appMemory.peakKiB);
+    std::printf("| 1 | %s | resident after | %.1f | 1.00 |\n", kInputSets[1].name,
+                onePress.rssKiB / 1024.0);
+    std::printf("| 1000 | %s | resident after | %.1f | %.2f |\n", kInputSets[1].name,
+                manyPresses.rssKiB / 1024.0, double(manyPresses.rssKiB) / onePress.rssKiB);
     return 0;
 }

@@ -21,6 +21,10 @@ void MainWindow::setupCanTable()
 
 void MainWindow::calcCan()
 {
+    // The old table goes first, so that two never fill memory at once;
+    // nothing is drawn before the new one is in place.
+    treeview2.unset_model();
+    sortAdapterCan.reset();
     std::vector<CanCandidate> rows = searchCan(fcpu, can);
     // The rows go into the store in the order the view shows first, so the
     // store needs no sort of its own; it is filled while no view holds it.

@@ -15,6 +15,10 @@ void MainWindow::setupUartTable()
 
 void MainWindow::calcUart()
 {
+    // The old table goes first, so that two never fill memory at once;
+    // nothing is drawn before the new one is in place.
+    treeview1.unset_model();
+    sortAdapterUart.reset();
     std::vector<UartCandidate> rows = searchUart(fcpu, uart);
     // The rows go into the store in the order the view shows first, so the
     // store needs no sort of its own; it is filled while no view holds it.
@@ -27,10 +31,13 @@ void MainWindow::calcUart()
                                           uartColumns.baud.index(), row.baud,
                                           uartColumns.error.index(), row.error, -1);
 
-    fitResultColumns(treeview1, columnExtents(rows));
+    const std::vector<ColumnExtent> extents = columnExtents(rows);
+    const std::ptrdiff_t best = bestRowIndex(rows);
+    std::vector<UartCandidate>().swap(rows);
+    fitResultColumns(treeview1, extents);
     sortAdapterUart = newSortAdapter(store);
     treeview1.set_model(sortAdapterUart);
-    scrollToTop(treeview1, bestRowIndex(rows));
+    scrollToTop(treeview1, best);
 }
 
 void MainWindow::ColumnClickedUart(Gtk::TreeViewColumn* sender)
