@@ -122,26 +122,36 @@ public:
 
     void show(const std::vector<UartCandidate>& uartRows, const std::vector<CanCandidate>& canRows)
     {
+        // The old tables go first, as the program's do.
+        gtk_tree_view_set_model(uartView.gobj(), nullptr);
+        gtk_tree_view_set_model(canView.gobj(), nullptr);
         GtkListStore* uart = gtk_list_store_new(4, G_TYPE_INT, G_TYPE_INT, G_TYPE_DOUBLE, G_TYPE_DOUBLE);
         for (const auto& r : uartRows)
             gtk_list_store_insert_with_values(uart, nullptr, -1, 0, r.btr, 1, r.brr, 2, r.baud, 3,
                                               r.error, -1);
-        attach(uartView, GTK_TREE_MODEL(uart));
+        attach(uartView, GTK_TREE_MODEL(uart), bestRowIndex(uartRows));
         GtkListStore* can = gtk_list_store_new(7, G_TYPE_INT, G_TYPE_INT, G_TYPE_INT, G_TYPE_INT,
                                                G_TYPE_DOUBLE, G_TYPE_DOUBLE, G_TYPE_DOUBLE);
         for (const auto& r : canRows)
             gtk_list_store_insert_with_values(can, nullptr, -1, 0, r.brp, 1, r.prs, 2, r.phs1, 3,
                                               r.phs2, 4, r.baud, 5, r.error, 6, r.samplePoint, -1);
-        attach(canView, GTK_TREE_MODEL(can));
+        attach(canView, GTK_TREE_MODEL(can), bestRowIndex(canRows));
     }
 
 private:
-    static void attach(Gtk::TreeView& view, GtkTreeModel* store)
+    // Shown through a sorting wrapper and opened at the best row, as the
+    // program shows its tables.
+    static void attach(Gtk::TreeView& view, GtkTreeModel* store, std::ptrdiff_t best)
     {
         GtkTreeModel* sorted = gtk_tree_model_sort_new_with_model(store);
         gtk_tree_view_set_model(view.gobj(), sorted);
         g_object_unref(sorted);
         g_object_unref(store);
+        if (best < 0)
+            return;
+        GtkTreePath* path = gtk_tree_path_new_from_indices(static_cast<int>(best), -1);
+        gtk_tree_view_scroll_to_cell(view.gobj(), path, nullptr, TRUE, 0, 0);
+        gtk_tree_path_free(path);
     }
 
     Gtk::Notebook notebook;
@@ -158,7 +168,8 @@ void runCase(const std::string& mode, int setIndex)
     Gtk::Main kit(argc, argv);
     const double fcpu = std::atof(set.fcpu), uart = std::atof(set.uart), can = std::atof(set.can);
     // "app" and "floor" time the set's runs; the memory modes "mem-app" and
-    // "mem-floor" make one press, "mem-app-N" and "rss-app-N" make N.
+    // "mem-floor" make one press, "mem-app-N", "mem-floor-N" and "rss-app-N"
+    // make N.
     std::string kind = mode;
     int presses = 1;
     const std::size_t dash = mode.rfind('-');
@@ -313,6 +324,7 @@ int main(int argc, char** argv)
                 double(appMemory.peakKiB) / floorMemory.peakKiB);
 
     const Result fivePresses = measure(argv[0], "mem-app-5", kLargest);
+    const Result floorFivePresses = measure(argv[0], "mem-floor-5", kLargest);
     const Result onePress = measure(argv[0], "rss-app-1", 1);
     const Result manyPresses = measure(argv[0], "rss-app-1000", 1);
     std::printf("\nRepeated presses\n\n");
@@ -320,6 +332,9 @@ int main(int argc, char** argv)
                 "|---:|---|---|---:|---:|\n");
     std::printf("| 5 | %s | peak resident | %.1f | %.2f |\n", kInputSets[kLargest].name,
                 fivePresses.peakKiB / 1024.0, double(fivePresses.peakKiB) / appMemory.peakKiB);
+    std::printf("| 5 | %s, floor | peak resident | %.1f | %.2f |\n", kInputSets[kLargest].name,
+                floorFivePresses.peakKiB / 1024.0,
+                double(floorFivePresses.peakKiB) / floorMemory.peakKiB);
     std::printf("| 1 | %s | resident after | %.1f | 1.00 |\n", kInputSets[1].name,
                 onePress.rssKiB / 1024.0);
     std::printf("| 1000 | %s | resident after | %.1f | %.2f |\n", kInputSets[1].name,

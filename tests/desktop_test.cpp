@@ -125,21 +125,8 @@ TEST_F(DesktopTest, EnterInAnyInputComputes)
 
 TEST_F(DesktopTest, CtrlQClosesAsTheCloseButtonDoes)
 {
-    bool pressed = false;
-    Glib::signal_idle().connect_once([&] {
-        pressKey(entry("entry_uart"), GDK_KEY_q, GDK_CONTROL_MASK);
-        pressed = true;
-    });
-    sigc::connection guard = Glib::signal_timeout().connect(
-        [&] {
-            pressed = false;
-            Gtk::Main::quit();
-            return false;
-        },
-        5000);
-    Gtk::Main::run();
-    guard.disconnect();
-    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(quitsTheMainLoop(
+        [&] { pressKey(entry("entry_uart"), GDK_KEY_q, GDK_CONTROL_MASK); }));
     EXPECT_TRUE(window.get_visible());
     // A plain q is text.
     pressKey(entry("entry_uart"), GDK_KEY_q);

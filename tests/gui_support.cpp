@@ -40,6 +40,26 @@ void pump()
         Gtk::Main::iteration(false);
 }
 
+bool quitsTheMainLoop(const std::function<void()>& action)
+{
+    bool quit = false;
+    Glib::signal_idle().connect_once([&] {
+        action();
+        quit = true;
+    });
+    // Should the action not quit the loop, this ends it.
+    sigc::connection guard = Glib::signal_timeout().connect(
+        [&] {
+            quit = false;
+            Gtk::Main::quit();
+            return false;
+        },
+        5000);
+    Gtk::Main::run();
+    guard.disconnect();
+    return quit;
+}
+
 std::vector<Row> shownRows(Gtk::TreeView& view)
 {
     std::vector<Row> rows;

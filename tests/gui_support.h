@@ -7,6 +7,7 @@
 #include <gtkmm/treeview.h>
 #include <gtkmm/widget.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,6 +25,10 @@ WidgetType& widget(Gtk::Widget& root, const std::string& name)
 
 // Runs the main loop until no event is pending.
 void pump();
+
+// Runs the main loop, does the action from inside it, and tells whether
+// the action made the loop return (within five seconds).
+bool quitsTheMainLoop(const std::function<void()>& action);
 
 // One displayed row, every model column as a double (integers and
 // booleans convert exactly), hidden columns included.

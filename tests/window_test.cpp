@@ -295,26 +295,12 @@ TEST_F(WindowTest, EachTableKeepsItsOwnSortState)
 
 TEST_F(WindowTest, ClosingQuitsTheMainLoopAndKeepsTheWindow)
 {
-    bool closed = false;
-    Glib::signal_idle().connect_once([&] {
+    EXPECT_TRUE(quitsTheMainLoop([&] {
         GdkEvent* event = gdk_event_new(GDK_DELETE);
         event->any.window = GDK_WINDOW(g_object_ref(window.get_window()->gobj()));
         gtk_main_do_event(event);
         gdk_event_free(event);
-        closed = true;
-    });
-    // Should the close not quit the loop, this timeout ends it and the
-    // test fails on the window's visibility check below.
-    sigc::connection guard = Glib::signal_timeout().connect(
-        [&] {
-            closed = false;
-            Gtk::Main::quit();
-            return false;
-        },
-        5000);
-    Gtk::Main::run();
-    guard.disconnect();
-    EXPECT_TRUE(closed);
+    }));
     EXPECT_TRUE(window.get_visible());
 }
 
