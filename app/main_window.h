@@ -90,6 +90,7 @@ private:
     void ColumnClickedCan(Gtk::TreeViewColumn* sender);
 
     void calcCanBytes(Gtk::TreeView& view);
+    int currentSjw();
     std::optional<CanRegisters> canRegistersOf(const Gtk::TreeModel::Row& row);
 
     // Copying rows and register bytes to the clipboard.

@@ -15,7 +15,7 @@ void MainWindow::calcCanBytes(Gtk::TreeView& view)
 
     const Gtk::TreeModel::Row row = *selected;
     const bool oversampling = checkbutton1.get_active();
-    const int sjw = sjwFromSpinText(spinbutton1.get_text().raw(), spinbutton1.get_value_as_int());
+    const int sjw = currentSjw();
     const std::optional<CanRegisters> registers = canRegistersOf(row);
 
     label1.set_text(canRegisterMessage(registers, oversampling));
@@ -29,11 +29,15 @@ void MainWindow::calcCanBytes(Gtk::TreeView& view)
     entry12.set_text(registers ? toHex(registers->canbt3) : "");
 }
 
+int MainWindow::currentSjw()
+{
+    return sjwFromSpinText(spinbutton1.get_text().raw(), spinbutton1.get_value_as_int());
+}
+
 std::optional<CanRegisters> MainWindow::canRegistersOf(const Gtk::TreeModel::Row& row)
 {
-    const int sjw = sjwFromSpinText(spinbutton1.get_text().raw(), spinbutton1.get_value_as_int());
     return encodeCanRegisters(row[canColumns.brp], row[canColumns.prs], row[canColumns.phs1],
-                              row[canColumns.phs2], sjw, checkbutton1.get_active());
+                              row[canColumns.phs2], currentSjw(), checkbutton1.get_active());
 }
 
 void MainWindow::OnTreeview2CursorChanged()

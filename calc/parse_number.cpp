@@ -181,15 +181,18 @@ std::string numericCodeset()
     return codeset;
 }
 
-// A separator as UTF-8, the encoding of every entry text; empty where it
-// cannot be converted, so that it never matches.
-std::string separatorAsUtf8(const char* text, const std::string& codeset)
+// A separator of the LC_NUMERIC locale as UTF-8, the encoding of every
+// entry text; empty where it cannot be converted, so that it never matches.
+std::string separatorAsUtf8(const char* text)
 {
     const std::size_t length = std::strlen(text);
     bool ascii = true;
     for (std::size_t i = 0; i < length; ++i)
         ascii = ascii && static_cast<unsigned char>(text[i]) < 0x80;
-    if (ascii || codeset == "UTF-8")
+    if (ascii)
+        return text;
+    const std::string codeset = numericCodeset();
+    if (codeset == "UTF-8")
         return text;
     const iconv_t converter = iconv_open("UTF-8", codeset.c_str());
     if (converter == reinterpret_cast<iconv_t>(-1))
@@ -212,9 +215,8 @@ std::string separatorAsUtf8(const char* text, const std::string& codeset)
 Notation localeNotation()
 {
     const lconv* conventions = std::localeconv();
-    const std::string codeset = numericCodeset();
-    return {separatorAsUtf8(conventions->decimal_point, codeset),
-            separatorAsUtf8(conventions->thousands_sep, codeset), conventions->grouping};
+    return {separatorAsUtf8(conventions->decimal_point),
+            separatorAsUtf8(conventions->thousands_sep), conventions->grouping};
 }
 
 std::optional<double> parseLocaleNumber(std::string_view text)
