@@ -94,7 +94,7 @@ void MainWindow::Build()
     vbox2.set_name("vbox2");
     vbox2.set_spacing(6);
 
-    buildInputRow(hbox2, "hbox2", label8, "label8", "Frequnez", entry_fcpu, "entry_fcpu",
+    buildInputRow(hbox2, "hbox2", label8, "label8", "Frequenz", entry_fcpu, "entry_fcpu",
                   "CPU-Takt in Hz");
     vbox2.pack_start(hbox2, false, false);
     buildInputRow(hbox3, "hbox3", label9, "label9", "Uart Baud", entry_uart, "entry_uart",
@@ -107,7 +107,7 @@ void MainWindow::Build()
     button1.set_name("button1");
     button1.set_can_focus(true);
     button1.set_use_underline(true);
-    button1.set_label(gettext("Berechnen"));
+    button1.set_label(gettext("_Berechnen"));
     vbox2.pack_start(button1, false, false);
 
     hseparator2.set_name("hseparator2");
@@ -171,6 +171,12 @@ void MainWindow::Build()
     buildResultPage(notebook1, GtkScrolledWindow1, "GtkScrolledWindow1", can_table, "can_table",
                     "CAN", treeview2, "treeview2", canColumns.error.index());
 
+    menu_uart.set_name("menu_uart");
+    menuitem_uart_copy_row.set_name("menuitem_uart_copy_row");
+    menuitem_uart_copy_row.set_label(gettext("Zeile kopieren"));
+    menu_uart.append(menuitem_uart_copy_row);
+    menu_uart.show_all();
+    gtk_menu_attach_to_widget(menu_uart.gobj(), GTK_WIDGET(treeview1.gobj()), nullptr);
     menu_can.set_name("menu_can");
     menuitem_copy_row.set_name("menuitem_copy_row");
     menuitem_copy_row.set_label(gettext("Zeile kopieren"));
@@ -211,15 +217,19 @@ void MainWindow::Build()
     }
     signal_key_press_event().connect(sigc::mem_fun(*this, &MainWindow::OnMainWindowKeyPressEvent),
                                      false);
-    treeview1.signal_key_press_event().connect(
-        sigc::mem_fun(*this, &MainWindow::OnTreeview1KeyPressEvent), false);
-    treeview2.signal_key_press_event().connect(
-        sigc::mem_fun(*this, &MainWindow::OnTreeview2KeyPressEvent), false);
-    treeview2.signal_button_press_event().connect(
-        sigc::mem_fun(*this, &MainWindow::OnTreeview2ButtonPressEvent), false);
-    treeview2.signal_popup_menu().connect(sigc::mem_fun(*this, &MainWindow::OnTreeview2PopupMenu));
+    for (Gtk::TreeView* view : {&treeview1, &treeview2}) {
+        view->signal_key_press_event().connect(
+            sigc::bind(sigc::mem_fun(*this, &MainWindow::OnTreeviewKeyPressEvent), view), false);
+        view->signal_button_press_event().connect(
+            sigc::bind(sigc::mem_fun(*this, &MainWindow::OnTreeviewButtonPressEvent), view),
+            false);
+        view->signal_popup_menu().connect(
+            sigc::bind(sigc::mem_fun(*this, &MainWindow::OnTreeviewPopupMenu), view));
+    }
+    menuitem_uart_copy_row.signal_activate().connect(
+        sigc::bind(sigc::mem_fun(*this, &MainWindow::OnMenuitemCopyRowActivate), &treeview1));
     menuitem_copy_row.signal_activate().connect(
-        sigc::mem_fun(*this, &MainWindow::OnMenuitemCopyRowActivate));
+        sigc::bind(sigc::mem_fun(*this, &MainWindow::OnMenuitemCopyRowActivate), &treeview2));
     menuitem_copy_registers.signal_activate().connect(
         sigc::mem_fun(*this, &MainWindow::OnMenuitemCopyRegistersActivate));
 }

@@ -1,6 +1,7 @@
-// Copying from the result tables: Ctrl+C copies the selected row as the
-// table shows it; the CAN table's context menu also copies the register
-// bytes as C. Everything goes to the CLIPBOARD selection.
+// Copying from the result tables: Ctrl+C and each table's context menu
+// copy the selected row as the table shows it; the CAN table's menu also
+// copies the register bytes as C. Everything goes to the CLIPBOARD
+// selection.
 
 #include "main_window.h"
 
@@ -36,23 +37,15 @@ void placeAtCursorRow(Gtk::TreeView& view, int& x, int& y, bool& pushIn)
 
 } // namespace
 
-bool MainWindow::OnTreeview1KeyPressEvent(GdkEventKey* event)
+bool MainWindow::OnTreeviewKeyPressEvent(GdkEventKey* event, Gtk::TreeView* view)
 {
     if (!isControlShortcut(event, GDK_KEY_c))
         return false;
-    copySelectedRow(treeview1);
+    copySelectedRow(*view);
     return true;
 }
 
-bool MainWindow::OnTreeview2KeyPressEvent(GdkEventKey* event)
-{
-    if (!isControlShortcut(event, GDK_KEY_c))
-        return false;
-    copySelectedRow(treeview2);
-    return true;
-}
-
-bool MainWindow::OnTreeview2ButtonPressEvent(GdkEventButton* event)
+bool MainWindow::OnTreeviewButtonPressEvent(GdkEventButton* event, Gtk::TreeView* view)
 {
     if (event->type != GDK_BUTTON_PRESS || event->button != 3)
         return false;
@@ -60,35 +53,39 @@ bool MainWindow::OnTreeview2ButtonPressEvent(GdkEventButton* event)
     Gtk::TreeModel::Path path;
     Gtk::TreeViewColumn* column = nullptr;
     int cellX = 0, cellY = 0;
-    if (treeview2.get_path_at_pos(static_cast<int>(event->x), static_cast<int>(event->y), path,
-                                  column, cellX, cellY))
-        treeview2.set_cursor(path);
-    popupCanMenu(event->button, event->time, false);
+    if (view->get_path_at_pos(static_cast<int>(event->x), static_cast<int>(event->y), path,
+                              column, cellX, cellY))
+        view->set_cursor(path);
+    popupTableMenu(*view, event->button, event->time, false);
     return true;
 }
 
-bool MainWindow::OnTreeview2PopupMenu()
+bool MainWindow::OnTreeviewPopupMenu(Gtk::TreeView* view)
 {
     // The Menu key or Shift+F10.
-    popupCanMenu(0, gtk_get_current_event_time(), true);
+    popupTableMenu(*view, 0, gtk_get_current_event_time(), true);
     return true;
 }
 
-void MainWindow::popupCanMenu(guint button, guint32 time, bool atCursor)
+void MainWindow::popupTableMenu(Gtk::TreeView& view, guint button, guint32 time, bool atCursor)
 {
-    const Gtk::TreeModel::iterator selected = treeview2.get_selection()->get_selected();
-    menuitem_copy_row.set_sensitive(bool(selected));
-    menuitem_copy_registers.set_sensitive(selected && canRegistersOf(*selected));
+    const Gtk::TreeModel::iterator selected = view.get_selection()->get_selected();
+    Gtk::Menu& menu = &view == &treeview2 ? menu_can : menu_uart;
+    if (&view == &treeview2) {
+        menuitem_copy_row.set_sensitive(bool(selected));
+        menuitem_copy_registers.set_sensitive(selected && canSettingAsCOf(*selected));
+    } else {
+        menuitem_uart_copy_row.set_sensitive(bool(selected));
+    }
     if (atCursor)
-        menu_can.popup(sigc::bind<0>(sigc::ptr_fun(&placeAtCursorRow), sigc::ref(treeview2)),
-                       button, time);
+        menu.popup(sigc::bind<0>(sigc::ptr_fun(&placeAtCursorRow), sigc::ref(view)), button, time);
     else
-        menu_can.popup(button, time);
+        menu.popup(button, time);
 }
 
-void MainWindow::OnMenuitemCopyRowActivate()
+void MainWindow::OnMenuitemCopyRowActivate(Gtk::TreeView* view)
 {
-    copySelectedRow(treeview2);
+    copySelectedRow(*view);
 }
 
 void MainWindow::OnMenuitemCopyRegistersActivate()
@@ -96,6 +93,6 @@ void MainWindow::OnMenuitemCopyRegistersActivate()
     const Gtk::TreeModel::iterator selected = treeview2.get_selection()->get_selected();
     if (!selected)
         return;
-    if (const std::optional<CanRegisters> registers = canRegistersOf(*selected))
-        Gtk::Clipboard::get()->set_text(canRegistersAsC(*registers));
+    if (const std::optional<std::string> code = canSettingAsCOf(*selected))
+        Gtk::Clipboard::get()->set_text(*code);
 }

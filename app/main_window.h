@@ -20,6 +20,7 @@
 
 #include <optional>
 
+struct CanCandidate;
 struct CanRegisters;
 
 // The one window of Varnolt: inputs, the Calculate command, the two result
@@ -58,6 +59,7 @@ private:
             add(error);
             add(samplePoint);
             add(encodable);
+            add(weight);
         }
         Gtk::TreeModelColumn<int> brp;
         Gtk::TreeModelColumn<int> prs;
@@ -69,6 +71,8 @@ private:
         // Not shown: whether the setting has register bytes; rows that
         // have none are drawn insensitive.
         Gtk::TreeModelColumn<bool> encodable;
+        // Not shown: the font weight, bold for the recommended setting.
+        Gtk::TreeModelColumn<int> weight;
     };
 
     void Build();
@@ -90,21 +94,25 @@ private:
     void ColumnClickedCan(Gtk::TreeViewColumn* sender);
 
     void calcCanBytes(Gtk::TreeView& view);
+    void clearCanBytes(const Glib::ustring& why);
     int currentSjw();
+    CanCandidate canCandidateOf(const Gtk::TreeModel::Row& row);
     std::optional<CanRegisters> canRegistersOf(const Gtk::TreeModel::Row& row);
+    std::optional<std::string> canSettingAsCOf(const Gtk::TreeModel::Row& row);
 
-    // Copying rows and register bytes to the clipboard.
-    bool OnTreeview1KeyPressEvent(GdkEventKey* event);
-    bool OnTreeview2KeyPressEvent(GdkEventKey* event);
-    bool OnTreeview2ButtonPressEvent(GdkEventButton* event);
-    bool OnTreeview2PopupMenu();
-    void OnMenuitemCopyRowActivate();
+    // Copying rows and register bytes to the clipboard, by Ctrl+C and by
+    // each table's context menu.
+    bool OnTreeviewKeyPressEvent(GdkEventKey* event, Gtk::TreeView* view);
+    bool OnTreeviewButtonPressEvent(GdkEventButton* event, Gtk::TreeView* view);
+    bool OnTreeviewPopupMenu(Gtk::TreeView* view);
+    void OnMenuitemCopyRowActivate(Gtk::TreeView* view);
     void OnMenuitemCopyRegistersActivate();
-    void popupCanMenu(guint button, guint32 time, bool atCursor);
+    void popupTableMenu(Gtk::TreeView& view, guint button, guint32 time, bool atCursor);
 
     double fcpu = 0;
     double can = 0;
     double uart = 0;
+    double canTableFcpu = 0;  // the clock the CAN table was searched for
     Glib::RefPtr<Gtk::TreeModelSort> sortAdapterCan;
     int sortColumnCan = 0;
     Gtk::SortType sortOrderCan = Gtk::SORT_ASCENDING;
@@ -162,6 +170,8 @@ private:
     Gtk::Label can_table;
     Gtk::ScrolledWindow GtkScrolledWindow1;
     Gtk::TreeView treeview2;
+    Gtk::Menu menu_uart;  // the UART table's context menu
+    Gtk::MenuItem menuitem_uart_copy_row;
     Gtk::Menu menu_can;  // the CAN table's context menu
     Gtk::MenuItem menuitem_copy_row;
     Gtk::MenuItem menuitem_copy_registers;

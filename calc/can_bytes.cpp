@@ -14,13 +14,11 @@ void MainWindow::calcCanBytes(Gtk::TreeView& view)
         return;
 
     const Gtk::TreeModel::Row row = *selected;
-    const bool oversampling = checkbutton1.get_active();
-    const int sjw = currentSjw();
     const std::optional<CanRegisters> registers = canRegistersOf(row);
 
-    label1.set_text(canRegisterMessage(registers, oversampling));
+    label1.set_text(canRegisterMessage(registers, checkbutton1.get_active()));
     label_timing.set_text(canTimingText(row[canColumns.baud], row[canColumns.prs],
-                                        row[canColumns.phs1], row[canColumns.phs2], sjw));
+                                        row[canColumns.phs1], row[canColumns.phs2], currentSjw()));
     entry7.set_text(registers ? toBin(registers->canbt1) : "");
     entry8.set_text(registers ? toBin(registers->canbt2) : "");
     entry9.set_text(registers ? toBin(registers->canbt3) : "");
@@ -29,15 +27,36 @@ void MainWindow::calcCanBytes(Gtk::TreeView& view)
     entry12.set_text(registers ? toHex(registers->canbt3) : "");
 }
 
+void MainWindow::clearCanBytes(const Glib::ustring& why)
+{
+    for (Gtk::Entry* display : {&entry7, &entry8, &entry9, &entry10, &entry11, &entry12})
+        display->set_text("");
+    label1.set_text("");
+    label_timing.set_text(why);
+}
+
 int MainWindow::currentSjw()
 {
     return sjwFromSpinText(spinbutton1.get_text().raw(), spinbutton1.get_value_as_int());
+}
+
+CanCandidate MainWindow::canCandidateOf(const Gtk::TreeModel::Row& row)
+{
+    return {row[canColumns.brp],  row[canColumns.prs],   row[canColumns.phs1],
+            row[canColumns.phs2], row[canColumns.baud],  row[canColumns.error],
+            row[canColumns.samplePoint]};
 }
 
 std::optional<CanRegisters> MainWindow::canRegistersOf(const Gtk::TreeModel::Row& row)
 {
     return encodeCanRegisters(row[canColumns.brp], row[canColumns.prs], row[canColumns.phs1],
                               row[canColumns.phs2], currentSjw(), checkbutton1.get_active());
+}
+
+std::optional<std::string> MainWindow::canSettingAsCOf(const Gtk::TreeModel::Row& row)
+{
+    return canSettingAsC(canTableFcpu, canCandidateOf(row), currentSjw(),
+                         checkbutton1.get_active());
 }
 
 void MainWindow::OnTreeview2CursorChanged()

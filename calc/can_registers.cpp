@@ -1,6 +1,10 @@
 #include "can_registers.h"
 
+#include "can_timing.h"
+#include "text_format.h"
+
 #include <cstdio>
+#include <libintl.h>
 
 bool canFieldsFit(int prs, int phs1, int phs2)
 {
@@ -26,10 +30,21 @@ std::string canRegisterMessage(const std::optional<CanRegisters>& registers,
     return "";
 }
 
-std::string canRegistersAsC(const CanRegisters& registers)
+std::optional<std::string> canSettingAsC(double fcpu, const CanCandidate& row, int sjw,
+                                         bool oversampling)
 {
-    return "CANBT1 = " + toHex(registers.canbt1) + ";\nCANBT2 = " + toHex(registers.canbt2)
-           + ";\nCANBT3 = " + toHex(registers.canbt3) + ";\n";
+    const std::optional<CanRegisters> registers =
+        encodeCanRegisters(row.brp, row.prs, row.phs1, row.phs2, sjw, oversampling);
+    if (!canRegisterMessage(registers, oversampling).empty())
+        return std::nullopt;
+    const char* sampling = oversampling ? gettext("dreifach abgetastet")
+                                        : gettext("einfach abgetastet");
+    return formatText(gettext("/* %s Hz, %s kbit/s, Abtastpunkt %s %%, %d tq, SJW %d tq, %s */"),
+                      shortDecimalC(fcpu).c_str(), shortDecimalC(row.baud).c_str(),
+                      fixedDecimalsC(row.samplePoint, 1).c_str(),
+                      canBitQuanta(row.prs, row.phs1, row.phs2), sjw + 1, sampling)
+           + "\nCANBT1 = " + toHex(registers->canbt1) + ";\nCANBT2 = " + toHex(registers->canbt2)
+           + ";\nCANBT3 = " + toHex(registers->canbt3) + ";\n";
 }
 
 std::string toBin(int value)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "calc/can_search.h"
+
 #include <optional>
 #include <string>
 
@@ -31,9 +33,16 @@ std::optional<CanRegisters> encodeCanRegisters(int brp, int prs, int phs1, int p
 std::string canRegisterMessage(const std::optional<CanRegisters>& registers,
                                bool oversampling);
 
-// The three bytes as C statements, one line each:
-// "CANBT1 = 0x02;\nCANBT2 = 0x02;\nCANBT3 = 0x5D;\n".
-std::string canRegistersAsC(const CanRegisters& registers);
+// The setting's bytes as C, for a firmware source: a comment line that says
+// what they are for, in C notation whatever the locale, then one statement
+// a byte:
+// "/* 16000000 Hz, 500 kbit/s, Abtastpunkt 87.5 %, 16 tq, SJW 1 tq,
+//     dreifach abgetastet */\nCANBT1 = 0x02;\nCANBT2 = 0x08;\nCANBT3 = 0x1F;\n"
+// (the comment on one line). Nothing where the message line shows an
+// error: bytes the controller would not run as the row says are not for
+// pasting.
+std::optional<std::string> canSettingAsC(double fcpu, const CanCandidate& row, int sjw,
+                                         bool oversampling);
 
 // Binary digits, most significant first, padded with "0" to eight digits;
 // values above 255 keep all their digits.

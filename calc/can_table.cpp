@@ -1,22 +1,29 @@
 // The CAN result table of the main window.
 
 #include "app/main_window.h"
+#include "calc/can_recommend.h"
 #include "calc/can_registers.h"
 #include "calc/can_search.h"
+#include "calc/can_timing.h"
 #include "calc/result_order.h"
 #include "calc/result_table.h"
 
 #include <gtk/gtk.h>
+#include <pango/pango.h>
 
 void MainWindow::setupCanTable()
 {
     addResultColumns(treeview2, canColumns,
                      {"BRP", "PRS", "PHS1", "PHS2", "BAUD", "Fehler[%]", "Abtastpunkt[%]"},
                      sigc::mem_fun(*this, &MainWindow::ColumnClickedCan));
-    // Settings without register bytes stay listed, greyed out.
-    for (Gtk::TreeViewColumn* column : treeview2.get_columns())
+    // Settings without register bytes stay listed, greyed out; the
+    // recommended one stands out in bold.
+    for (Gtk::TreeViewColumn* column : treeview2.get_columns()) {
         column->add_attribute(*column->get_first_cell_renderer(), "sensitive",
                               canColumns.encodable.index());
+        column->add_attribute(*column->get_first_cell_renderer(), "weight",
+                              canColumns.weight.index());
+    }
 }
 
 void MainWindow::calcCan()
@@ -29,8 +36,12 @@ void MainWindow::calcCan()
     // The rows go into the store in the order the view shows first, so the
     // store needs no sort of its own; it is filled while no view holds it.
     orderByError(rows);
+    const std::ptrdiff_t recommended = recommendedCanRow(rows, can);
     const Glib::RefPtr<Gtk::ListStore> store = newResultStore(canColumns);
-    for (const CanCandidate& row : rows)
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const CanCandidate& row = rows[i];
+        const int weight = std::ptrdiff_t(i) == recommended ? PANGO_WEIGHT_BOLD
+                                                            : PANGO_WEIGHT_NORMAL;
         gtk_list_store_insert_with_values(store->gobj(), nullptr, -1,
                                           canColumns.brp.index(), row.brp,
                                           canColumns.prs.index(), row.prs,
@@ -41,12 +52,23 @@ void MainWindow::calcCan()
                                           canColumns.samplePoint.index(), row.samplePoint,
                                           canColumns.encodable.index(),
                                           gboolean(canFieldsFit(row.prs, row.phs1, row.phs2)),
-                                          -1);
+                                          canColumns.weight.index(), weight, -1);
+    }
 
-    fitResultColumns(treeview2, columnExtents(rows));
+    canTableFcpu = fcpu;
+    fitResultColumns(treeview2, columnExtents(rows), recommended >= 0);
     sortAdapterCan = newSortAdapter(store);
     treeview2.set_model(sortAdapterCan);
-    scrollToTop(treeview2, bestRowIndex(rows));
+    // The table opens on the setting to use, selected, so that the register
+    // displays show it at once; without one they show why there is none.
+    if (recommended < 0) {
+        clearCanBytes(canNoSettingText(can, !rows.empty()));
+        return;
+    }
+    Gtk::TreeModel::Path path;
+    path.push_back(static_cast<int>(recommended));
+    treeview2.set_cursor(path);
+    scrollToTop(treeview2, recommended);
 }
 
 void MainWindow::ColumnClickedCan(Gtk::TreeViewColumn* sender)

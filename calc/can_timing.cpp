@@ -3,8 +3,6 @@
 #include "text_format.h"
 
 #include <algorithm>
-#include <clocale>
-#include <cstdio>
 #include <libintl.h>
 
 int canBitQuanta(int prs, int phs1, int phs2)
@@ -25,33 +23,10 @@ double canOscillatorTolerance(int prs, int phs1, int phs2, int sjw)
     return std::min(jump, phases);
 }
 
-namespace {
-
-// printf's "%.3f" in the current locale, less trailing zeros after the
-// decimal separator (and the separator itself when nothing follows it).
-std::string shortRate(double baud)
-{
-    char text[400];  // "%.3f" of the largest double has 309 integer digits
-    std::snprintf(text, sizeof text, "%.3f", baud);
-    std::string shown = text;
-    const std::string point = std::localeconv()->decimal_point;
-    const std::size_t at = shown.rfind(point);
-    if (point.empty() || at == std::string::npos)
-        return shown;
-    std::size_t end = shown.size();
-    while (end > at + point.size() && shown[end - 1] == '0')
-        --end;
-    if (end == at + point.size())
-        end = at;
-    return shown.substr(0, end);
-}
-
-} // namespace
-
 std::string canTimingText(double baud, int prs, int phs1, int phs2, int sjw)
 {
     std::string text = formatText(gettext("%s kbit/s · Abtastpunkt %.1f %% (%d tq)"),
-                              shortRate(baud).c_str(), canSamplePoint(prs, phs1, phs2),
+                              shortDecimal(baud).c_str(), canSamplePoint(prs, phs1, phs2),
                               canBitQuanta(prs, phs1, phs2));
     text += '\n';
     text += formatText(gettext("Oszillatortoleranz ±%.2f %%"),
@@ -60,5 +35,16 @@ std::string canTimingText(double baud, int prs, int phs1, int phs2, int sjw)
         text += '\n';
         text += gettext("SJW länger als PHS2");
     }
+    return text;
+}
+
+std::string canNoSettingText(double can, bool anyRows, const std::string& lineBreak)
+{
+    if (anyRows)
+        return gettext("Keine CAN-Einstellung mit PRS, PHS1 und PHS2 höchstens 7");
+    std::string text = gettext("Keine CAN-Einstellung innerhalb von 5 %");
+    if (can >= 1000)
+        text += lineBreak
+                + formatText(gettext("CAN-Baud in kbit/s, z. B. %s"), shortDecimal(can / 1000).c_str());
     return text;
 }

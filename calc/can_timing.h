@@ -24,3 +24,9 @@ double canOscillatorTolerance(int prs, int phs1, int phs2, int sjw);
 // decimals), sample point and bit time; the oscillator tolerance; and, when
 // SJW is longer than phase segment 2, a warning line.
 std::string canTimingText(double baud, int prs, int phs1, int phs2, int sjw);
+
+// Why a CAN table has no setting to use, for the line under the register
+// displays: none within the search's 5 % (with a hint when the wanted rate
+// looks like bit/s typed for kbit/s: 1000 or more), or none whose segments
+// fit their register fields. Lines are joined by lineBreak.
+std::string canNoSettingText(double can, bool anyRows, const std::string& lineBreak = "\n");

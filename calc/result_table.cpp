@@ -33,7 +33,7 @@ void addResultColumns(Gtk::TreeView& view, const Gtk::TreeModel::ColumnRecord& m
         column->add_attribute(*renderer, "text", modelColumn++);
     view.set_fixed_height_mode(true);
     view.set_model(newResultStore(modelColumns));
-    fitResultColumns(view, {});
+    fitResultColumns(view, {}, false);
 }
 
 Glib::RefPtr<Gtk::ListStore> newResultStore(const Gtk::TreeModel::ColumnRecord& modelColumns)
@@ -87,7 +87,8 @@ char widestDigit(Gtk::TreeView& view, Gtk::CellRenderer& renderer)
 
 } // namespace
 
-void fitResultColumns(Gtk::TreeView& view, const std::vector<ColumnExtent>& extents)
+void fitResultColumns(Gtk::TreeView& view, const std::vector<ColumnExtent>& extents,
+                      bool boldRows)
 {
     int focusLineWidth = 0, horizontalSeparator = 0;
     gtk_widget_style_get(GTK_WIDGET(view.gobj()), "focus-line-width", &focusLineWidth,
@@ -96,6 +97,9 @@ void fitResultColumns(Gtk::TreeView& view, const std::vector<ColumnExtent>& exte
     char digit = 0;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         Gtk::CellRenderer& renderer = *columns[i]->get_first_cell_renderer();
+        // Bold text is the wider; the row data sets the weight of each cell.
+        if (boldRows)
+            renderer.set_property("weight", int(PANGO_WEIGHT_BOLD));
         int width = headerWidth(*columns[i]);
         const std::vector<std::string> texts =
             i < extents.size() ? extents[i].widestCandidates() : std::vector<std::string>{};

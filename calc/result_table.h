@@ -35,8 +35,10 @@ Glib::RefPtr<Gtk::TreeModelSort> newSortAdapter(const Glib::RefPtr<Gtk::ListStor
 
 // Makes every column as wide as the toolkit would make it after measuring
 // all rows: wide enough for its widest cell text and for its header with
-// the sort arrow. Call before the view takes the new model.
-void fitResultColumns(Gtk::TreeView& view, const std::vector<ColumnExtent>& extents);
+// the sort arrow, and in bold where some rows are drawn bold. Call before
+// the view takes the new model.
+void fitResultColumns(Gtk::TreeView& view, const std::vector<ColumnExtent>& extents,
+                      bool boldRows);
 
 // Scrolls a view that just took a new model so that the given row is the
 // top visible row, without selecting it; nothing for a negative row.

@@ -15,3 +15,13 @@ std::string formatText(const char* pattern, Args... args)
     std::snprintf(text.data(), text.size() + 1, pattern, args...);
     return text;
 }
+
+// The value with the given number of decimals, in C notation whatever the
+// locale ("87.5" for 87.5 with one decimal; "inf", "-inf", "nan").
+std::string fixedDecimalsC(double value, int decimals);
+
+// The value with at most three decimals and no trailing zeros (nor a
+// trailing decimal separator): "500", "484.848". In C notation, or in the
+// current locale's as printf writes it ("484,848" in German).
+std::string shortDecimalC(double value);
+std::string shortDecimal(double value);

@@ -34,7 +34,7 @@ void MainWindow::calcUart()
     const std::vector<ColumnExtent> extents = columnExtents(rows);
     const std::ptrdiff_t best = bestRowIndex(rows);
     std::vector<UartCandidate>().swap(rows);
-    fitResultColumns(treeview1, extents);
+    fitResultColumns(treeview1, extents, false);
     sortAdapterUart = newSortAdapter(store);
     treeview1.set_model(sortAdapterUart);
     scrollToTop(treeview1, best);

@@ -1,6 +1,10 @@
 #include "calc/can_registers.h"
 
+#include "calc/can_timing.h"
+
 #include <gtest/gtest.h>
+
+#include <clocale>
 
 namespace {
 
@@ -91,6 +95,35 @@ TEST(CanRegisters, FormatsBinaryAndHex)
     EXPECT_EQ(toHex(0x91), "0x91");
     EXPECT_EQ(toHex(0xab), "0xAB");
     EXPECT_EQ(toHex(0x1ff), "0x1FF");
+}
+
+CanCandidate candidate(int brp, int prs, int phs1, int phs2, double baud)
+{
+    return {brp, prs, phs1, phs2, baud, 0, canSamplePoint(prs, phs1, phs2)};
+}
+
+TEST(CanRegisters, CopiesAsCWithWhatTheBytesAreFor)
+{
+    // The comment is C, whatever the locale the numbers are shown in.
+    for (const char* locale : {"C", "de_DE.UTF-8"}) {
+        ASSERT_TRUE(std::setlocale(LC_ALL, locale));
+        EXPECT_EQ(canSettingAsC(16000000, candidate(1, 4, 7, 1, 500), 0, true),
+                  "/* 16000000 Hz, 500 kbit/s, Abtastpunkt 87.5 %, 16 tq, SJW 1 tq, "
+                  "dreifach abgetastet */\nCANBT1 = 0x02;\nCANBT2 = 0x08;\nCANBT3 = 0x1F;\n")
+            << locale;
+        EXPECT_EQ(canSettingAsC(16000000.5, candidate(2, 1, 5, 1, 16000 / 33.0), 3, false),
+                  "/* 16000000.5 Hz, 484.848 kbit/s, Abtastpunkt 81.8 %, 11 tq, SJW 4 tq, "
+                  "einfach abgetastet */\nCANBT1 = 0x04;\nCANBT2 = 0x62;\nCANBT3 = 0x1A;\n")
+            << locale;
+        EXPECT_EQ(canSettingAsC(8000000, candidate(0, 1, 4, 1, 800), 1, false),
+                  "/* 8000000 Hz, 800 kbit/s, Abtastpunkt 80.0 %, 10 tq, SJW 2 tq, "
+                  "einfach abgetastet */\nCANBT1 = 0x00;\nCANBT2 = 0x22;\nCANBT3 = 0x18;\n")
+            << locale;
+    }
+    std::setlocale(LC_ALL, "C");
+    // Nothing to paste where the window shows an error instead.
+    EXPECT_FALSE(canSettingAsC(8000000, candidate(0, 1, 4, 1, 800), 1, true));
+    EXPECT_FALSE(canSettingAsC(16000000, candidate(1, 8, 3, 1, 500), 0, false));
 }
 
 TEST(CanRegisters, SjwFollowsTheSpinButtonText)

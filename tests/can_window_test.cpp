@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/label.h>
+#include <gtkmm/notebook.h>
 #include <gtkmm/spinbutton.h>
 
 #include <array>
@@ -72,11 +73,13 @@ TEST_F(CanWindowTest, ShowsTheSettingsInErrorOrder)
         EXPECT_EQ(rows[i][4] == 500, brp != 2) << "row " << i;
     }
     // Equal errors keep the search's loop order.
-    // Columns: BRP, PRS, PHS1, PHS2, BAUD, error, sample point, encodable.
-    EXPECT_EQ(rows[0], (Row{1, 1, 6, 5, 500, 0, 62.5, 1}));
-    EXPECT_EQ(rows[24], (Row{1, 8, 3, 1, 500, 0, 1400.0 / 16, 0}));
-    EXPECT_EQ(rows[25], (Row{3, 1, 2, 1, 500, 0, 600.0 / 8, 1}));
-    EXPECT_EQ(rows[26], (Row{3, 2, 1, 1, 500, 0, 600.0 / 8, 1}));
+    // Columns: BRP, PRS, PHS1, PHS2, BAUD, error, sample point, encodable,
+    // weight (bold for the recommended setting).
+    EXPECT_EQ(rows[0], (Row{1, 1, 6, 5, 500, 0, 62.5, 1, 400}));
+    EXPECT_EQ(rows[14], (Row{1, 4, 7, 1, 500, 0, 87.5, 1, 700}));
+    EXPECT_EQ(rows[24], (Row{1, 8, 3, 1, 500, 0, 1400.0 / 16, 0, 400}));
+    EXPECT_EQ(rows[25], (Row{3, 1, 2, 1, 500, 0, 600.0 / 8, 1, 400}));
+    EXPECT_EQ(rows[26], (Row{3, 2, 1, 1, 500, 0, 600.0 / 8, 1, 400}));
     EXPECT_EQ(cellText(canView(), 27, 4), "484.848485");
     EXPECT_EQ(cellText(canView(), 27, 5), "3.030303");
     EXPECT_EQ(cellText(canView(), 0, 6), "62.500000");
@@ -177,24 +180,29 @@ TEST_F(CanWindowTest, WithoutASelectionNothingChanges)
     setOversampling(false);
     EXPECT_EQ(displays(), empty);
 
+    // A search that finds nothing leaves nothing selected, and nothing of
+    // the previous search's setting on show.
     calculate(window, "16000000", "9600", "500");
-    selectRow(canView(), rowOf(1, 1, 6, 5));
-    // A new search drops the selection; the displays keep their values.
-    calculate(window, "16000000", "9600", "125");
+    EXPECT_NE(displays(), empty);
+    calculate(window, "16000000", "9600", "kbit");  // not a number: the table stays
+    EXPECT_NE(displays(), empty);
+    calculate(window, "16000000", "9600", "5");
+    EXPECT_TRUE(shownRows(canView()).empty());
     EXPECT_EQ(canView().get_selection()->count_selected_rows(), 0);
-    const Displays before = displays();
+    EXPECT_EQ(displays(), empty);
     setSjw(1);
     setOversampling(true);
-    EXPECT_EQ(displays(), before);
+    EXPECT_EQ(displays(), empty);
 }
 
 TEST_F(CanWindowTest, TheUartTableNeverTouchesTheRegisters)
 {
     calculate(window, "16000000", "9600", "500");
+    const Displays recommended = displays();
     auto& uart = widget<Gtk::TreeView>(window, "treeview1");
     selectRow(uart, 0);
     selectRow(uart, 5);
-    EXPECT_EQ(displays(), Displays{});
+    EXPECT_EQ(displays(), recommended);
     selectRow(canView(), rowOf(1, 1, 6, 5));
     selectRow(uart, 3);
     EXPECT_EQ(displays(), kPartExample);
@@ -205,7 +213,6 @@ TEST_F(CanWindowTest, TheTimingLineFollowsTheChosenSetting)
     auto& timing = widget<Gtk::Label>(window, "label_timing");
     EXPECT_EQ(timing.get_text(), "");
     calculate(window, "16000000", "9600", "500");
-    EXPECT_EQ(timing.get_text(), "");
     selectRow(canView(), rowOf(1, 1, 6, 5));
     EXPECT_EQ(timing.get_text(),
               "500 kbit/s · Abtastpunkt 62.5 % (16 tq)\nOszillatortoleranz ±0.31 %");
@@ -220,11 +227,96 @@ TEST_F(CanWindowTest, TheTimingLineFollowsTheChosenSetting)
     selectRow(canView(), rowOf(1, 8, 3, 1));
     EXPECT_EQ(timing.get_text(),
               "500 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.31 %");
-    // A new search drops the selection; the line keeps naming the old rate.
+    // A new search shows its own recommended setting.
     calculate(window, "16000000", "9600", "125");
-    setSjw(1);
     EXPECT_EQ(timing.get_text(),
-              "500 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.31 %");
+              "125 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.31 %");
+}
+
+// Where the recommended setting stands in the view: its row, and the rows
+// it is drawn bold in.
+struct Opening {
+    int selected;
+    int cursor;
+    int top;
+    std::vector<int> boldRows;
+};
+
+Opening openingOf(Gtk::TreeView& view)
+{
+    Opening opening{-1, cursorRow(view), topVisibleRow(view), {}};
+    const Gtk::TreeModel::iterator selected = view.get_selection()->get_selected();
+    if (selected)
+        opening.selected = view.get_model()->get_path(selected)[0];
+    const int rows = static_cast<int>(shownRows(view).size());
+    for (int row = 0; row < rows; ++row) {
+        const int weight = cellWeight(view, row, 0);
+        for (int column = 1; column < 7; ++column)
+            EXPECT_EQ(cellWeight(view, row, column), weight) << "row " << row;
+        if (weight != 400)
+            opening.boldRows.push_back(row);
+    }
+    return opening;
+}
+
+TEST_F(CanWindowTest, OpensOnTheRecommendedSettingOnEitherPage)
+{
+    auto& notebook = widget<Gtk::Notebook>(window, "notebook1");
+    // Searched while the UART page shows.
+    calculate(window, "16000000", "9600", "125");
+    const int recommended = rowOf(7, 4, 7, 1);  // 87.5 %, 16 tq
+    notebook.set_current_page(1);
+    pump();
+    Opening opening = openingOf(canView());
+    EXPECT_EQ(opening.selected, recommended);
+    EXPECT_EQ(opening.cursor, recommended);
+    EXPECT_EQ(opening.top, recommended);
+    EXPECT_EQ(opening.boldRows, std::vector<int>{recommended});
+    EXPECT_EQ(displays(), (Displays{"00001110", "00001000", "00011111", "0x0E", "0x08", "0x1F", ""}));
+    EXPECT_EQ(widget<Gtk::Label>(window, "label_timing").get_text(),
+              "125 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.31 %");
+
+    // Searched while the CAN page shows, with SJW and Oversampling as set.
+    setSjw(2);
+    setOversampling(false);
+    calculate(window, "16000000", "9600", "1000");
+    const int fast = rowOf(0, 2, 7, 3);  // 75 %, 16 tq
+    opening = openingOf(canView());
+    EXPECT_EQ(opening.selected, fast);
+    EXPECT_EQ(opening.cursor, fast);
+    EXPECT_EQ(opening.boldRows, std::vector<int>{fast});
+    // At the top, as near as the end of the list allows.
+    const int rows = static_cast<int>(shownRows(canView()).size());
+    Gtk::TreeModel::Path first, last;
+    ASSERT_TRUE(canView().get_visible_range(first, last));
+    EXPECT_TRUE(opening.top == fast || last[0] == rows - 1) << opening.top;
+    EXPECT_EQ(displays(), (Displays{"00000000", "01000100", "00111110", "0x00", "0x44", "0x3E", ""}));
+
+    // Bold in every sort order, until the next search.
+    canView().get_column(6)->clicked();
+    pump();
+    opening = openingOf(canView());
+    EXPECT_EQ(opening.boldRows, std::vector<int>{rowOf(0, 2, 7, 3)});
+    EXPECT_EQ(opening.selected, rowOf(0, 2, 7, 3));
+    canView().get_column(0)->clicked();
+    pump();
+    EXPECT_EQ(openingOf(canView()).boldRows, std::vector<int>{rowOf(0, 2, 7, 3)});
+}
+
+TEST_F(CanWindowTest, SaysWhyTheTableIsEmpty)
+{
+    auto& timing = widget<Gtk::Label>(window, "label_timing");
+    calculate(window, "16000000", "9600", "5");
+    EXPECT_EQ(timing.get_text(), "Keine CAN-Einstellung innerhalb von 5 %");
+    // A rate typed in bit/s.
+    calculate(window, "16000000", "9600", "500000");
+    EXPECT_EQ(timing.get_text(),
+              "Keine CAN-Einstellung innerhalb von 5 %\nCAN-Baud in kbit/s, z. B. 500");
+    calculate(window, "16000000", "9600", "83333");
+    EXPECT_EQ(timing.get_text(),
+              "Keine CAN-Einstellung innerhalb von 5 %\nCAN-Baud in kbit/s, z. B. 83.333");
+    calculate(window, "16000000", "9600", "500");
+    EXPECT_EQ(timing.get_text().raw().rfind("500 kbit/s", 0), 0u);
 }
 
 TEST_F(CanWindowTest, SjwTypedIntoTheSpinButtonCountsAtOnce)
@@ -266,6 +358,17 @@ TEST_F(GermanCanWindowTest, SamplePointAndTimingLineInGermanNotation)
     EXPECT_EQ(widget<Gtk::Label>(window, "label_timing").get_text(),
               "484,848 kbit/s · Abtastpunkt 81,8 % (11 tq)\nOszillatortoleranz ±0,71 %\n"
               "SJW länger als PHS2");
+}
+
+TEST_F(GermanCanWindowTest, TheKbitHintInGermanNotation)
+{
+    calculate(window, "16.000.000", "9600", "83.333,5");
+    EXPECT_EQ(widget<Gtk::Label>(window, "label_timing").get_text(),
+              "Keine CAN-Einstellung innerhalb von 5 %\nCAN-Baud in kbit/s, z. B. 83,334");
+    calculate(window, "16.000.000", "9600", "500");
+    EXPECT_EQ(openingOf(canView()).boldRows, std::vector<int>{rowOf(1, 4, 7, 1)});
+    EXPECT_EQ(widget<Gtk::Label>(window, "label_timing").get_text(),
+              "500 kbit/s · Abtastpunkt 87,5 % (16 tq)\nOszillatortoleranz ±0,31 %");
 }
 
 } // namespace

@@ -49,18 +49,20 @@ protected:
 
     std::string clipboard() { return Gtk::Clipboard::get()->wait_for_text(); }
 
-    // The CAN table's context menu, found through the view it belongs to.
-    GtkMenu* canMenu()
+    // A table's context menu, found through the view it belongs to.
+    GtkMenu* menuOf(Gtk::TreeView& view)
     {
-        GList* menus = gtk_menu_get_for_attach_widget(GTK_WIDGET(canView().gobj()));
+        GList* menus = gtk_menu_get_for_attach_widget(GTK_WIDGET(view.gobj()));
         if (!menus)
-            throw std::runtime_error("the CAN table has no menu");
+            throw std::runtime_error("the table has no menu");
         return GTK_MENU(menus->data);
     }
+    GtkMenu* canMenu() { return menuOf(canView()); }
 
-    GtkWidget* menuItem(const char* label)
+    GtkWidget* menuItem(const char* label) { return menuItem(canView(), label); }
+    GtkWidget* menuItem(Gtk::TreeView& view, const char* label)
     {
-        GList* items = gtk_container_get_children(GTK_CONTAINER(canMenu()));
+        GList* items = gtk_container_get_children(GTK_CONTAINER(menuOf(view)));
         GtkWidget* found = nullptr;
         for (GList* item = items; item; item = item->next)
             if (std::string(gtk_menu_item_get_label(GTK_MENU_ITEM(item->data))) == label)
@@ -71,15 +73,19 @@ protected:
         return found;
     }
 
-    // A right click on a row of the CAN table, as the X server delivers it.
-    void rightClick(int row)
+    // A right click on a row of a table, scrolled into sight, as the X
+    // server delivers it.
+    void rightClick(int row) { rightClick(canView(), row); }
+    void rightClick(Gtk::TreeView& view, int row)
     {
         Gtk::TreeModel::Path path;
         path.push_back(row);
+        view.scroll_to_row(path);
+        pump();
         Gdk::Rectangle cell;
-        canView().get_cell_area(path, *canView().get_column(1), cell);
+        view.get_cell_area(path, *view.get_column(1), cell);
         GdkEvent* event = gdk_event_new(GDK_BUTTON_PRESS);
-        event->button.window = GDK_WINDOW(g_object_ref(canView().get_bin_window()->gobj()));
+        event->button.window = GDK_WINDOW(g_object_ref(view.get_bin_window()->gobj()));
         event->button.x = cell.get_x() + cell.get_width() / 2;
         event->button.y = cell.get_y() + cell.get_height() / 2;
         event->button.button = 3;
@@ -90,9 +96,10 @@ protected:
         pump();
     }
 
-    void choose(const char* label)
+    void choose(const char* label) { choose(canView(), label); }
+    void choose(Gtk::TreeView& view, const char* label)
     {
-        gtk_menu_shell_activate_item(GTK_MENU_SHELL(canMenu()), menuItem(label), TRUE);
+        gtk_menu_shell_activate_item(GTK_MENU_SHELL(menuOf(view)), menuItem(view, label), TRUE);
         pump();
     }
 
@@ -121,6 +128,16 @@ TEST_F(DesktopTest, EnterInAnyInputComputes)
     // Enter is not routed through a default button.
     EXPECT_FALSE(widget<Gtk::Button>(window, "button1").property_has_default());
     EXPECT_FALSE(entry("entry_fcpu").get_activates_default());
+}
+
+TEST_F(DesktopTest, AltBPressesBerechnen)
+{
+    fill("16000000", "9600", "500");
+    const auto uartModel = uartView().get_model();
+    pressKey(entry("entry_can"), GDK_KEY_b, GDK_MOD1_MASK);
+    EXPECT_NE(uartView().get_model(), uartModel);
+    EXPECT_EQ(shownRows(uartView()).size(), 813u);
+    EXPECT_EQ(entry("entry_can").get_text(), "500");
 }
 
 TEST_F(DesktopTest, CtrlQClosesAsTheCloseButtonDoes)
@@ -221,14 +238,6 @@ TEST_F(Latin1DesktopTest, ReadsAndHintsWithUtf8Separators)
                   + "000 oder 9600,5");
 }
 
-int topVisibleRow(Gtk::TreeView& view)
-{
-    Gtk::TreeModel::Path start, end;
-    if (!view.get_visible_range(start, end))
-        return -1;
-    return start[0];
-}
-
 // The view row whose error is closest to zero (the first of equals).
 int bestShownRow(Gtk::TreeView& view, int errorColumn)
 {
@@ -240,7 +249,7 @@ int bestShownRow(Gtk::TreeView& view, int errorColumn)
     return best;
 }
 
-TEST_F(DesktopTest, AFreshTableOpensAtItsBestRow)
+TEST_F(DesktopTest, AFreshUartTableOpensAtItsBestRow)
 {
     calculate(window, "16000000", "9600", "125");
     const int best = bestShownRow(uartView(), 3);
@@ -252,12 +261,6 @@ TEST_F(DesktopTest, AFreshTableOpensAtItsBestRow)
     Gtk::TreeViewColumn* column = nullptr;
     uartView().get_cursor(cursor, column);
     EXPECT_TRUE(cursor.empty());
-
-    // The CAN page was hidden during the search; it opens at its best row too.
-    showCanPage();
-    const int canBest = bestShownRow(canView(), 5);
-    ASSERT_GT(canBest, 20);
-    EXPECT_EQ(topVisibleRow(canView()), canBest);
 
     // Header sorting is left alone, and a new search scrolls again.
     uartView().get_column(0)->clicked();
@@ -276,6 +279,8 @@ TEST_F(DesktopTest, CtrlCCopiesTheSelectedRowAsShown)
     EXPECT_EQ(clipboard(), "1\t1583\t10101.010101\t-5.218855");
 
     showCanPage();
+    pressKey(canView(), GDK_KEY_c, GDK_CONTROL_MASK);  // the recommended setting
+    EXPECT_EQ(clipboard(), "1\t4\t7\t1\t500.000000\t0.000000\t87.500000");
     selectRow(canView(), 0);
     pressKey(canView(), GDK_KEY_c, GDK_CONTROL_MASK);
     EXPECT_EQ(clipboard(), "1\t1\t6\t5\t500.000000\t0.000000\t62.500000");
@@ -292,7 +297,9 @@ TEST_F(DesktopTest, TheCanMenuCopiesTheRowAndTheRegistersAsC)
     EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(canMenu())));
     EXPECT_TRUE(gtk_widget_get_sensitive(menuItem("Register als C kopieren")));
     choose("Register als C kopieren");
-    EXPECT_EQ(clipboard(), "CANBT1 = 0x02;\nCANBT2 = 0x02;\nCANBT3 = 0x5D;\n");
+    EXPECT_EQ(clipboard(), "/* 16000000 Hz, 500 kbit/s, Abtastpunkt 62.5 %, 16 tq, SJW 1 tq, "
+                           "dreifach abgetastet */\n"
+                           "CANBT1 = 0x02;\nCANBT2 = 0x02;\nCANBT3 = 0x5D;\n");
     EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(canMenu())));
 
     // With the current SJW and Oversampling, as the displays show them.
@@ -300,7 +307,9 @@ TEST_F(DesktopTest, TheCanMenuCopiesTheRowAndTheRegistersAsC)
     widget<Gtk::CheckButton>(window, "checkbutton1").set_active(false);
     rightClick(1);  // BRP 1, PRS 1, PHS1 7, PHS2 4
     choose("Register als C kopieren");
-    EXPECT_EQ(clipboard(), "CANBT1 = 0x02;\nCANBT2 = 0x62;\nCANBT3 = 0x4E;\n");
+    EXPECT_EQ(clipboard(), "/* 16000000 Hz, 500 kbit/s, Abtastpunkt 68.8 %, 16 tq, SJW 4 tq, "
+                           "einfach abgetastet */\n"
+                           "CANBT1 = 0x02;\nCANBT2 = 0x62;\nCANBT3 = 0x4E;\n");
     rightClick(1);
     choose("Zeile kopieren");
     EXPECT_EQ(clipboard(), "1\t1\t7\t4\t500.000000\t0.000000\t68.750000");
@@ -313,13 +322,55 @@ TEST_F(DesktopTest, TheCanMenuCopiesTheRowAndTheRegistersAsC)
     pump();
 }
 
+TEST_F(DesktopTest, NoRegistersToCopyWhereTheWindowShowsAnError)
+{
+    calculate(window, "16000000", "9600", "1000");
+    showCanPage();
+    // BRP 0 samples once only: with Oversampling ticked the bytes are wrong.
+    rightClick(0);  // BRP 0, PRS 1, PHS1 6, PHS2 5
+    EXPECT_EQ(widget<Gtk::Label>(window, "label1").get_text(), "Fehler: Oversampling nur bei BRP>0");
+    EXPECT_FALSE(gtk_widget_get_sensitive(menuItem("Register als C kopieren")));
+    choose("Register als C kopieren");
+    EXPECT_EQ(clipboard(), "untouched");
+    widget<Gtk::CheckButton>(window, "checkbutton1").set_active(false);
+    pump();
+    rightClick(0);
+    EXPECT_TRUE(gtk_widget_get_sensitive(menuItem("Register als C kopieren")));
+    choose("Register als C kopieren");
+    EXPECT_EQ(clipboard(), "/* 16000000 Hz, 1000 kbit/s, Abtastpunkt 62.5 %, 16 tq, SJW 1 tq, "
+                           "einfach abgetastet */\n"
+                           "CANBT1 = 0x00;\nCANBT2 = 0x02;\nCANBT3 = 0x5C;\n");
+}
+
+TEST_F(DesktopTest, TheUartMenuCopiesTheRow)
+{
+    calculate(window, "16000000", "9600", "500");
+    pressKey(uartView(), GDK_KEY_F10, GDK_SHIFT_MASK);
+    ASSERT_TRUE(gtk_widget_get_visible(GTK_WIDGET(menuOf(uartView()))));
+    EXPECT_FALSE(gtk_widget_get_sensitive(menuItem(uartView(), "Zeile kopieren")));
+    gtk_menu_popdown(menuOf(uartView()));
+    pump();
+
+    rightClick(uartView(), 2);
+    EXPECT_EQ(uartView().get_selection()->count_selected_rows(), 1);
+    EXPECT_TRUE(gtk_widget_get_sensitive(menuItem(uartView(), "Zeile kopieren")));
+    choose(uartView(), "Zeile kopieren");
+    EXPECT_EQ(clipboard(), "3\t527\t10101.010101\t-5.218855");
+    selectRow(uartView(), 0);
+    pressKey(uartView(), GDK_KEY_Menu);
+    ASSERT_TRUE(gtk_widget_get_visible(GTK_WIDGET(menuOf(uartView()))));
+    choose(uartView(), "Zeile kopieren");
+    EXPECT_EQ(clipboard(), "1\t1583\t10101.010101\t-5.218855");
+}
+
 TEST_F(DesktopTest, ShiftF10OpensTheCanMenuAtTheCursorRow)
 {
     calculate(window, "16000000", "9600", "500");
     showCanPage();
+    canView().get_selection()->unselect_all();
     pressKey(canView(), GDK_KEY_F10, GDK_SHIFT_MASK);
     EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(canMenu())));
-    EXPECT_FALSE(gtk_widget_get_sensitive(menuItem("Zeile kopieren"))) << "no row selected yet";
+    EXPECT_FALSE(gtk_widget_get_sensitive(menuItem("Zeile kopieren"))) << "no row selected";
     gtk_menu_popdown(canMenu());
     pump();
 
@@ -327,7 +378,9 @@ TEST_F(DesktopTest, ShiftF10OpensTheCanMenuAtTheCursorRow)
     pressKey(canView(), GDK_KEY_Menu);
     ASSERT_TRUE(gtk_widget_get_visible(GTK_WIDGET(canMenu())));
     choose("Register als C kopieren");
-    EXPECT_EQ(clipboard(), "CANBT1 = 0x02;\nCANBT2 = 0x02;\nCANBT3 = 0x5D;\n");
+    EXPECT_EQ(clipboard(), "/* 16000000 Hz, 500 kbit/s, Abtastpunkt 62.5 %, 16 tq, SJW 1 tq, "
+                           "dreifach abgetastet */\n"
+                           "CANBT1 = 0x02;\nCANBT2 = 0x02;\nCANBT3 = 0x5D;\n");
 }
 
 } // namespace

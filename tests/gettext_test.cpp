@@ -54,8 +54,8 @@ TEST(Gettext, TranslatesWindowTextsButNotColumnTitles)
     const auto folder = std::filesystem::temp_directory_path()
                         / ("varnolt-catalogue-" + std::to_string(getpid()));
     writeCatalogue(folder / "en" / "LC_MESSAGES" / "messages.mo",
-                   {{"Berechnen", "Calculate"},
-                    {"Frequnez", "Frequency"},
+                   {{"_Berechnen", "_Calculate"},
+                    {"Frequenz", "Frequency"},
                     {"Varnolt by Ostrelli", "Varnolt calculator"},
                     {"CAN", "CAN bus"},
                     {"BTR", "not translated"},
@@ -65,7 +65,7 @@ TEST(Gettext, TranslatesWindowTextsButNotColumnTitles)
     MainWindow window;
     pump();
     EXPECT_EQ(window.get_title(), "Varnolt calculator");
-    EXPECT_EQ(widget<Gtk::Button>(window, "button1").get_label(), "Calculate");
+    EXPECT_EQ(widget<Gtk::Button>(window, "button1").get_label(), "_Calculate");
     EXPECT_EQ(widget<Gtk::Label>(window, "label8").get_text(), "Frequency");
     EXPECT_EQ(widget<Gtk::Label>(window, "label16").get_text(), "Varnolt calculator");
     EXPECT_EQ(widget<Gtk::Label>(window, "can_table").get_text(), "CAN bus");

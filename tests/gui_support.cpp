@@ -119,6 +119,29 @@ bool cellSensitive(Gtk::TreeView& view, int row, int column)
     return sensitive;
 }
 
+int cellWeight(Gtk::TreeView& view, int row, int column)
+{
+    int weight = 0;
+    g_object_get(preparedRenderer(view, row, column), "weight", &weight, nullptr);
+    return weight;
+}
+
+int topVisibleRow(Gtk::TreeView& view)
+{
+    Gtk::TreeModel::Path start, end;
+    if (!view.get_visible_range(start, end))
+        return -1;
+    return start[0];
+}
+
+int cursorRow(Gtk::TreeView& view)
+{
+    Gtk::TreeModel::Path path;
+    Gtk::TreeViewColumn* column = nullptr;
+    view.get_cursor(path, column);
+    return path.empty() ? -1 : path[0];
+}
+
 void calculate(Gtk::Widget& window, const std::string& fcpu, const std::string& uart,
                const std::string& can)
 {

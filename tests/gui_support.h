@@ -43,6 +43,15 @@ std::string cellText(Gtk::TreeView& view, int row, int column);
 // Whether the toolkit draws that cell sensitive (not greyed out).
 bool cellSensitive(Gtk::TreeView& view, int row, int column);
 
+// The font weight the toolkit draws that cell with (400 normal, 700 bold).
+int cellWeight(Gtk::TreeView& view, int row, int column);
+
+// The first row the view shows in its visible area; -1 for none.
+int topVisibleRow(Gtk::TreeView& view);
+
+// The view row the cursor is on; -1 for none.
+int cursorRow(Gtk::TreeView& view);
+
 // Fills the three inputs and presses "Berechnen".
 void calculate(Gtk::Widget& window, const std::string& fcpu, const std::string& uart,
                const std::string& can);

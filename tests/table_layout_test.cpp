@@ -4,7 +4,9 @@
 // loop order, and the widths it finds by measuring every row.
 
 #include "app/main_window.h"
+#include "calc/can_recommend.h"
 #include "calc/can_search.h"
+#include "calc/result_order.h"
 #include "calc/uart_search.h"
 #include "gui_support.h"
 
@@ -42,15 +44,24 @@ std::vector<Row> toolkitOrder(const std::vector<UartCandidate>& rows)
     return shownRows(view);
 }
 
-std::vector<Row> toolkitOrder(const std::vector<CanCandidate>& rows)
+// The recommended setting is bold: 700 in the weight column, else 400.
+std::vector<Row> toolkitOrder(const std::vector<CanCandidate>& rows, double can)
 {
-    GtkListStore* store = gtk_list_store_new(8, G_TYPE_INT, G_TYPE_INT, G_TYPE_INT, G_TYPE_INT,
+    std::vector<CanCandidate> shown = rows;
+    orderByError(shown);
+    const std::ptrdiff_t recommended = recommendedCanRow(shown, can);
+    GtkListStore* store = gtk_list_store_new(9, G_TYPE_INT, G_TYPE_INT, G_TYPE_INT, G_TYPE_INT,
                                              G_TYPE_DOUBLE, G_TYPE_DOUBLE, G_TYPE_DOUBLE,
-                                             G_TYPE_BOOLEAN);
-    for (const auto& r : rows)
+                                             G_TYPE_BOOLEAN, G_TYPE_INT);
+    for (const auto& r : rows) {
+        const bool bold = recommended >= 0 && shown[recommended].brp == r.brp
+                          && shown[recommended].prs == r.prs && shown[recommended].phs1 == r.phs1
+                          && shown[recommended].phs2 == r.phs2;
         gtk_list_store_insert_with_values(store, nullptr, -1, 0, r.brp, 1, r.prs, 2, r.phs1, 3,
                                           r.phs2, 4, r.baud, 5, r.error, 6, r.samplePoint, 7,
-                                          r.prs < 8 && r.phs1 < 8 && r.phs2 < 8, -1);
+                                          r.prs < 8 && r.phs1 < 8 && r.phs2 < 8, 8,
+                                          bold ? 700 : 400, -1);
+    }
     gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), 5, GTK_SORT_ASCENDING);
     Gtk::TreeView view(Glib::wrap(GTK_TREE_MODEL(store)));
     return shownRows(view);
@@ -66,7 +77,7 @@ TEST(TableLayout, FreshTablesShowTheToolkitsErrorOrder)
                   toolkitOrder(searchUart(fcpu, std::atof(in.uart))))
             << in.fcpu << " / " << in.uart;
         EXPECT_EQ(shownRows(widget<Gtk::TreeView>(window, "treeview2")),
-                  toolkitOrder(searchCan(fcpu, std::atof(in.can))))
+                  toolkitOrder(searchCan(fcpu, std::atof(in.can)), std::atof(in.can)))
             << in.fcpu << " / " << in.can;
     }
 }
@@ -74,7 +85,7 @@ TEST(TableLayout, FreshTablesShowTheToolkitsErrorOrder)
 // The widths the toolkit gives the columns of an auto-sized view after
 // measuring every row of the model, headers with their sort arrows shown.
 std::vector<int> measuredWidths(const Glib::RefPtr<Gtk::TreeModel>& model,
-                                const std::vector<Gtk::TreeViewColumn*>& like)
+                                const std::vector<Gtk::TreeViewColumn*>& like, int weightColumn)
 {
     Gtk::Window window;
     Gtk::ScrolledWindow scroller;
@@ -85,6 +96,8 @@ std::vector<int> measuredWidths(const Glib::RefPtr<Gtk::TreeModel>& model,
         column->pack_start(*renderer, true);
         view.append_column(*column);
         column->add_attribute(*renderer, "text", view.get_columns().size() - 1);
+        if (weightColumn >= 0)
+            column->add_attribute(*renderer, "weight", weightColumn);
         column->set_sort_indicator(true);
     }
     scroller.add(view);
@@ -112,7 +125,8 @@ TEST_P(ColumnWidthTest, EveryTextAndTitleFits)
         for (const char* name : {"treeview1", "treeview2"}) {
             auto& view = widget<Gtk::TreeView>(window, name);
             const std::vector<Gtk::TreeViewColumn*> columns = view.get_columns();
-            const std::vector<int> needed = measuredWidths(view.get_model(), columns);
+            const int weightColumn = name == std::string("treeview2") ? 8 : -1;
+            const std::vector<int> needed = measuredWidths(view.get_model(), columns, weightColumn);
             for (std::size_t i = 0; i < columns.size(); ++i)
                 EXPECT_GE(columns[i]->get_fixed_width(), needed[i])
                     << name << " column " << columns[i]->get_title() << " for " << in.fcpu

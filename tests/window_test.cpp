@@ -82,7 +82,9 @@ TEST_F(WindowTest, StartsEmptyWithItsControlsSet)
     EXPECT_EQ(low, 0);
     EXPECT_EQ(high, 3);
     EXPECT_TRUE(widget<Gtk::CheckButton>(window, "checkbutton1").get_active());
-    EXPECT_EQ(widget<Gtk::Button>(window, "button1").get_label(), "Berechnen");
+    EXPECT_EQ(widget<Gtk::Button>(window, "button1").get_label(), "_Berechnen");
+    EXPECT_TRUE(widget<Gtk::Button>(window, "button1").get_use_underline());
+    EXPECT_EQ(widget<Gtk::Label>(window, "label8").get_text(), "Frequenz");
     EXPECT_EQ(widget<Gtk::Notebook>(window, "notebook1").get_current_page(), 0);
     EXPECT_EQ(widget<Gtk::Label>(window, "label5").get_text(), "UART");
     EXPECT_EQ(widget<Gtk::Label>(window, "can_table").get_text(), "CAN");
