@@ -4,6 +4,7 @@
 // that its peak resident memory is its own.
 
 #include "app/main_window.h"
+#include "calc/can_recommend.h"
 #include "calc/can_search.h"
 #include "calc/result_order.h"
 #include "calc/uart_search.h"
@@ -120,7 +121,8 @@ public:
         show_all();
     }
 
-    void show(const std::vector<UartCandidate>& uartRows, const std::vector<CanCandidate>& canRows)
+    void show(const std::vector<UartCandidate>& uartRows, const std::vector<CanCandidate>& canRows,
+              double canRate)
     {
         // The old tables go first, as the program's do.
         gtk_tree_view_set_model(uartView.gobj(), nullptr);
@@ -129,19 +131,19 @@ public:
         for (const auto& r : uartRows)
             gtk_list_store_insert_with_values(uart, nullptr, -1, 0, r.btr, 1, r.brr, 2, r.baud, 3,
                                               r.error, -1);
-        attach(uartView, GTK_TREE_MODEL(uart), bestRowIndex(uartRows));
+        attach(uartView, GTK_TREE_MODEL(uart), bestRowIndex(uartRows), false);
         GtkListStore* can = gtk_list_store_new(7, G_TYPE_INT, G_TYPE_INT, G_TYPE_INT, G_TYPE_INT,
                                                G_TYPE_DOUBLE, G_TYPE_DOUBLE, G_TYPE_DOUBLE);
         for (const auto& r : canRows)
             gtk_list_store_insert_with_values(can, nullptr, -1, 0, r.brp, 1, r.prs, 2, r.phs1, 3,
                                               r.phs2, 4, r.baud, 5, r.error, 6, r.samplePoint, -1);
-        attach(canView, GTK_TREE_MODEL(can), bestRowIndex(canRows));
+        attach(canView, GTK_TREE_MODEL(can), recommendedCanRow(canRows, canRate), true);
     }
 
 private:
-    // Shown through a sorting wrapper and opened at the best row, as the
-    // program shows its tables.
-    static void attach(Gtk::TreeView& view, GtkTreeModel* store, std::ptrdiff_t best)
+    // Shown through a sorting wrapper and opened at the given row (the
+    // CAN table's selected), as the program shows its tables.
+    static void attach(Gtk::TreeView& view, GtkTreeModel* store, std::ptrdiff_t best, bool select)
     {
         GtkTreeModel* sorted = gtk_tree_model_sort_new_with_model(store);
         gtk_tree_view_set_model(view.gobj(), sorted);
@@ -150,6 +152,8 @@ private:
         if (best < 0)
             return;
         GtkTreePath* path = gtk_tree_path_new_from_indices(static_cast<int>(best), -1);
+        if (select)
+            gtk_tree_view_set_cursor(view.gobj(), path, nullptr, FALSE);
         gtk_tree_view_scroll_to_cell(view.gobj(), path, nullptr, TRUE, 0, 0);
         gtk_tree_path_free(path);
     }
@@ -215,7 +219,7 @@ void runCase(const std::string& mode, int setIndex)
         orderByError(canRows);
         for (int run = 0; run < runs; ++run) {
             const double start = nowMs();
-            window.show(uartRows, canRows);
+            window.show(uartRows, canRows, can);
             settle();
             if (memory || run > 0)
                 times.push_back(nowMs() - start);
