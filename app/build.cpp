@@ -2,6 +2,8 @@
 
 #include "main_window.h"
 
+#include "app/tables.h"
+
 #include <gtk/gtk.h>
 #include <libintl.h>
 
@@ -66,8 +68,6 @@ void buildResultPage(Gtk::Notebook& notebook, Gtk::ScrolledWindow& scroller,
     scroller.set_shadow_type(Gtk::SHADOW_IN);
     view.set_name(viewName);
     view.set_can_focus(true);
-    // Not reorderable: the view shows a sorting wrapper, where a dragged
-    // row could never be dropped.
     view.set_search_column(searchColumn);
     scroller.add(view);
     notebook.append_page(scroller);
@@ -167,25 +167,13 @@ void MainWindow::Build()
     notebook1.set_name("notebook1");
     notebook1.set_can_focus(true);
     buildResultPage(notebook1, GtkScrolledWindow, "GtkScrolledWindow", label5, "label5", "UART",
-                    treeview1, "treeview1", uartColumns.error.index());
+                    treeview1, "treeview1", uartTable.modelColumn(kErrorTitle));
     buildResultPage(notebook1, GtkScrolledWindow1, "GtkScrolledWindow1", can_table, "can_table",
-                    "CAN", treeview2, "treeview2", canColumns.error.index());
+                    "CAN", treeview2, "treeview2", canTable.modelColumn(kErrorTitle));
 
-    menu_uart.set_name("menu_uart");
-    menuitem_uart_copy_row.set_name("menuitem_uart_copy_row");
-    menuitem_uart_copy_row.set_label(gettext("Zeile kopieren"));
-    menu_uart.append(menuitem_uart_copy_row);
-    menu_uart.show_all();
-    gtk_menu_attach_to_widget(menu_uart.gobj(), GTK_WIDGET(treeview1.gobj()), nullptr);
-    menu_can.set_name("menu_can");
-    menuitem_copy_row.set_name("menuitem_copy_row");
-    menuitem_copy_row.set_label(gettext("Zeile kopieren"));
-    menu_can.append(menuitem_copy_row);
-    menuitem_copy_registers.set_name("menuitem_copy_registers");
     menuitem_copy_registers.set_label(gettext("Register als C kopieren"));
-    menu_can.append(menuitem_copy_registers);
-    menu_can.show_all();
-    gtk_menu_attach_to_widget(menu_can.gobj(), GTK_WIDGET(treeview2.gobj()), nullptr);
+    canTable.addMenuItem(menuitem_copy_registers, "menuitem_copy_registers",
+                         [this] { return selectedCanSettingAsC().has_value(); });
 
     hpaned1.pack1(vbox2, false, true);
     hpaned1.pack2(notebook1, true, true);
@@ -206,10 +194,8 @@ void MainWindow::Build()
     treeview2.signal_cursor_changed().connect(
         sigc::mem_fun(*this, &MainWindow::OnTreeview2CursorChanged));
 
-    // Keyboard and clipboard habits of a desktop tool. Enter in an input
-    // presses "Berechnen" itself, so both take one path. The key and button
-    // handlers run before the widgets' own, which would otherwise take the
-    // keys for the interactive search or the click for a plain selection.
+    // Enter in an input presses "Berechnen" itself, so both take one path.
+    // Ctrl+Q is handled before the focused widget could take it as text.
     for (Gtk::Entry* input : {&entry_fcpu, &entry_uart, &entry_can}) {
         input->signal_activate().connect(sigc::mem_fun(button1, &Gtk::Button::clicked));
         input->signal_changed().connect(
@@ -217,19 +203,6 @@ void MainWindow::Build()
     }
     signal_key_press_event().connect(sigc::mem_fun(*this, &MainWindow::OnMainWindowKeyPressEvent),
                                      false);
-    for (Gtk::TreeView* view : {&treeview1, &treeview2}) {
-        view->signal_key_press_event().connect(
-            sigc::bind(sigc::mem_fun(*this, &MainWindow::OnTreeviewKeyPressEvent), view), false);
-        view->signal_button_press_event().connect(
-            sigc::bind(sigc::mem_fun(*this, &MainWindow::OnTreeviewButtonPressEvent), view),
-            false);
-        view->signal_popup_menu().connect(
-            sigc::bind(sigc::mem_fun(*this, &MainWindow::OnTreeviewPopupMenu), view));
-    }
-    menuitem_uart_copy_row.signal_activate().connect(
-        sigc::bind(sigc::mem_fun(*this, &MainWindow::OnMenuitemCopyRowActivate), &treeview1));
-    menuitem_copy_row.signal_activate().connect(
-        sigc::bind(sigc::mem_fun(*this, &MainWindow::OnMenuitemCopyRowActivate), &treeview2));
     menuitem_copy_registers.signal_activate().connect(
         sigc::mem_fun(*this, &MainWindow::OnMenuitemCopyRegistersActivate));
 }

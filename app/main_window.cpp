@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "app/shortcut.h"
+#include "app/tables.h"
 #include "calc/parse_number.h"
 #include "calc/text_format.h"
 
@@ -48,11 +49,11 @@ void showParsed(Gtk::Entry& entry, bool parsed)
 } // namespace
 
 MainWindow::MainWindow()
-    : Gtk::Window(Gtk::WINDOW_TOPLEVEL), spinbutton1(newSjwSpinButton())
+    : Gtk::Window(Gtk::WINDOW_TOPLEVEL), spinbutton1(newSjwSpinButton()),
+      uartTable(treeview1, uartTableColumns(), "menu_uart", "menuitem_uart_copy_row"),
+      canTable(treeview2, canTableColumns(), "menu_can", "menuitem_copy_row")
 {
     Build();
-    setupUartTable();
-    setupCanTable();
 }
 
 bool MainWindow::OnDeleteEvent(GdkEventAny*)

@@ -6,22 +6,22 @@
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
-#include <gtkmm/menu.h>
 #include <gtkmm/menuitem.h>
 #include <gtkmm/notebook.h>
 #include <gtkmm/paned.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/separator.h>
 #include <gtkmm/spinbutton.h>
-#include <gtkmm/treemodelcolumn.h>
-#include <gtkmm/treemodelsort.h>
 #include <gtkmm/treeview.h>
 #include <gtkmm/window.h>
 
-#include <optional>
+#include "app/result_table.h"
+#include "calc/can_registers.h"
+#include "calc/can_search.h"
+#include "calc/uart_search.h"
 
-struct CanCandidate;
-struct CanRegisters;
+#include <optional>
+#include <string>
 
 // The one window of Varnolt: inputs, the Calculate command, the two result
 // tables and the CAN register displays. The searches and the register
@@ -34,47 +34,6 @@ public:
     MainWindow& operator=(const MainWindow&) = delete;
 
 private:
-    struct UartColumns : Gtk::TreeModel::ColumnRecord {
-        UartColumns()
-        {
-            add(btr);
-            add(brr);
-            add(baud);
-            add(error);
-        }
-        Gtk::TreeModelColumn<int> btr;
-        Gtk::TreeModelColumn<int> brr;
-        Gtk::TreeModelColumn<double> baud;
-        Gtk::TreeModelColumn<double> error;
-    };
-
-    struct CanColumns : Gtk::TreeModel::ColumnRecord {
-        CanColumns()
-        {
-            add(brp);
-            add(prs);
-            add(phs1);
-            add(phs2);
-            add(baud);
-            add(error);
-            add(samplePoint);
-            add(encodable);
-            add(weight);
-        }
-        Gtk::TreeModelColumn<int> brp;
-        Gtk::TreeModelColumn<int> prs;
-        Gtk::TreeModelColumn<int> phs1;
-        Gtk::TreeModelColumn<int> phs2;
-        Gtk::TreeModelColumn<double> baud;
-        Gtk::TreeModelColumn<double> error;
-        Gtk::TreeModelColumn<double> samplePoint;
-        // Not shown: whether the setting has register bytes; rows that
-        // have none are drawn insensitive.
-        Gtk::TreeModelColumn<bool> encodable;
-        // Not shown: the font weight, bold for the recommended setting.
-        Gtk::TreeModelColumn<int> weight;
-    };
-
     void Build();
 
     bool OnDeleteEvent(GdkEventAny* event);
@@ -85,45 +44,25 @@ private:
     void OnCheckbutton1Toggled();
     void OnTreeview2CursorChanged();
 
-    void setupUartTable();
     void calcUart();
-    void ColumnClickedUart(Gtk::TreeViewColumn* sender);
-
-    void setupCanTable();
     void calcCan();
-    void ColumnClickedCan(Gtk::TreeViewColumn* sender);
 
-    void calcCanBytes(Gtk::TreeView& view);
-    void clearCanBytes(const Glib::ustring& why);
+    // The register displays and the timing line for the CAN table's
+    // selected row, with the current SJW and Oversampling.
+    void calcCanBytes();
+    void clearCanBytes(const std::string& why);
     int currentSjw();
-    CanCandidate canCandidateOf(const Gtk::TreeModel::Row& row);
-    std::optional<CanRegisters> canRegistersOf(const Gtk::TreeModel::Row& row);
-    std::optional<std::string> canSettingAsCOf(const Gtk::TreeModel::Row& row);
-
-    // Copying rows and register bytes to the clipboard, by Ctrl+C and by
-    // each table's context menu.
-    bool OnTreeviewKeyPressEvent(GdkEventKey* event, Gtk::TreeView* view);
-    bool OnTreeviewButtonPressEvent(GdkEventButton* event, Gtk::TreeView* view);
-    bool OnTreeviewPopupMenu(Gtk::TreeView* view);
-    void OnMenuitemCopyRowActivate(Gtk::TreeView* view);
+    std::optional<CanRegisters> canRegistersOf(const CanCandidate& row);
+    std::optional<std::string> selectedCanSettingAsC();
     void OnMenuitemCopyRegistersActivate();
-    void popupTableMenu(Gtk::TreeView& view, guint button, guint32 time, bool atCursor);
 
     double fcpu = 0;
     double can = 0;
     double uart = 0;
     double canTableFcpu = 0;  // the clock the CAN table was searched for
-    Glib::RefPtr<Gtk::TreeModelSort> sortAdapterCan;
-    int sortColumnCan = 0;
-    Gtk::SortType sortOrderCan = Gtk::SORT_ASCENDING;
-    Glib::RefPtr<Gtk::TreeModelSort> sortAdapterUart;
-    int sortColumnUart = 0;
-    Gtk::SortType sortOrderUart = Gtk::SORT_ASCENDING;
 
-    const UartColumns uartColumns;
-    const CanColumns canColumns;
-
-    // Widgets, declared (and so destroyed) in the order of the widget tree.
+    // Widgets, in the order of the widget tree: members are destroyed in
+    // reverse order, so every child goes before its container.
     Gtk::Alignment alignment1;
     Gtk::Alignment alignment2;
     Gtk::HPaned hpaned1;
@@ -170,9 +109,9 @@ private:
     Gtk::Label can_table;
     Gtk::ScrolledWindow GtkScrolledWindow1;
     Gtk::TreeView treeview2;
-    Gtk::Menu menu_uart;  // the UART table's context menu
-    Gtk::MenuItem menuitem_uart_copy_row;
-    Gtk::Menu menu_can;  // the CAN table's context menu
-    Gtk::MenuItem menuitem_copy_row;
-    Gtk::MenuItem menuitem_copy_registers;
+    Gtk::MenuItem menuitem_copy_registers;  // in the CAN table's context menu
+
+    // The tables over the two views; they give the views their columns.
+    ResultTable<UartCandidate> uartTable;
+    ResultTable<CanCandidate> canTable;
 };

@@ -49,34 +49,3 @@ std::vector<std::string> ColumnExtent::widestCandidates() const
     }
     return texts;
 }
-
-std::vector<ColumnExtent> columnExtents(const std::vector<UartCandidate>& rows)
-{
-    std::vector<ColumnExtent> extents{ColumnExtent(true), ColumnExtent(true), ColumnExtent(false),
-                                      ColumnExtent(false)};
-    for (const UartCandidate& row : rows) {
-        extents[0].add(row.btr);
-        extents[1].add(row.brr);
-        extents[2].add(row.baud);
-        extents[3].add(row.error);
-    }
-    return extents;
-}
-
-std::vector<ColumnExtent> columnExtents(const std::vector<CanCandidate>& rows)
-{
-    std::vector<ColumnExtent> extents{ColumnExtent(true),  ColumnExtent(true),
-                                      ColumnExtent(true),  ColumnExtent(true),
-                                      ColumnExtent(false), ColumnExtent(false),
-                                      ColumnExtent(false)};
-    for (const CanCandidate& row : rows) {
-        extents[0].add(row.brp);
-        extents[1].add(row.prs);
-        extents[2].add(row.phs1);
-        extents[3].add(row.phs2);
-        extents[4].add(row.baud);
-        extents[5].add(row.error);
-        extents[6].add(row.samplePoint);
-    }
-    return extents;
-}

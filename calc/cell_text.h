@@ -1,8 +1,5 @@
 #pragma once
 
-#include "calc/can_search.h"
-#include "calc/uart_search.h"
-
 #include <string>
 #include <vector>
 
@@ -31,5 +28,3 @@ private:
     bool nan_ = false;
 };
 
-std::vector<ColumnExtent> columnExtents(const std::vector<UartCandidate>& rows);
-std::vector<ColumnExtent> columnExtents(const std::vector<CanCandidate>& rows);

@@ -1,0 +1,326 @@
+#include "result_table.h"
+
+#include "app/shortcut.h"
+
+#include <gtkmm/cellrenderertext.h>
+#include <gtkmm/clipboard.h>
+#include <libintl.h>
+#include <pango/pango.h>
+
+#include <algorithm>
+
+ResultTableBase::ResultTableBase(Gtk::TreeView& view, std::vector<Column> columns,
+                                 const char* menuName, const char* copyItemName)
+    : view_(view), columns_(std::move(columns))
+{
+    std::vector<std::pair<Gtk::TreeViewColumn*, Gtk::CellRendererText*>> shown;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        if (columns_[i].shown != Shown::Text)
+            continue;
+        auto* column = Gtk::manage(new Gtk::TreeViewColumn(columns_[i].title));
+        column->set_sort_column(static_cast<int>(i));
+        column->set_clickable(true);
+        column->signal_clicked().connect(
+            sigc::bind(sigc::mem_fun(*this, &ResultTableBase::ColumnClicked), column));
+        column->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
+        auto* renderer = Gtk::manage(new Gtk::CellRendererText);
+        column->pack_start(*renderer, true);
+        shown.emplace_back(column, renderer);
+    }
+    for (const auto& [column, renderer] : shown)
+        view_.append_column(*column);
+    // The toolkit turns the numbers into text itself: integers plainly,
+    // doubles with six decimals in the locale's notation. The columns that
+    // are not shown set a property of every cell of their row.
+    for (std::size_t i = 0, next = 0; i < columns_.size(); ++i) {
+        if (columns_[i].shown == Shown::Text) {
+            shown[next].first->add_attribute(*shown[next].second, "text", i);
+            ++next;
+            continue;
+        }
+        const char* property = columns_[i].shown == Shown::Sensitive ? "sensitive" : "weight";
+        for (const auto& [column, renderer] : shown)
+            column->add_attribute(*renderer, property, i);
+    }
+    view_.set_fixed_height_mode(true);
+    GtkListStore* empty = newStore();
+    gtk_tree_view_set_model(view_.gobj(), GTK_TREE_MODEL(empty));
+    g_object_unref(empty);
+    fitColumns({});
+
+    // Keyboard and pointer handlers run before the view's own, which would
+    // otherwise take Ctrl+C for the interactive search and the right click
+    // for a plain selection.
+    view_.signal_key_press_event().connect(
+        sigc::mem_fun(*this, &ResultTableBase::OnViewKeyPressEvent), false);
+    view_.signal_button_press_event().connect(
+        sigc::mem_fun(*this, &ResultTableBase::OnViewButtonPressEvent), false);
+    view_.signal_popup_menu().connect(sigc::mem_fun(*this, &ResultTableBase::OnViewPopupMenu));
+
+    menu_.set_name(menuName);
+    copyRow_.set_name(copyItemName);
+    copyRow_.set_label(gettext("Zeile kopieren"));
+    copyRow_.signal_activate().connect(sigc::mem_fun(*this, &ResultTableBase::copySelectedRow));
+    menu_.append(copyRow_);
+    menu_.show_all();
+    gtk_menu_attach_to_widget(menu_.gobj(), GTK_WIDGET(view_.gobj()), nullptr);
+}
+
+GtkListStore* ResultTableBase::newStore() const
+{
+    // The toolkit's own store: gtkmm's derived type would route every row
+    // access of a large table through C++ trampolines.
+    std::vector<GType> types;
+    for (const Column& column : columns_)
+        types.push_back(column.type);
+    return gtk_list_store_newv(types.size(), types.data());
+}
+
+int ResultTableBase::modelColumn(const char* title) const
+{
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+        if (columns_[i].shown == Shown::Text && std::string(columns_[i].title) == title)
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool ResultTableBase::hasWeight() const
+{
+    return std::any_of(columns_.begin(), columns_.end(),
+                       [](const Column& column) { return column.shown == Shown::Weight; });
+}
+
+void ResultTableBase::dropModel()
+{
+    view_.unset_model();
+    sortAdapter_.reset();
+}
+
+void ResultTableBase::attach(GtkListStore* store, std::ptrdiff_t opening, bool select)
+{
+    GtkTreeModel* adapter = gtk_tree_model_sort_new_with_model(GTK_TREE_MODEL(store));
+    g_object_unref(store);
+    sortAdapter_ = Glib::wrap(GTK_TREE_MODEL_SORT(adapter));
+    view_.set_model(sortAdapter_);
+    if (opening < 0)
+        return;
+    Gtk::TreeModel::Path path;
+    path.push_back(static_cast<int>(opening));
+    if (select)
+        view_.set_cursor(path);
+    // Until the view is laid out the toolkit keeps the request and scrolls
+    // when it first validates the rows.
+    view_.scroll_to_row(path, 0.0);
+}
+
+std::ptrdiff_t ResultTableBase::selectedIndex() const
+{
+    GtkTreeModel* model = nullptr;
+    GtkTreeIter iter;
+    if (!sortAdapter_
+        || !gtk_tree_selection_get_selected(gtk_tree_view_get_selection(view_.gobj()), &model,
+                                            &iter))
+        return -1;
+    GtkTreeIter child;
+    gtk_tree_model_sort_convert_iter_to_child_iter(sortAdapter_->gobj(), &child, &iter);
+    GtkTreeModel* store = gtk_tree_model_sort_get_model(sortAdapter_->gobj());
+    GtkTreePath* path = gtk_tree_model_get_path(store, &child);
+    const std::ptrdiff_t index = gtk_tree_path_get_indices(path)[0];
+    gtk_tree_path_free(path);
+    return index;
+}
+
+namespace {
+
+// The header's width with the sort arrow shown, whether or not it is now.
+int headerWidth(Gtk::TreeViewColumn& column)
+{
+    const bool indicator = column.get_sort_indicator();
+    column.set_sort_indicator(true);
+    GtkRequisition request{};
+    gtk_widget_size_request(column.gobj()->button, &request);
+    column.set_sort_indicator(indicator);
+    return request.width;
+}
+
+GtkCellRenderer* rendererOf(Gtk::TreeViewColumn& column)
+{
+    GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column.gobj()));
+    GtkCellRenderer* renderer = GTK_CELL_RENDERER(cells->data);
+    g_list_free(cells);
+    return renderer;
+}
+
+int textWidth(Gtk::TreeView& view, GtkCellRenderer* renderer, const std::string& text)
+{
+    g_object_set(renderer, "text", text.c_str(), nullptr);
+    int width = 0, height = 0;
+    gtk_cell_renderer_get_size(renderer, GTK_WIDGET(view.gobj()), nullptr, nullptr, nullptr,
+                               &width, &height);
+    return width;
+}
+
+// Digits may differ in width: measure every text with its digits replaced
+// by the widest one.
+char widestDigit(Gtk::TreeView& view, GtkCellRenderer* renderer)
+{
+    char widest = '0';
+    int widestWidth = 0;
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        const int width = textWidth(view, renderer, std::string(8, digit));
+        if (width > widestWidth) {
+            widest = digit;
+            widestWidth = width;
+        }
+    }
+    return widest;
+}
+
+} // namespace
+
+void ResultTableBase::fitColumns(const std::vector<ColumnExtent>& extents)
+{
+    int focusLineWidth = 0, horizontalSeparator = 0;
+    gtk_widget_style_get(GTK_WIDGET(view_.gobj()), "focus-line-width", &focusLineWidth,
+                         "horizontal-separator", &horizontalSeparator, nullptr);
+    const bool bold = hasWeight();
+    const std::vector<Gtk::TreeViewColumn*> columns = view_.get_columns();
+    char digit = 0;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        GtkCellRenderer* renderer = rendererOf(*columns[i]);
+        // Bold text is the wider; the row data sets the weight of each cell.
+        if (bold)
+            g_object_set(renderer, "weight", int(PANGO_WEIGHT_BOLD), nullptr);
+        int width = headerWidth(*columns[i]);
+        const std::vector<std::string> texts =
+            i < extents.size() ? extents[i].widestCandidates() : std::vector<std::string>{};
+        for (std::string text : texts) {
+            if (!digit)
+                digit = widestDigit(view_, renderer);
+            for (char& c : text)
+                if (c >= '0' && c <= '9')
+                    c = digit;
+            // As the toolkit sizes a cell: the renderer's size, a focus
+            // line on either side and the view's column separator.
+            width = std::max(width, textWidth(view_, renderer, text) + 2 * focusLineWidth
+                                        + horizontalSeparator);
+        }
+        if (columns[i]->get_fixed_width() != width)  // a new width relayouts the view
+            columns[i]->set_fixed_width(width);
+    }
+}
+
+// Runs after the toolkit's own reaction to a header click and decides the
+// final sort: a click on the column sorted last flips the stored direction,
+// a click on another column sorts it ascending. The stored column and
+// direction outlive the adapter, which each search replaces. Before the
+// first search there is no adapter and the click changes nothing.
+void ResultTableBase::ColumnClicked(Gtk::TreeViewColumn* column)
+{
+    if (!sortAdapter_)
+        return;
+    const int clicked = column->get_sort_column_id();
+    if (clicked == sortColumn_) {
+        sortOrder_ = sortOrder_ == Gtk::SORT_ASCENDING ? Gtk::SORT_DESCENDING : Gtk::SORT_ASCENDING;
+        column->set_sort_order(sortOrder_);
+    } else {
+        sortColumn_ = clicked;
+        sortOrder_ = Gtk::SORT_ASCENDING;
+    }
+    column->set_sort_indicator(true);
+    sortAdapter_->set_sort_column(sortColumn_, sortOrder_);
+    sortAdapter_->sort_column_changed();
+}
+
+void ResultTableBase::addMenuItem(Gtk::MenuItem& item, const char* name,
+                                  std::function<bool()> sensitive)
+{
+    item.set_name(name);
+    menu_.append(item);
+    item.show();
+    menuItems_.emplace_back(&item, std::move(sensitive));
+}
+
+// The row's cell texts as the view shows them, tab-separated, to the
+// CLIPBOARD selection.
+void ResultTableBase::copySelectedRow()
+{
+    const Gtk::TreeModel::iterator selected = view_.get_selection()->get_selected();
+    if (!selected)
+        return;
+    std::string text;
+    bool first = true;
+    for (Gtk::TreeViewColumn* column : view_.get_columns()) {
+        column->cell_set_cell_data(view_.get_model(), selected, false, false);
+        gchar* cell = nullptr;
+        g_object_get(rendererOf(*column), "text", &cell, nullptr);
+        if (!first)
+            text += '\t';
+        first = false;
+        text += cell ? cell : "";
+        g_free(cell);
+    }
+    Gtk::Clipboard::get()->set_text(text);
+}
+
+bool ResultTableBase::OnViewKeyPressEvent(GdkEventKey* event)
+{
+    if (!isControlShortcut(event, GDK_KEY_c))
+        return false;
+    copySelectedRow();
+    return true;
+}
+
+bool ResultTableBase::OnViewButtonPressEvent(GdkEventButton* event)
+{
+    if (event->type != GDK_BUTTON_PRESS || event->button != 3)
+        return false;
+    // As in a file manager, the row under the pointer is selected first.
+    Gtk::TreeModel::Path path;
+    Gtk::TreeViewColumn* column = nullptr;
+    int cellX = 0, cellY = 0;
+    if (view_.get_path_at_pos(static_cast<int>(event->x), static_cast<int>(event->y), path,
+                              column, cellX, cellY))
+        view_.set_cursor(path);
+    popupMenu(event->button, event->time, false);
+    return true;
+}
+
+bool ResultTableBase::OnViewPopupMenu()
+{
+    // The Menu key or Shift+F10.
+    popupMenu(0, gtk_get_current_event_time(), true);
+    return true;
+}
+
+namespace {
+
+// Keeps the menu inside the screen, next to the cursor row of the view.
+void placeAtCursorRow(Gtk::TreeView& view, int& x, int& y, bool& pushIn)
+{
+    Gtk::TreeModel::Path path;
+    Gtk::TreeViewColumn* column = nullptr;
+    view.get_cursor(path, column);
+    Gdk::Rectangle cell;
+    if (path)
+        view.get_cell_area(path, *view.get_column(0), cell);
+    view.get_bin_window()->get_origin(x, y);
+    x += cell.get_x() + cell.get_width() / 2;
+    y += cell.get_y() + cell.get_height();
+    pushIn = true;
+}
+
+} // namespace
+
+void ResultTableBase::popupMenu(guint button, guint32 time, bool atCursor)
+{
+    const bool selected = view_.get_selection()->count_selected_rows() > 0;
+    copyRow_.set_sensitive(selected);
+    for (auto& [item, sensitive] : menuItems_)
+        item->set_sensitive(selected && sensitive());
+    if (atCursor)
+        menu_.popup(sigc::bind<0>(sigc::ptr_fun(&placeAtCursorRow), sigc::ref(view_)), button,
+                    time);
+    else
+        menu_.popup(button, time);
+}
