@@ -2,7 +2,8 @@
 
 #include "main_window.h"
 
-#include "app/tables.h"
+#include "calc/catalogue.h"
+#include "calc/table_columns.h"
 
 #include <gtk/gtk.h>
 #include <libintl.h>
@@ -94,14 +95,14 @@ void MainWindow::Build()
     vbox2.set_name("vbox2");
     vbox2.set_spacing(6);
 
-    buildInputRow(hbox2, "hbox2", label8, "label8", "Frequenz", entry_fcpu, "entry_fcpu",
-                  "CPU-Takt in Hz");
+    buildInputRow(hbox2, "hbox2", label8, "label8", N_("Frequenz"), entry_fcpu, "entry_fcpu",
+                  N_("CPU-Takt in Hz"));
     vbox2.pack_start(hbox2, false, false);
-    buildInputRow(hbox3, "hbox3", label9, "label9", "Uart Baud", entry_uart, "entry_uart",
-                  "UART-Bitrate in bit/s");
+    buildInputRow(hbox3, "hbox3", label9, "label9", N_("Uart Baud"), entry_uart, "entry_uart",
+                  N_("UART-Bitrate in bit/s"));
     vbox2.pack_start(hbox3, false, false);
-    buildInputRow(hbox4, "hbox4", label11, "label11", "CAN Baud", entry_can, "entry_can",
-                  "CAN-Bitrate in kbit/s");
+    buildInputRow(hbox4, "hbox4", label11, "label11", N_("CAN Baud"), entry_can, "entry_can",
+                  N_("CAN-Bitrate in kbit/s"));
     vbox2.pack_start(hbox4, false, false);
 
     button1.set_name("button1");
@@ -114,7 +115,7 @@ void MainWindow::Build()
     vbox2.pack_start(hseparator2, false, false);
 
     setUpBox(hbox5, "hbox5");
-    setUpLabel(label12, "label12", "SJW");
+    setUpLabel(label12, "label12", N_("SJW"));
     hbox5.pack_start(label12, false, false);
     spinbutton1.set_name("spinbutton1");
     spinbutton1.set_increments(1, 10);
@@ -139,13 +140,13 @@ void MainWindow::Build()
 
     vbox4.set_name("vbox4");
     vbox4.set_spacing(6);
-    buildRegisterRow(hbox7, "hbox7", label13, "label13", "CANBT1", entry7, "entry7", entry10,
+    buildRegisterRow(hbox7, "hbox7", label13, "label13", N_("CANBT1"), entry7, "entry7", entry10,
                      "entry10");
     vbox4.pack_start(hbox7, false, false);
-    buildRegisterRow(hbox8, "hbox8", label14, "label14", "CANBT2", entry8, "entry8", entry11,
+    buildRegisterRow(hbox8, "hbox8", label14, "label14", N_("CANBT2"), entry8, "entry8", entry11,
                      "entry11");
     vbox4.pack_start(hbox8, false, false);
-    buildRegisterRow(hbox9, "hbox9", label15, "label15", "CANBT3", entry9, "entry9", entry12,
+    buildRegisterRow(hbox9, "hbox9", label15, "label15", N_("CANBT3"), entry9, "entry9", entry12,
                      "entry12");
     vbox4.pack_start(hbox9, false, false);
     vbox2.pack_start(vbox4, false, false);
@@ -161,15 +162,15 @@ void MainWindow::Build()
     alignment5.set_padding(1, 0, 0, 0);
     vbox2.pack_start(alignment5, true, true);
 
-    setUpLabel(label16, "label16", "Varnolt by Ostrelli");
+    setUpLabel(label16, "label16", N_("Varnolt by Ostrelli"));
     vbox2.pack_start(label16, false, false);
 
     notebook1.set_name("notebook1");
     notebook1.set_can_focus(true);
-    buildResultPage(notebook1, GtkScrolledWindow, "GtkScrolledWindow", label5, "label5", "UART",
+    buildResultPage(notebook1, GtkScrolledWindow, "GtkScrolledWindow", label5, "label5", N_("UART"),
                     treeview1, "treeview1", uartTable.modelColumn(kErrorTitle));
     buildResultPage(notebook1, GtkScrolledWindow1, "GtkScrolledWindow1", can_table, "can_table",
-                    "CAN", treeview2, "treeview2", canTable.modelColumn(kErrorTitle));
+                    N_("CAN"), treeview2, "treeview2", canTable.modelColumn(kErrorTitle));
 
     menuitem_copy_registers.set_label(gettext("Register als C kopieren"));
     canTable.addMenuItem(menuitem_copy_registers, "menuitem_copy_registers",

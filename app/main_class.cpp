@@ -2,6 +2,8 @@
 
 #include "main_window.h"
 
+#include "calc/catalogue.h"
+
 #include <gtkmm/main.h>
 
 int MainClass::Main(int, char**)
@@ -10,6 +12,7 @@ int MainClass::Main(int, char**)
     int argc = 0;
     char** argv = nullptr;
     Gtk::Main kit(argc, argv);
+    useCatalogue(catalogueFolder());
 
     MainWindow window;
     window.show();

@@ -17,7 +17,7 @@ ResultTableBase::ResultTableBase(Gtk::TreeView& view, std::vector<Column> column
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         if (columns_[i].shown != Shown::Text)
             continue;
-        auto* column = Gtk::manage(new Gtk::TreeViewColumn(columns_[i].title));
+        auto* column = Gtk::manage(new Gtk::TreeViewColumn(gettext(columns_[i].title)));
         column->set_sort_column(static_cast<int>(i));
         column->set_clickable(true);
         column->signal_clicked().connect(

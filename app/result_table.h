@@ -35,7 +35,7 @@ struct ResultColumn {
     GType type;  // G_TYPE_INT, G_TYPE_DOUBLE or G_TYPE_BOOLEAN
     // The cell's value for a row; opening tells whether it is the row the
     // table opens on.
-    double (*value)(const Row& row, bool opening);
+    std::function<double(const Row& row, bool opening)> value;
 };
 
 // What does not depend on the kind of row.

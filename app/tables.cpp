@@ -6,40 +6,42 @@
 #include "calc/can_recommend.h"
 #include "calc/can_timing.h"
 #include "calc/result_order.h"
+#include "calc/table_columns.h"
 
 #include <pango/pango.h>
 
+namespace {
+
+template <class Row>
+std::vector<ResultColumn<Row>> shownColumns(const std::vector<TableColumn<Row>>& columns)
+{
+    std::vector<ResultColumn<Row>> shown;
+    for (const TableColumn<Row>& column : columns)
+        shown.push_back({column.title, Shown::Text, column.integer ? G_TYPE_INT : G_TYPE_DOUBLE,
+                         [value = column.value](const Row& row, bool) { return value(row); }});
+    return shown;
+}
+
+} // namespace
+
 std::vector<ResultColumn<UartCandidate>> uartTableColumns()
 {
-    using Row = const UartCandidate&;
-    return {
-        {"BTR", Shown::Text, G_TYPE_INT, [](Row r, bool) -> double { return r.btr; }},
-        {"BRR", Shown::Text, G_TYPE_INT, [](Row r, bool) -> double { return r.brr; }},
-        {"BAUD", Shown::Text, G_TYPE_DOUBLE, [](Row r, bool) { return r.baud; }},
-        {kErrorTitle, Shown::Text, G_TYPE_DOUBLE, [](Row r, bool) { return r.error; }},
-    };
+    return shownColumns(uartColumns());
 }
 
 std::vector<ResultColumn<CanCandidate>> canTableColumns()
 {
-    using Row = const CanCandidate&;
-    return {
-        {"BRP", Shown::Text, G_TYPE_INT, [](Row r, bool) -> double { return r.brp; }},
-        {"PRS", Shown::Text, G_TYPE_INT, [](Row r, bool) -> double { return r.prs; }},
-        {"PHS1", Shown::Text, G_TYPE_INT, [](Row r, bool) -> double { return r.phs1; }},
-        {"PHS2", Shown::Text, G_TYPE_INT, [](Row r, bool) -> double { return r.phs2; }},
-        {"BAUD", Shown::Text, G_TYPE_DOUBLE, [](Row r, bool) { return r.baud; }},
-        {kErrorTitle, Shown::Text, G_TYPE_DOUBLE, [](Row r, bool) { return r.error; }},
-        {"Abtastpunkt[%]", Shown::Text, G_TYPE_DOUBLE, [](Row r, bool) { return r.samplePoint; }},
-        // Settings without register bytes stay listed, greyed out.
-        {nullptr, Shown::Sensitive, G_TYPE_BOOLEAN,
-         [](Row r, bool) -> double { return canFieldsFit(r.prs, r.phs1, r.phs2); }},
-        // The recommended setting, the one the table opens on, in bold.
-        {nullptr, Shown::Weight, G_TYPE_INT,
-         [](Row, bool opening) -> double {
-             return opening ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL;
-         }},
-    };
+    std::vector<ResultColumn<CanCandidate>> columns = shownColumns(canColumns());
+    // Settings without register bytes stay listed, greyed out.
+    columns.push_back({nullptr, Shown::Sensitive, G_TYPE_BOOLEAN,
+                       [](const CanCandidate& r, bool) -> double {
+                           return canFieldsFit(r.prs, r.phs1, r.phs2);
+                       }});
+    // The recommended setting, the one the table opens on, in bold.
+    columns.push_back({nullptr, Shown::Weight, G_TYPE_INT, [](const CanCandidate&, bool opening) {
+                           return double(opening ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+                       }});
+    return columns;
 }
 
 void MainWindow::calcUart()

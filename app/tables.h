@@ -6,10 +6,7 @@
 
 #include <vector>
 
-// The columns of the two result tables, in model order.
+// The model columns of the two result tables: the columns every front end
+// shows, then those that only set how rows are drawn.
 std::vector<ResultColumn<UartCandidate>> uartTableColumns();
 std::vector<ResultColumn<CanCandidate>> canTableColumns();
-
-// The title of the error column, the column each table's type-ahead
-// search reads.
-constexpr const char* kErrorTitle = "Fehler[%]";

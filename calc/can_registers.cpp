@@ -24,9 +24,9 @@ std::string canRegisterMessage(const std::optional<CanRegisters>& registers,
                                bool oversampling)
 {
     if (!registers)
-        return "Fehler: PRS, PHS1 und PHS2 höchstens 7";
+        return gettext("Fehler: PRS, PHS1 und PHS2 höchstens 7");
     if (registers->canbt1 == 0 && oversampling)
-        return "Fehler: Oversampling nur bei BRP>0";
+        return gettext("Fehler: Oversampling nur bei BRP>0");
     return "";
 }
 

@@ -3,9 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace {
-
-std::string shown(double value, bool integer)
+std::string cellText(double value, bool integer)
 {
     char text[400];  // "%f" of the largest double has 309 integer digits
     if (integer)
@@ -14,8 +12,6 @@ std::string shown(double value, bool integer)
         std::snprintf(text, sizeof text, "%f", value);
     return text;
 }
-
-} // namespace
 
 void ColumnExtent::add(double value)
 {
@@ -36,16 +32,16 @@ std::vector<std::string> ColumnExtent::widestCandidates() const
 {
     std::vector<std::string> texts;
     if (anyFinite_) {
-        texts.push_back(shown(low_, integers_));
-        texts.push_back(shown(high_, integers_));
+        texts.push_back(cellText(low_, integers_));
+        texts.push_back(cellText(high_, integers_));
     }
     if (positiveInfinity_)
-        texts.push_back(shown(HUGE_VAL, false));
+        texts.push_back(cellText(HUGE_VAL, false));
     if (negativeInfinity_)
-        texts.push_back(shown(-HUGE_VAL, false));
+        texts.push_back(cellText(-HUGE_VAL, false));
     if (nan_) {
-        texts.push_back(shown(std::nan(""), false));
-        texts.push_back(shown(-std::nan(""), false));
+        texts.push_back(cellText(std::nan(""), false));
+        texts.push_back(cellText(-std::nan(""), false));
     }
     return texts;
 }

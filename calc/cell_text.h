@@ -3,6 +3,10 @@
 #include <string>
 #include <vector>
 
+// A cell's text as the result tables show it: "%d" for integers, "%f"
+// for doubles, in the current locale.
+std::string cellText(double value, bool integer);
+
 // The result tables show numbers as the toolkit turns them into text:
 // integers with "%d", doubles with "%f", in the current locale. A column
 // only needs to be as wide as its widest text, and for a given sign the

@@ -37,8 +37,9 @@ install_packages() {
     fi
 }
 
-BUILD_PACKAGES=(g++ cmake make pkg-config libgtkmm-2.4-dev)
-TEST_PACKAGES=(googletest libgtest-dev libx11-dev libxtst-dev xvfb xauth locales desktop-file-utils dpkg-dev)
+BUILD_PACKAGES=(g++ cmake make pkg-config libgtkmm-2.4-dev gettext)
+TEST_PACKAGES=(googletest libgtest-dev libx11-dev libxtst-dev xvfb xauth locales desktop-file-utils dpkg-dev
+               man-db groff-base)
 BENCH_PACKAGES=(libbenchmark-dev)
 
 # ensure_locales "NAME CHARSET"...: generate the given locales (written as

@@ -1,7 +1,9 @@
-// The window's texts go through the message catalogue of the default text
-// domain; column titles and messages do not.
+// The window's texts come from the message catalogue of the text domain
+// "varnolt": a catalogue built from a fixture, then the program's own
+// English one.
 
 #include "app/main_window.h"
+#include "calc/catalogue.h"
 #include "gui_support.h"
 
 #include <gtest/gtest.h>
@@ -9,73 +11,97 @@
 #include <gtkmm/label.h>
 
 #include <clocale>
-#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <libintl.h>
-#include <map>
 
 namespace {
 
-// Writes a catalogue in the binary message-object format: header, the
-// tables of original and translated strings, then the strings.
-void writeCatalogue(const std::filesystem::path& file,
-                    const std::map<std::string, std::string>& translations)
-{
-    const std::uint32_t count = translations.size();
-    const std::uint32_t originalsAt = 28, translationsAt = originalsAt + 8 * count;
-    std::uint32_t stringsAt = translationsAt + 8 * count;
-    std::vector<std::uint32_t> words = {0x950412de, 0, count, originalsAt, translationsAt, 0, 0};
-    std::string strings;
-    std::vector<std::uint32_t> originals, translated;
-    for (const auto& [original, translation] : translations) {  // std::map keeps them sorted
-        originals.insert(originals.end(), {std::uint32_t(original.size()), stringsAt});
-        strings += original + '\0';
-        stringsAt += original.size() + 1;
-    }
-    for (const auto& [original, translation] : translations) {
-        translated.insert(translated.end(), {std::uint32_t(translation.size()), stringsAt});
-        strings += translation + '\0';
-        stringsAt += translation.size() + 1;
-    }
-    words.insert(words.end(), originals.begin(), originals.end());
-    words.insert(words.end(), translated.begin(), translated.end());
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(words.data()), words.size() * 4);
-    out << strings;
-}
+struct WindowTexts {
+    std::string title, button, clock, uartLabel, canTab, errorTitle, timing;
+};
 
-TEST(Gettext, TranslatesWindowTextsButNotColumnTitles)
+WindowTexts textsOfAWindow()
 {
-    // In en_US.UTF-8 gettext looks for the catalogue under "en".
-    ASSERT_TRUE(std::setlocale(LC_ALL, "en_US.UTF-8"));
-    const auto folder = std::filesystem::temp_directory_path()
-                        / ("varnolt-catalogue-" + std::to_string(getpid()));
-    writeCatalogue(folder / "en" / "LC_MESSAGES" / "messages.mo",
-                   {{"_Berechnen", "_Calculate"},
-                    {"Frequenz", "Frequency"},
-                    {"Varnolt by Ostrelli", "Varnolt calculator"},
-                    {"CAN", "CAN bus"},
-                    {"BTR", "not translated"},
-                    {"Fehler[%]", "not translated"}});
-    bindtextdomain("messages", folder.c_str());
-
     MainWindow window;
     pump();
-    EXPECT_EQ(window.get_title(), "Varnolt calculator");
-    EXPECT_EQ(widget<Gtk::Button>(window, "button1").get_label(), "_Calculate");
-    EXPECT_EQ(widget<Gtk::Label>(window, "label8").get_text(), "Frequency");
-    EXPECT_EQ(widget<Gtk::Label>(window, "label16").get_text(), "Varnolt calculator");
-    EXPECT_EQ(widget<Gtk::Label>(window, "can_table").get_text(), "CAN bus");
-    EXPECT_EQ(widget<Gtk::Label>(window, "label9").get_text(), "Uart Baud");
-    auto& uart = widget<Gtk::TreeView>(window, "treeview1");
-    EXPECT_EQ(uart.get_column(0)->get_title(), "BTR");
-    EXPECT_EQ(uart.get_column(3)->get_title(), "Fehler[%]");
+    calculate(window, "16000000", "9600", "5");
+    return {window.get_title(),
+            widget<Gtk::Button>(window, "button1").get_label(),
+            widget<Gtk::Label>(window, "label8").get_text(),
+            widget<Gtk::Label>(window, "label9").get_text(),
+            widget<Gtk::Label>(window, "can_table").get_text(),
+            widget<Gtk::TreeView>(window, "treeview1").get_column(3)->get_title(),
+            widget<Gtk::Label>(window, "label_timing").get_text()};
+}
 
+class Gettext : public testing::Test {
+protected:
+    void TearDown() override
+    {
+        unsetenv("LANGUAGE");
+        std::setlocale(LC_ALL, "C");
+        textdomain("messages");
+    }
+};
+
+TEST_F(Gettext, TheWindowTakesItsTextsFromTheCatalogue)
+{
+    // In en_US.UTF-8 gettext looks for the catalogue under "en".
+    const auto folder = std::filesystem::temp_directory_path()
+                        / ("varnolt-catalogue-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "en" / "LC_MESSAGES");
+    const std::string command = "msgfmt --check -o '"
+                                + (folder / "en" / "LC_MESSAGES" / "varnolt.mo").string() + "' '"
+                                + VARNOLT_TEST_DATA "/fixture.po'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(std::setlocale(LC_ALL, "en_US.UTF-8"));
+    useCatalogue(folder.string());
+
+    const WindowTexts texts = textsOfAWindow();
+    EXPECT_EQ(texts.title, "Varnolt calculator");
+    EXPECT_EQ(texts.button, "_Compute");
+    EXPECT_EQ(texts.clock, "Clock");
+    EXPECT_EQ(texts.canTab, "CAN bus");
+    EXPECT_EQ(texts.errorTitle, "Deviation[%]");
+    EXPECT_EQ(texts.uartLabel, "Uart Baud") << "not in the fixture";
     std::filesystem::remove_all(folder);
-    std::setlocale(LC_ALL, "C");
+}
+
+TEST_F(Gettext, EnglishUnderAnEnglishLocaleGermanElsewhere)
+{
+    useCatalogue(VARNOLT_CATALOGUE_DIR);
+    const WindowTexts english{"Varnolt by Ostrelli", "_Calculate", "Frequency", "UART baud",
+                              "CAN", "Error[%]", "No CAN setting within 5 %"};
+    const WindowTexts german{"Varnolt by Ostrelli", "_Berechnen", "Frequenz", "Uart Baud",
+                             "CAN", "Fehler[%]", "Keine CAN-Einstellung innerhalb von 5 %"};
+    const struct {
+        const char* locale;
+        const char* language;
+        const WindowTexts& expected;
+    } cases[] = {
+        {"en_US.UTF-8", nullptr, english},
+        {"de_DE.UTF-8", nullptr, german},
+        {"C", nullptr, german},
+        // The C library keeps a text once found for a locale, whatever
+        // LANGUAGE says later; a program never changes it while it runs.
+        {"de_DE.UTF-8", "en", english},
+        {"POSIX", "en", german},  // LANGUAGE counts only in a real locale
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.locale << " LANGUAGE=" << (c.language ? c.language : ""));
+        if (c.language)
+            setenv("LANGUAGE", c.language, 1);
+        else
+            unsetenv("LANGUAGE");
+        ASSERT_TRUE(std::setlocale(LC_ALL, c.locale));
+        const WindowTexts texts = textsOfAWindow();
+        EXPECT_EQ(texts.button, c.expected.button);
+        EXPECT_EQ(texts.clock, c.expected.clock);
+        EXPECT_EQ(texts.uartLabel, c.expected.uartLabel);
+        EXPECT_EQ(texts.errorTitle, c.expected.errorTitle);
+        EXPECT_EQ(texts.timing, c.expected.timing);
+    }
 }
 
 } // namespace

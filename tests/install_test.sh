@@ -9,8 +9,9 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
-for file in bin/varnolt share/applications/varnolt.desktop \
-            share/icons/hicolor/scalable/apps/varnolt.svg; do
+for file in bin/varnolt bin/varnolt-calc share/applications/varnolt.desktop \
+            share/icons/hicolor/scalable/apps/varnolt.svg share/man/man1/varnolt.1 \
+            share/man/man1/varnolt-calc.1 share/locale/en/LC_MESSAGES/varnolt.mo; do
     [ -f "$work/prefix/$file" ] || { echo "not installed: $file"; exit 1; }
 done
 [ -x "$work/prefix/bin/varnolt" ] || { echo "bin/varnolt is not executable"; exit 1; }
@@ -28,4 +29,6 @@ case "$depends" in
 esac
 contents="$(dpkg-deb -c "$deb")"
 grep -q '\./usr/share/applications/varnolt.desktop$' <<<"$contents"
+grep -q '\./usr/share/locale/en/LC_MESSAGES/varnolt.mo$' <<<"$contents"
+grep -q '\./usr/bin/varnolt-calc$' <<<"$contents"
 echo "installed and packaged"

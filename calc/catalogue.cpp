@@ -1,0 +1,22 @@
+#include "catalogue.h"
+
+#include <filesystem>
+#include <libintl.h>
+#include <system_error>
+
+std::string catalogueFolder()
+{
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::filesystem::path build = VARNOLT_BUILD_DIR;
+    if (!error && program.parent_path() == build)
+        return (build / "locale").string();
+    return VARNOLT_LOCALE_DIR;
+}
+
+void useCatalogue(const std::string& folder)
+{
+    bindtextdomain("varnolt", folder.c_str());
+    bind_textdomain_codeset("varnolt", "UTF-8");
+    textdomain("varnolt");
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+// Marks a text for the message catalogue where it is translated later,
+// at the place it is shown.
+#define N_(text) text
+
+// The program's message catalogue, text domain "varnolt": the folder of
+// the build tree when the running program is one of the build's, else
+// the install prefix's locale folder.
+std::string catalogueFolder();
+
+// Makes "varnolt" the text domain, read from the given folder, its texts
+// handed out in UTF-8.
+void useCatalogue(const std::string& folder);

@@ -1,0 +1,30 @@
+#include "table_columns.h"
+
+#include "catalogue.h"
+
+const std::vector<TableColumn<UartCandidate>>& uartColumns()
+{
+    using Row = const UartCandidate&;
+    static const std::vector<TableColumn<UartCandidate>> columns = {
+        {N_("BTR"), "btr", true, [](Row r) -> double { return r.btr; }},
+        {N_("BRR"), "brr", true, [](Row r) -> double { return r.brr; }},
+        {N_("BAUD"), "rate", false, [](Row r) { return r.baud; }},
+        {kErrorTitle, "error_percent", false, [](Row r) { return r.error; }},
+    };
+    return columns;
+}
+
+const std::vector<TableColumn<CanCandidate>>& canColumns()
+{
+    using Row = const CanCandidate&;
+    static const std::vector<TableColumn<CanCandidate>> columns = {
+        {N_("BRP"), "brp", true, [](Row r) -> double { return r.brp; }},
+        {N_("PRS"), "prs", true, [](Row r) -> double { return r.prs; }},
+        {N_("PHS1"), "phs1", true, [](Row r) -> double { return r.phs1; }},
+        {N_("PHS2"), "phs2", true, [](Row r) -> double { return r.phs2; }},
+        {N_("BAUD"), "rate_kbit", false, [](Row r) { return r.baud; }},
+        {kErrorTitle, "error_percent", false, [](Row r) { return r.error; }},
+        {N_("Abtastpunkt[%]"), "sample_point_percent", false, [](Row r) { return r.samplePoint; }},
+    };
+    return columns;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "calc/can_search.h"
+#include "calc/catalogue.h"
+#include "calc/uart_search.h"
+
+#include <vector>
+
+// The columns of the two result tables as every front end shows them, in
+// order: the window's column titles, the keys of the command-line tool's
+// csv and json, and how a row gives each value.
+template <class Row>
+struct TableColumn {
+    const char* title;  // untranslated; shown through the message catalogue
+    const char* key;
+    bool integer;  // shown with "%d", else with "%f"
+    double (*value)(const Row& row);
+};
+
+const std::vector<TableColumn<UartCandidate>>& uartColumns();
+const std::vector<TableColumn<CanCandidate>>& canColumns();
+
+// The error column's title; the window's type-ahead search reads it.
+constexpr const char* kErrorTitle = N_("Fehler[%]");

@@ -1,0 +1,320 @@
+// varnolt-calc: the window's searches for scripts and firmware builds.
+// The same rows in the same order with the same figures as the window,
+// as text, csv, json or, for CAN, the recommended setting as C.
+
+#include "calc/can_recommend.h"
+#include "calc/can_registers.h"
+#include "calc/can_search.h"
+#include "calc/can_timing.h"
+#include "calc/catalogue.h"
+#include "calc/cell_text.h"
+#include "calc/parse_number.h"
+#include "calc/result_order.h"
+#include "calc/table_columns.h"
+#include "calc/text_format.h"
+#include "calc/uart_search.h"
+
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <libintl.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kPrinted = 0, kNoRow = 1, kUsage = 2;
+
+const char* usageText()
+{
+    return gettext(
+        "Aufruf:\n"
+        "  varnolt-calc uart TAKT RATE [--best] [--format text|csv|json]\n"
+        "  varnolt-calc can TAKT KBIT [--sjw 0-3] [--oversampling | --no-oversampling]\n"
+        "                   [--best] [--format text|csv|json|c]\n"
+        "  varnolt-calc --help | --version\n"
+        "\n"
+        "Sucht wie das Fenster alle UART-Einstellungen (BTR, BRR) oder CAN-Einstellungen\n"
+        "(BRP, PRS, PHS1, PHS2) zum CPU-Takt TAKT (Hz) und der gewünschten Rate RATE\n"
+        "(bit/s) oder KBIT (kbit/s), in Fehlerreihenfolge. Zahlen in der Schreibweise\n"
+        "des Systems.\n"
+        "\n"
+        "  --best             nur die empfohlene CAN-Einstellung, bei UART die erste\n"
+        "                     mit der kleinsten Abweichung\n"
+        "  --format FORMAT    text (Vorgabe), csv, json oder c (die empfohlene\n"
+        "                     CAN-Einstellung als C)\n"
+        "  --sjw N            Synchronisationssprungweite 0 bis 3 (Vorgabe 0)\n"
+        "  --oversampling     dreifache Abtastung (Vorgabe)\n"
+        "  --no-oversampling  einfache Abtastung\n"
+        "\n"
+        "Exit-Status: 0 ausgegeben, 1 keine Einstellung, 2 falscher Aufruf.\n");
+}
+
+// One line on stderr and the exit status for a wrong call.
+int usageError(const std::string& message)
+{
+    std::fprintf(stderr, "varnolt-calc: %s\n", message.c_str());
+    return kUsage;
+}
+
+struct Options {
+    std::string table;  // "uart" or "can"
+    std::vector<std::string> numbers;
+    bool best = false;
+    std::string format = "text";
+    int sjw = 0;
+    bool oversampling = true;
+};
+
+// Doubles in C notation, so that they read back to the same value.
+std::string exactNumber(double value)
+{
+    char text[32];
+    const std::to_chars_result end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::general, 17);
+    return std::string(text, end.ptr);
+}
+
+std::string csvNumber(double value, bool integer)
+{
+    return integer ? std::to_string(static_cast<int>(value)) : exactNumber(value);
+}
+
+// JSON has no infinity and no NaN: those are null.
+std::string jsonNumber(double value, bool integer)
+{
+    return std::isfinite(value) ? csvNumber(value, integer) : "null";
+}
+
+// The extra CAN fields of csv and json beyond the table's columns.
+struct CanExtras {
+    bool encodable;
+    bool recommended;
+    std::optional<CanRegisters> registers;
+};
+
+template <class Row>
+class Writer {
+public:
+    Writer(const std::vector<TableColumn<Row>>& columns, const std::string& format,
+           std::vector<const char*> extraKeys)
+        : columns_(columns), format_(format), extraKeys_(std::move(extraKeys))
+    {
+    }
+
+    void header()
+    {
+        if (format_ == "json") {
+            std::fputs("[", stdout);
+            return;
+        }
+        std::string line;
+        for (const TableColumn<Row>& column : columns_) {
+            if (!line.empty())
+                line += format_ == "csv" ? "," : "\t";
+            line += format_ == "csv" ? column.key : gettext(column.title);
+        }
+        if (format_ == "csv")
+            for (const char* key : extraKeys_)
+                line += std::string(",") + key;
+        endLine(line);
+    }
+
+    // extras: the values of the extra keys, each already as csv and json text.
+    void row(const Row& row, const std::vector<std::pair<std::string, std::string>>& extras)
+    {
+        std::string line;
+        if (format_ == "json") {
+            line = first_ ? "\n  {" : ",\n  {";
+            for (std::size_t i = 0; i < columns_.size(); ++i)
+                line += std::string(i ? ", \"" : "\"") + columns_[i].key + "\": "
+                        + jsonNumber(columns_[i].value(row), columns_[i].integer);
+            for (std::size_t i = 0; i < extraKeys_.size(); ++i)
+                line += std::string(", \"") + extraKeys_[i] + "\": " + extras[i].second;
+            line += "}";
+            std::fputs(line.c_str(), stdout);
+        } else {
+            const bool csv = format_ == "csv";
+            for (std::size_t i = 0; i < columns_.size(); ++i) {
+                if (i)
+                    line += csv ? "," : "\t";
+                const double value = columns_[i].value(row);
+                line += csv ? csvNumber(value, columns_[i].integer)
+                            : cellText(value, columns_[i].integer);
+            }
+            if (csv)
+                for (const auto& extra : extras)
+                    line += "," + extra.first;
+            endLine(line);
+        }
+        first_ = false;
+    }
+
+    void footer()
+    {
+        if (format_ == "json")
+            std::fputs(first_ ? "]\n" : "\n]\n", stdout);
+    }
+
+private:
+    // csv records end in CRLF (RFC 4180), text lines in LF.
+    void endLine(std::string& line)
+    {
+        line += format_ == "csv" ? "\r\n" : "\n";
+        std::fputs(line.c_str(), stdout);
+    }
+
+    const std::vector<TableColumn<Row>>& columns_;
+    std::string format_;
+    std::vector<const char*> extraKeys_;
+    bool first_ = true;
+};
+
+int runUart(const Options& options, double fcpu, double rate)
+{
+    std::vector<UartCandidate> rows = searchUart(fcpu, rate);
+    orderByError(rows);
+    const std::ptrdiff_t best = bestRowIndex(rows);
+    if (best < 0) {
+        std::fprintf(stderr, "varnolt-calc: %s\n",
+                     gettext("Keine UART-Einstellung innerhalb von 5 %"));
+        return kNoRow;
+    }
+    Writer<UartCandidate> writer(uartColumns(), options.format, {});
+    writer.header();
+    if (options.best)
+        writer.row(rows[best], {});
+    else
+        for (const UartCandidate& row : rows)
+            writer.row(row, {});
+    writer.footer();
+    return kPrinted;
+}
+
+std::pair<std::string, std::string> byteField(const std::optional<CanRegisters>& registers,
+                                              int CanRegisters::*field)
+{
+    if (!registers)
+        return {"", "null"};
+    return {toHex((*registers).*field), std::to_string((*registers).*field)};
+}
+
+int runCan(const Options& options, double fcpu, double can)
+{
+    std::vector<CanCandidate> rows = searchCan(fcpu, can);
+    orderByError(rows);
+    const std::ptrdiff_t recommended = recommendedCanRow(rows, can);
+    if (rows.empty() || ((options.best || options.format == "c") && recommended < 0)) {
+        std::fprintf(stderr, "varnolt-calc: %s\n", canNoSettingText(can, !rows.empty(), "; ").c_str());
+        return kNoRow;
+    }
+    if (options.format == "c") {
+        const std::optional<std::string> code =
+            canSettingAsC(fcpu, rows[recommended], options.sjw, options.oversampling);
+        if (!code) {
+            std::fprintf(stderr, "varnolt-calc: %s\n", gettext("Fehler: Oversampling nur bei BRP>0"));
+            return kNoRow;
+        }
+        std::fputs(code->c_str(), stdout);
+        return kPrinted;
+    }
+    Writer<CanCandidate> writer(canColumns(), options.format,
+                                {"encodable", "recommended", "canbt1", "canbt2", "canbt3"});
+    writer.header();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const bool isRecommended = static_cast<std::ptrdiff_t>(i) == recommended;
+        if (options.best && !isRecommended)
+            continue;
+        const CanCandidate& row = rows[i];
+        const std::optional<CanRegisters> registers = encodeCanRegisters(
+            row.brp, row.prs, row.phs1, row.phs2, options.sjw, options.oversampling);
+        const auto flag = [](bool on) {
+            return std::pair<std::string, std::string>{on ? "1" : "0", on ? "true" : "false"};
+        };
+        writer.row(row, {flag(registers.has_value()), flag(isRecommended),
+                         byteField(registers, &CanRegisters::canbt1),
+                         byteField(registers, &CanRegisters::canbt2),
+                         byteField(registers, &CanRegisters::canbt3)});
+    }
+    writer.footer();
+    return kPrinted;
+}
+
+int run(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help") {
+            std::fputs(usageText(), stdout);
+            return kPrinted;
+        }
+        if (arg == "--version") {
+            std::puts("varnolt-calc " VARNOLT_VERSION);
+            return kPrinted;
+        }
+        if (arg == "--best") {
+            options.best = true;
+        } else if (arg == "--oversampling" || arg == "--no-oversampling") {
+            options.oversampling = arg == "--oversampling";
+        } else if (arg == "--format" || arg == "--sjw") {
+            if (i + 1 == argc)
+                return usageError(formatText(gettext("%s braucht einen Wert"), arg.c_str()));
+            const std::string value = argv[++i];
+            if (arg == "--format") {
+                options.format = value;
+            } else {
+                if (value.size() != 1 || value[0] < '0' || value[0] > '3')
+                    return usageError(
+                        formatText(gettext("--sjw %s: erlaubt sind 0 bis 3"), value.c_str()));
+                options.sjw = value[0] - '0';
+            }
+        } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
+            return usageError(formatText(gettext("unbekannte Option %s"), arg.c_str()));
+        } else if (options.table.empty()) {
+            options.table = arg;
+        } else {
+            options.numbers.push_back(arg);
+        }
+    }
+    if (options.table != "uart" && options.table != "can")
+        return usageError(gettext("uart oder can fehlt (varnolt-calc --help)"));
+    if (options.numbers.size() != 2)
+        return usageError(gettext("TAKT und RATE erwartet (varnolt-calc --help)"));
+    const bool can = options.table == "can";
+    const std::string& format = options.format;
+    if (format != "text" && format != "csv" && format != "json" && !(can && format == "c"))
+        return usageError(formatText(gettext("unbekanntes Format %s"), options.format.c_str()));
+    if (!can && (options.sjw != 0 || !options.oversampling))
+        return usageError(gettext("--sjw und --oversampling gelten nur für can"));
+    double values[2];
+    const char* names[2] = {N_("TAKT"), can ? N_("KBIT") : N_("RATE")};
+    for (int i = 0; i < 2; ++i) {
+        const std::optional<double> value = parseLocaleNumber(options.numbers[i]);
+        if (!value)
+            return usageError(formatText(gettext("%s \"%s\" ist keine Zahl"), gettext(names[i]),
+                                         options.numbers[i].c_str()));
+        values[i] = *value;
+    }
+    return can ? runCan(options, values[0], values[1]) : runUart(options, values[0], values[1]);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::setlocale(LC_ALL, "");
+    useCatalogue(catalogueFolder());
+    // Whole blocks to the pipe: a table can have 262,144 rows.
+    static char buffer[1 << 16];
+    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    const int status = run(argc, argv);
+    if (std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "varnolt-calc: %s\n", gettext("Ausgabe fehlgeschlagen"));
+        return kNoRow;
+    }
+    return status;
+}

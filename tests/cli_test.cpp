@@ -1,0 +1,254 @@
+// varnolt-calc as a process: its output against the core's own searches,
+// its exit statuses and messages, its locales.
+
+#include "calc/can_recommend.h"
+#include "calc/can_registers.h"
+#include "calc/can_search.h"
+#include "calc/result_order.h"
+#include "calc/uart_search.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string readAll(int fd)
+{
+    std::string text;
+    char buffer[65536];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, n);
+    close(fd);
+    return text;
+}
+
+// Runs varnolt-calc with the arguments under the given environment
+// additions ("NAME=value"); the rest of the environment is the test's.
+Result run(const std::vector<std::string>& args, const std::vector<std::string>& env = {})
+{
+    int out[2], err[2];
+    if (pipe(out) != 0 || pipe(err) != 0)
+        throw std::runtime_error("pipe");
+    // The error pipe is small: read it after stdout, which can be large.
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        close(out[0]);
+        close(err[0]);
+        unsetenv("LANGUAGE");
+        setenv("LC_ALL", "C", 1);
+        for (const std::string& assignment : env)
+            putenv(const_cast<char*>(assignment.c_str()));
+        std::vector<char*> argv{const_cast<char*>(VARNOLT_CALC)};
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(VARNOLT_CALC, argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    Result result{};
+    result.out = readAll(out[0]);
+    result.err = readAll(err[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> all;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        all.push_back(line);
+    return all;
+}
+
+std::vector<std::string> split(const std::string& line, char separator)
+{
+    std::vector<std::string> cells;
+    std::string cell;
+    std::istringstream in(line);
+    while (std::getline(in, cell, separator))
+        cells.push_back(cell);
+    if (!line.empty() && line.back() == separator)
+        cells.push_back("");
+    return cells;
+}
+
+TEST(Cli, CsvHoldsTheCoresRowsExactly)
+{
+    const struct {
+        double fcpu, can;
+        const char *fcpuText, *canText;
+    } cases[] = {
+        {16000000, 500, "16000000", "500"},
+        {16000000, 125, "16000000", "125"},
+        {-16000000, -500, "-16000000", "-500"},
+        {12000000, 333.3, "12000000", "333.3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fcpuText << " / " << c.canText);
+        const Result result = run({"can", c.fcpuText, c.canText, "--format", "csv", "--sjw", "2",
+                                   "--no-oversampling"});
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        std::vector<CanCandidate> rows = searchCan(c.fcpu, c.can);
+        orderByError(rows);
+        const std::ptrdiff_t recommended = recommendedCanRow(rows, c.can);
+        const std::vector<std::string> shown = lines(result.out);
+        ASSERT_EQ(shown.size(), rows.size() + 1);
+        EXPECT_EQ(shown[0], "brp,prs,phs1,phs2,rate_kbit,error_percent,sample_point_percent,"
+                            "encodable,recommended,canbt1,canbt2,canbt3\r");
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            ASSERT_EQ(shown[i + 1].back(), '\r') << "RFC 4180 records end in CRLF";
+            const std::vector<std::string> cells =
+                split(shown[i + 1].substr(0, shown[i + 1].size() - 1), ',');
+            ASSERT_EQ(cells.size(), 12u) << shown[i + 1];
+            const CanCandidate& row = rows[i];
+            EXPECT_EQ(std::stoi(cells[0]), row.brp);
+            EXPECT_EQ(std::stoi(cells[3]), row.phs2);
+            EXPECT_EQ(std::strtod(cells[4].c_str(), nullptr), row.baud) << cells[4];
+            EXPECT_EQ(std::strtod(cells[5].c_str(), nullptr), row.error) << cells[5];
+            EXPECT_EQ(std::strtod(cells[6].c_str(), nullptr), row.samplePoint);
+            const auto registers =
+                encodeCanRegisters(row.brp, row.prs, row.phs1, row.phs2, 2, false);
+            EXPECT_EQ(cells[7], registers ? "1" : "0");
+            EXPECT_EQ(cells[8], std::ptrdiff_t(i) == recommended ? "1" : "0");
+            EXPECT_EQ(cells[11], registers ? toHex(registers->canbt3) : "");
+        }
+    }
+}
+
+TEST(Cli, TextIsTheWindowsTableAndJsonItsNumbers)
+{
+    Result result = run({"uart", "16000000", "9600"});
+    ASSERT_EQ(result.status, 0);
+    std::vector<std::string> shown = lines(result.out);
+    ASSERT_EQ(shown.size(), 814u);
+    EXPECT_EQ(shown[0], "BTR\tBRR\tBAUD\tFehler[%]");
+    EXPECT_EQ(shown[1], "1\t1583\t10101.010101\t-5.218855");  // as Ctrl+C copies it
+
+    result = run({"uart", "16000000", "9600", "--best", "--format", "json"});
+    ASSERT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "[\n  {\"btr\": 1, \"brr\": 1666, \"rate\": 9598.0803839232158, "
+                          "\"error_percent\": 0.019996000799835656}\n]\n");
+
+    result = run({"can", "16000000", "1000", "--best", "--format", "json"});
+    ASSERT_EQ(result.status, 0);
+    EXPECT_EQ(result.out,
+              "[\n  {\"brp\": 0, \"prs\": 2, \"phs1\": 7, \"phs2\": 3, \"rate_kbit\": 1000, "
+              "\"error_percent\": 0, \"sample_point_percent\": 75, \"encodable\": true, "
+              "\"recommended\": true, \"canbt1\": 0, \"canbt2\": 4, \"canbt3\": 63}\n]\n");
+
+    // Every candidate, BTR 0 with an infinite rate: JSON has no infinity.
+    result = run({"uart", "-16000000", "-9600", "--format", "json"});
+    ASSERT_EQ(result.status, 0);
+    shown = lines(result.out);
+    ASSERT_EQ(shown.size(), 262144u + 2);
+    EXPECT_EQ(shown[1], "  {\"btr\": 0, \"brr\": 0, \"rate\": null, \"error_percent\": null},");
+
+    result = run({"can", "16000000", "500", "--best"});
+    EXPECT_EQ(result.out, "BRP\tPRS\tPHS1\tPHS2\tBAUD\tFehler[%]\tAbtastpunkt[%]\n"
+                          "1\t4\t7\t1\t500.000000\t0.000000\t87.500000\n");
+}
+
+TEST(Cli, CWritesTheRecommendedSettingAsTheWindowCopiesIt)
+{
+    Result result = run({"can", "16000000", "500", "--format", "c"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "/* 16000000 Hz, 500 kbit/s, Abtastpunkt 87.5 %, 16 tq, SJW 1 tq, "
+                          "dreifach abgetastet */\nCANBT1 = 0x02;\nCANBT2 = 0x08;\nCANBT3 = 0x1F;\n");
+    // BRP 0 cannot sample three times.
+    result = run({"can", "16000000", "1000", "--format", "c"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "varnolt-calc: Fehler: Oversampling nur bei BRP>0\n");
+    result = run({"can", "16000000", "1000", "--format", "c", "--no-oversampling", "--sjw", "3"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "/* 16000000 Hz, 1000 kbit/s, Abtastpunkt 75.0 %, 16 tq, SJW 4 tq, "
+                          "einfach abgetastet */\nCANBT1 = 0x00;\nCANBT2 = 0x64;\nCANBT3 = 0x3E;\n");
+}
+
+TEST(Cli, ReadsNumbersInTheLocalesNotation)
+{
+    const Result german =
+        run({"can", "16.000.000", "500", "--best"}, {"LC_ALL=de_DE.UTF-8"});
+    ASSERT_EQ(german.status, 0) << german.err;
+    EXPECT_EQ(lines(german.out)[1], "1\t4\t7\t1\t500,000000\t0,000000\t87,500000");
+    const Result csv = run({"uart", "16.000.000", "9600,5", "--format", "csv", "--best"},
+                           {"LC_ALL=de_DE.UTF-8"});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    EXPECT_EQ(lines(csv.out)[1].find(','), 1u) << "csv stays in C notation";
+    EXPECT_EQ(run({"uart", "16.000.000", "9600"}).status, 2) << "not a number in C";
+}
+
+TEST(Cli, ExitStatusesAndMessages)
+{
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* err;
+    } cases[] = {
+        {{"can", "16000000", "5"}, 1, "varnolt-calc: Keine CAN-Einstellung innerhalb von 5 %\n"},
+        {{"can", "16000000", "500000", "--best"}, 1,
+         "varnolt-calc: Keine CAN-Einstellung innerhalb von 5 %; CAN-Baud in kbit/s, z. B. 500\n"},
+        {{"uart", "16000000", "0"}, 1, "varnolt-calc: Keine UART-Einstellung innerhalb von 5 %\n"},
+        {{"can", "16 MHz", "500"}, 2, "varnolt-calc: TAKT \"16 MHz\" ist keine Zahl\n"},
+        {{"uart", "16000000", "fast"}, 2, "varnolt-calc: RATE \"fast\" ist keine Zahl\n"},
+        {{"can", "16000000", "x"}, 2, "varnolt-calc: KBIT \"x\" ist keine Zahl\n"},
+        {{"can", "16000000", "500", "--sjw", "4"}, 2,
+         "varnolt-calc: --sjw 4: erlaubt sind 0 bis 3\n"},
+        {{"can", "16000000", "500", "--sjw"}, 2, "varnolt-calc: --sjw braucht einen Wert\n"},
+        {{"uart", "16000000", "9600", "--format", "c"}, 2, "varnolt-calc: unbekanntes Format c\n"},
+        {{"can", "16000000", "500", "--fast"}, 2, "varnolt-calc: unbekannte Option --fast\n"},
+        {{"lin", "16000000", "500"}, 2, "varnolt-calc: uart oder can fehlt (varnolt-calc --help)\n"},
+        {{"can", "16000000"}, 2, "varnolt-calc: TAKT und RATE erwartet (varnolt-calc --help)\n"},
+        {{}, 2, "varnolt-calc: uart oder can fehlt (varnolt-calc --help)\n"},
+    };
+    for (const auto& c : cases) {
+        const Result result = run(c.args);
+        EXPECT_EQ(result.status, c.status) << c.err;
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.out, "") << c.err;
+    }
+    const Result help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Aufruf:\n", 0), 0u);
+    EXPECT_EQ(run({"--version"}).out, "varnolt-calc " VARNOLT_VERSION "\n");
+}
+
+TEST(Cli, SpeaksEnglishUnderAnEnglishLocale)
+{
+    for (const std::vector<std::string>& env :
+         {std::vector<std::string>{"LC_ALL=en_US.UTF-8"},
+          std::vector<std::string>{"LC_ALL=de_DE.UTF-8", "LANGUAGE=en"}}) {
+        const Result result = run({"can", "16000000", "5"}, env);
+        EXPECT_EQ(result.err, "varnolt-calc: No CAN setting within 5 %\n") << env.back();
+        EXPECT_EQ(lines(run({"can", "16000000", "500", "--best"}, env).out)[0],
+                  "BRP\tPRS\tPHS1\tPHS2\tBAUD\tError[%]\tSample point[%]");
+        EXPECT_EQ(run({"--help"}, env).out.rfind("Usage:\n", 0), 0u);
+    }
+    EXPECT_EQ(run({"can", "16000000", "5"}, {"LANGUAGE=en"}).err,
+              "varnolt-calc: Keine CAN-Einstellung innerhalb von 5 %\n")
+        << "the C locale stays German";
+}
+
+} // namespace
