@@ -183,7 +183,7 @@ void MainWindow::Build()
     add(alignment1);
 
     alignment1.show_all();
-    set_default_size(980, 530);
+    set_default_size(kDefaultWidth, kDefaultHeight);
     set_icon_name("varnolt");
     show();
 

@@ -2,6 +2,7 @@
 
 #include "app/shortcut.h"
 #include "app/tables.h"
+#include "calc/can_registers.h"
 #include "calc/parse_number.h"
 #include "calc/text_format.h"
 
@@ -16,7 +17,7 @@ Gtk::SpinButton& newSjwSpinButton()
 {
     // The toolkit's range constructor gives the exact adjustment, climb
     // rate and digit count the SJW control wants (0..3, step 1, no decimals).
-    GtkWidget* widget = gtk_spin_button_new_with_range(0, 3, 1);
+    GtkWidget* widget = gtk_spin_button_new_with_range(kSjwMin, kSjwMax, 1);
     return *Gtk::manage(Glib::wrap(GTK_SPIN_BUTTON(widget)));
 }
 

@@ -29,6 +29,10 @@
 // widgets and shows what they return.
 class MainWindow : public Gtk::Window {
 public:
+    // The size the window opens at.
+    static constexpr int kDefaultWidth = 980;
+    static constexpr int kDefaultHeight = 530;
+
     MainWindow();
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;

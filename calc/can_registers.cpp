@@ -83,5 +83,5 @@ int sjwFromSpinText(const std::string& text, int currentValue)
     }
     if (negative)
         value = -value;
-    return static_cast<int>(value < 0 ? 0 : value > 3 ? 3 : value);
+    return static_cast<int>(value < kSjwMin ? kSjwMin : value > kSjwMax ? kSjwMax : value);
 }

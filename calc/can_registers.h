@@ -12,6 +12,10 @@ struct CanRegisters {
     int canbt3;
 };
 
+// The range of the synchronisation jump width's register value.
+constexpr int kSjwMin = 0;
+constexpr int kSjwMax = 3;
+
 // Largest value the three-bit fields PRS, PHS1 and PHS2 can hold.
 constexpr int kCanFieldMax = 7;
 

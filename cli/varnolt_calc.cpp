@@ -267,7 +267,7 @@ int run(int argc, char** argv)
             if (arg == "--format") {
                 options.format = value;
             } else {
-                if (value.size() != 1 || value[0] < '0' || value[0] > '3')
+                if (value.size() != 1 || value[0] < '0' + kSjwMin || value[0] > '0' + kSjwMax)
                     return usageError(
                         formatText(gettext("--sjw %s: erlaubt sind 0 bis 3"), value.c_str()));
                 options.sjw = value[0] - '0';

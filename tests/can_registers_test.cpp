@@ -2,6 +2,8 @@
 
 #include "calc/can_timing.h"
 
+#include "scoped_locale.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -105,8 +107,9 @@ CanCandidate candidate(int brp, int prs, int phs1, int phs2, double baud)
 TEST(CanRegisters, CopiesAsCWithWhatTheBytesAreFor)
 {
     // The comment is C, whatever the locale the numbers are shown in.
+    ScopedLocale scoped;
     for (const char* locale : {"C", "de_DE.UTF-8"}) {
-        ASSERT_TRUE(std::setlocale(LC_ALL, locale));
+        ASSERT_TRUE(scoped.use(locale));
         EXPECT_EQ(canSettingAsC(16000000, candidate(1, 4, 7, 1, 500), 0, true),
                   "/* 16000000 Hz, 500 kbit/s, Abtastpunkt 87.5 %, 16 tq, SJW 1 tq, "
                   "dreifach abgetastet */\nCANBT1 = 0x02;\nCANBT2 = 0x08;\nCANBT3 = 0x1F;\n")
@@ -120,7 +123,7 @@ TEST(CanRegisters, CopiesAsCWithWhatTheBytesAreFor)
                   "einfach abgetastet */\nCANBT1 = 0x00;\nCANBT2 = 0x22;\nCANBT3 = 0x18;\n")
             << locale;
     }
-    std::setlocale(LC_ALL, "C");
+    ASSERT_TRUE(scoped.use("C"));
     // Nothing to paste where the window shows an error instead.
     EXPECT_FALSE(canSettingAsC(8000000, candidate(0, 1, 4, 1, 800), 1, true));
     EXPECT_FALSE(canSettingAsC(16000000, candidate(1, 8, 3, 1, 500), 0, false));

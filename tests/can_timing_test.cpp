@@ -1,6 +1,8 @@
 #include "calc/can_search.h"
 #include "calc/can_timing.h"
 
+#include "scoped_locale.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -48,8 +50,8 @@ TEST(CanTiming, TheSearchListsEachSettingsSamplePoint)
 
 class TimingTextTest : public testing::TestWithParam<const char*> {
 protected:
-    void SetUp() override { ASSERT_TRUE(std::setlocale(LC_ALL, GetParam())); }
-    void TearDown() override { std::setlocale(LC_ALL, "C"); }
+    void SetUp() override { ASSERT_TRUE(locale.use(GetParam())); }
+    ScopedLocale locale;
     bool german() const { return std::string(GetParam()) == "de_DE.UTF-8"; }
     std::string local(std::string text) const
     {

@@ -4,6 +4,8 @@
 #include "app/main_window.h"
 #include "gui_support.h"
 
+#include "scoped_locale.h"
+
 #include <gtest/gtest.h>
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/label.h>
@@ -345,8 +347,8 @@ namespace {
 
 class GermanCanWindowTest : public CanWindowTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(std::setlocale(LC_ALL, "de_DE.UTF-8")); }
-    void TearDown() override { std::setlocale(LC_ALL, "C"); }
+    void SetUp() override { ASSERT_TRUE(locale.use("de_DE.UTF-8")); }
+    ScopedLocale locale;
 };
 
 TEST_F(GermanCanWindowTest, SamplePointAndTimingLineInGermanNotation)

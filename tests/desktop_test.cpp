@@ -5,6 +5,8 @@
 #include "app/main_window.h"
 #include "gui_support.h"
 
+#include "scoped_locale.h"
+
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <gtkmm/button.h>
@@ -165,8 +167,8 @@ TEST_F(DesktopTest, InputsTellTheirUnits)
 
 class WarningTest : public DesktopTest, public testing::WithParamInterface<const char*> {
 protected:
-    void SetUp() override { ASSERT_TRUE(std::setlocale(LC_ALL, GetParam())); }
-    void TearDown() override { std::setlocale(LC_ALL, "C"); }
+    void SetUp() override { ASSERT_TRUE(locale.use(GetParam())); }
+    ScopedLocale locale;
 };
 
 TEST_P(WarningTest, UnreadableInputsAreMarkedUntilEdited)
@@ -217,10 +219,10 @@ class Latin1DesktopTest : public DesktopTest {
 protected:
     void SetUp() override
     {
-        if (!std::setlocale(LC_ALL, "fr_FR.ISO-8859-1"))
+        if (!locale.use("fr_FR.ISO-8859-1"))
             GTEST_SKIP() << "fr_FR.ISO-8859-1 is not installed here (the test script generates it)";
     }
-    void TearDown() override { std::setlocale(LC_ALL, "C"); }
+    ScopedLocale locale;
 };
 
 TEST_F(Latin1DesktopTest, ReadsAndHintsWithUtf8Separators)

@@ -6,6 +6,8 @@
 #include "calc/catalogue.h"
 #include "gui_support.h"
 
+#include "scoped_locale.h"
+
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
@@ -40,9 +42,10 @@ protected:
     void TearDown() override
     {
         unsetenv("LANGUAGE");
-        std::setlocale(LC_ALL, "C");
         textdomain("messages");
     }
+
+    ScopedLocale locale;
 };
 
 TEST_F(Gettext, TheWindowTakesItsTextsFromTheCatalogue)
@@ -55,7 +58,7 @@ TEST_F(Gettext, TheWindowTakesItsTextsFromTheCatalogue)
                                 + (folder / "en" / "LC_MESSAGES" / "varnolt.mo").string() + "' '"
                                 + VARNOLT_TEST_DATA "/fixture.po'";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    ASSERT_TRUE(std::setlocale(LC_ALL, "en_US.UTF-8"));
+    ASSERT_TRUE(locale.use("en_US.UTF-8"));
     useCatalogue(folder.string());
 
     const WindowTexts texts = textsOfAWindow();
@@ -94,7 +97,7 @@ TEST_F(Gettext, EnglishUnderAnEnglishLocaleGermanElsewhere)
             setenv("LANGUAGE", c.language, 1);
         else
             unsetenv("LANGUAGE");
-        ASSERT_TRUE(std::setlocale(LC_ALL, c.locale));
+        ASSERT_TRUE(locale.use(c.locale));
         const WindowTexts texts = textsOfAWindow();
         EXPECT_EQ(texts.button, c.expected.button);
         EXPECT_EQ(texts.clock, c.expected.clock);

@@ -1,5 +1,7 @@
 #include "calc/parse_number.h"
 
+#include "scoped_locale.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -68,10 +70,10 @@ class ParseInLocale : public testing::TestWithParam<const char*> {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(std::setlocale(LC_ALL, GetParam()), nullptr)
+        ASSERT_TRUE(locale.use(GetParam()))
             << GetParam() << " is not installed (the test script generates it)";
     }
-    void TearDown() override { std::setlocale(LC_ALL, "C"); }
+    ScopedLocale locale;
 
     double expected(const LocaleCase& c) const
     {
@@ -180,10 +182,10 @@ class Latin1Locale : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!std::setlocale(LC_ALL, kLatin1))
+        if (!locale.use(kLatin1))
             GTEST_SKIP() << kLatin1 << " is not installed here (the test script generates it)";
     }
-    void TearDown() override { std::setlocale(LC_ALL, "C"); }
+    ScopedLocale locale;
 };
 
 TEST_F(Latin1Locale, SeparatorsAreMatchedAsUtf8)
@@ -201,8 +203,8 @@ TEST_F(Latin1Locale, SeparatorsAreMatchedAsUtf8)
 TEST_F(Latin1Locale, TheCharacterSetIsTheNumericLocales)
 {
     // Numbers in Latin-1 French, characters in UTF-8 German.
-    ASSERT_TRUE(std::setlocale(LC_ALL, "de_DE.UTF-8"));
-    ASSERT_TRUE(std::setlocale(LC_NUMERIC, kLatin1));
+    ASSERT_TRUE(locale.use("de_DE.UTF-8"));
+    ASSERT_TRUE(locale.use(kLatin1, LC_NUMERIC));
     EXPECT_EQ(localeNotation().groupSeparator, kNoBreakSpace);
     EXPECT_EQ(parseLocaleNumber("9" + kNoBreakSpace + "600,5"), 9600.5);
 }

@@ -10,6 +10,8 @@
 #include "calc/uart_search.h"
 #include "gui_support.h"
 
+#include "scoped_locale.h"
+
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <gtkmm/liststore.h>
@@ -102,7 +104,7 @@ std::vector<int> measuredWidths(const Glib::RefPtr<Gtk::TreeModel>& model,
     }
     scroller.add(view);
     window.add(scroller);
-    window.set_default_size(980, 530);
+    window.set_default_size(MainWindow::kDefaultWidth, MainWindow::kDefaultHeight);
     window.show_all();
     pump();
     std::vector<int> widths;
@@ -113,8 +115,8 @@ std::vector<int> measuredWidths(const Glib::RefPtr<Gtk::TreeModel>& model,
 
 class ColumnWidthTest : public testing::TestWithParam<const char*> {
 protected:
-    void SetUp() override { ASSERT_TRUE(std::setlocale(LC_ALL, GetParam())); }
-    void TearDown() override { std::setlocale(LC_ALL, "C"); }
+    void SetUp() override { ASSERT_TRUE(locale.use(GetParam())); }
+    ScopedLocale locale;
 };
 
 TEST_P(ColumnWidthTest, EveryTextAndTitleFits)

@@ -5,6 +5,8 @@
 #include "gui_support.h"
 #include "pointer.h"
 
+#include "scoped_locale.h"
+
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <gtkmm/button.h>
@@ -37,8 +39,8 @@ protected:
     MainWindow window;
 };
 
-// Each sort-order check compares shown rows to the expectation of a
-// (column, direction) sort: numeric and stable over the error order.
+// Whether the shown rows run by the column in the direction, numerically;
+// the order of equal values is not checked here.
 void expectSortedBy(const std::vector<Row>& rows, int column, bool ascending)
 {
     for (std::size_t i = 1; i < rows.size(); ++i) {
@@ -313,8 +315,8 @@ namespace {
 // The entries are read, and the tables written, in the user's notation.
 class GermanWindowTest : public WindowTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(std::setlocale(LC_ALL, "de_DE.UTF-8")); }
-    void TearDown() override { std::setlocale(LC_ALL, "C"); }
+    void SetUp() override { ASSERT_TRUE(locale.use("de_DE.UTF-8")); }
+    ScopedLocale locale;
 };
 
 TEST_F(GermanWindowTest, ReadsAndShowsNumbersTheGermanWay)
