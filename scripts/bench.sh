@@ -10,3 +10,9 @@ step "benchmarking the searches"
 echo
 step "benchmarking the window under Xvfb"
 xvfb-run -a -s "-screen 0 1280x1024x24" "$BUILD_DIR/bench/window_bench"
+echo
+step "timing varnolt-calc: all 262,144 UART rows as csv, five runs"
+TIMEFORMAT="%R s"
+for run in 1 2 3 4 5; do
+    time "$BUILD_DIR/varnolt-calc" uart -16000000 -9600 --format csv >/dev/null
+done
