@@ -39,8 +39,7 @@ int MainWindow::currentSjw()
 
 std::optional<CanRegisters> MainWindow::canRegistersOf(const CanCandidate& row)
 {
-    return encodeCanRegisters(row.brp, row.prs, row.phs1, row.phs2, currentSjw(),
-                              checkbutton1.get_active());
+    return encodeCanRegisters(row, currentSjw(), checkbutton1.get_active());
 }
 
 std::optional<std::string> MainWindow::selectedCanSettingAsC()

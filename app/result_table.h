@@ -3,7 +3,6 @@
 #include "calc/cell_text.h"
 
 #include <gtk/gtk.h>
-#include <gtkmm/liststore.h>
 #include <gtkmm/menu.h>
 #include <gtkmm/menuitem.h>
 #include <gtkmm/treemodelsort.h>

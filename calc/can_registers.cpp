@@ -20,6 +20,12 @@ std::optional<CanRegisters> encodeCanRegisters(int brp, int prs, int phs1, int p
     return CanRegisters{brp << 1, (sjw << 5) | (prs << 1), (phs2 << 4) | (phs1 << 1) | smp};
 }
 
+std::optional<CanRegisters> encodeCanRegisters(const CanCandidate& row, int sjw,
+                                               bool oversampling)
+{
+    return encodeCanRegisters(row.brp, row.prs, row.phs1, row.phs2, sjw, oversampling);
+}
+
 std::string canRegisterMessage(const std::optional<CanRegisters>& registers,
                                bool oversampling)
 {
@@ -34,7 +40,7 @@ std::optional<std::string> canSettingAsC(double fcpu, const CanCandidate& row, i
                                          bool oversampling)
 {
     const std::optional<CanRegisters> registers =
-        encodeCanRegisters(row.brp, row.prs, row.phs1, row.phs2, sjw, oversampling);
+        encodeCanRegisters(row, sjw, oversampling);
     if (!canRegisterMessage(registers, oversampling).empty())
         return std::nullopt;
     const char* sampling = oversampling ? gettext("dreifach abgetastet")

@@ -32,6 +32,8 @@ bool canFieldsFit(int prs, int phs1, int phs2);
 // than the one asked for.
 std::optional<CanRegisters> encodeCanRegisters(int brp, int prs, int phs1, int phs2,
                                                int sjw, bool oversampling);
+std::optional<CanRegisters> encodeCanRegisters(const CanCandidate& row, int sjw,
+                                               bool oversampling);
 
 // The text for the message line under the register displays ("" for none).
 std::string canRegisterMessage(const std::optional<CanRegisters>& registers,

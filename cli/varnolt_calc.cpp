@@ -60,11 +60,27 @@ int usageError(const std::string& message)
     return kUsage;
 }
 
+enum class Format { Text, Csv, Json, C };
+
+std::optional<Format> formatNamed(const std::string& name, bool can)
+{
+    if (name == "text")
+        return Format::Text;
+    if (name == "csv")
+        return Format::Csv;
+    if (name == "json")
+        return Format::Json;
+    if (name == "c" && can)
+        return Format::C;
+    return std::nullopt;
+}
+
 struct Options {
     std::string table;  // "uart" or "can"
     std::vector<std::string> numbers;
     bool best = false;
-    std::string format = "text";
+    std::string formatName = "text";
+    Format format = Format::Text;
     int sjw = 0;
     bool oversampling = true;
 };
@@ -89,17 +105,10 @@ std::string jsonNumber(double value, bool integer)
     return std::isfinite(value) ? csvNumber(value, integer) : "null";
 }
 
-// The extra CAN fields of csv and json beyond the table's columns.
-struct CanExtras {
-    bool encodable;
-    bool recommended;
-    std::optional<CanRegisters> registers;
-};
-
 template <class Row>
 class Writer {
 public:
-    Writer(const std::vector<TableColumn<Row>>& columns, const std::string& format,
+    Writer(const std::vector<TableColumn<Row>>& columns, Format format,
            std::vector<const char*> extraKeys)
         : columns_(columns), format_(format), extraKeys_(std::move(extraKeys))
     {
@@ -107,17 +116,17 @@ public:
 
     void header()
     {
-        if (format_ == "json") {
+        if (format_ == Format::Json) {
             std::fputs("[", stdout);
             return;
         }
         std::string line;
         for (const TableColumn<Row>& column : columns_) {
             if (!line.empty())
-                line += format_ == "csv" ? "," : "\t";
-            line += format_ == "csv" ? column.key : gettext(column.title);
+                line += format_ == Format::Csv ? "," : "\t";
+            line += format_ == Format::Csv ? column.key : gettext(column.title);
         }
-        if (format_ == "csv")
+        if (format_ == Format::Csv)
             for (const char* key : extraKeys_)
                 line += std::string(",") + key;
         endLine(line);
@@ -127,7 +136,7 @@ public:
     void row(const Row& row, const std::vector<std::pair<std::string, std::string>>& extras)
     {
         std::string line;
-        if (format_ == "json") {
+        if (format_ == Format::Json) {
             line = first_ ? "\n  {" : ",\n  {";
             for (std::size_t i = 0; i < columns_.size(); ++i)
                 line += std::string(i ? ", \"" : "\"") + columns_[i].key + "\": "
@@ -137,7 +146,7 @@ public:
             line += "}";
             std::fputs(line.c_str(), stdout);
         } else {
-            const bool csv = format_ == "csv";
+            const bool csv = format_ == Format::Csv;
             for (std::size_t i = 0; i < columns_.size(); ++i) {
                 if (i)
                     line += csv ? "," : "\t";
@@ -155,7 +164,7 @@ public:
 
     void footer()
     {
-        if (format_ == "json")
+        if (format_ == Format::Json)
             std::fputs(first_ ? "]\n" : "\n]\n", stdout);
     }
 
@@ -163,12 +172,12 @@ private:
     // csv records end in CRLF (RFC 4180), text lines in LF.
     void endLine(std::string& line)
     {
-        line += format_ == "csv" ? "\r\n" : "\n";
+        line += format_ == Format::Csv ? "\r\n" : "\n";
         std::fputs(line.c_str(), stdout);
     }
 
     const std::vector<TableColumn<Row>>& columns_;
-    std::string format_;
+    Format format_;
     std::vector<const char*> extraKeys_;
     bool first_ = true;
 };
@@ -207,11 +216,11 @@ int runCan(const Options& options, double fcpu, double can)
     std::vector<CanCandidate> rows = searchCan(fcpu, can);
     orderByError(rows);
     const std::ptrdiff_t recommended = recommendedCanRow(rows, can);
-    if (rows.empty() || ((options.best || options.format == "c") && recommended < 0)) {
+    if (rows.empty() || ((options.best || options.format == Format::C) && recommended < 0)) {
         std::fprintf(stderr, "varnolt-calc: %s\n", canNoSettingText(can, !rows.empty(), "; ").c_str());
         return kNoRow;
     }
-    if (options.format == "c") {
+    if (options.format == Format::C) {
         const std::optional<std::string> code =
             canSettingAsC(fcpu, rows[recommended], options.sjw, options.oversampling);
         if (!code) {
@@ -229,8 +238,8 @@ int runCan(const Options& options, double fcpu, double can)
         if (options.best && !isRecommended)
             continue;
         const CanCandidate& row = rows[i];
-        const std::optional<CanRegisters> registers = encodeCanRegisters(
-            row.brp, row.prs, row.phs1, row.phs2, options.sjw, options.oversampling);
+        const std::optional<CanRegisters> registers =
+            encodeCanRegisters(row, options.sjw, options.oversampling);
         const auto flag = [](bool on) {
             return std::pair<std::string, std::string>{on ? "1" : "0", on ? "true" : "false"};
         };
@@ -265,7 +274,7 @@ int run(int argc, char** argv)
                 return usageError(formatText(gettext("%s braucht einen Wert"), arg.c_str()));
             const std::string value = argv[++i];
             if (arg == "--format") {
-                options.format = value;
+                options.formatName = value;
             } else {
                 if (value.size() != 1 || value[0] < '0' + kSjwMin || value[0] > '0' + kSjwMax)
                     return usageError(
@@ -285,9 +294,10 @@ int run(int argc, char** argv)
     if (options.numbers.size() != 2)
         return usageError(gettext("TAKT und RATE erwartet (varnolt-calc --help)"));
     const bool can = options.table == "can";
-    const std::string& format = options.format;
-    if (format != "text" && format != "csv" && format != "json" && !(can && format == "c"))
-        return usageError(formatText(gettext("unbekanntes Format %s"), options.format.c_str()));
+    const std::optional<Format> format = formatNamed(options.formatName, can);
+    if (!format)
+        return usageError(formatText(gettext("unbekanntes Format %s"), options.formatName.c_str()));
+    options.format = *format;
     if (!can && (options.sjw != 0 || !options.oversampling))
         return usageError(gettext("--sjw und --oversampling gelten nur für can"));
     double values[2];
