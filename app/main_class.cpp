@@ -4,10 +4,15 @@
 
 #include "calc/catalogue.h"
 
+#include <gtk/gtk.h>
 #include <gtkmm/main.h>
 
 int MainClass::Main(int, char**)
 {
+    // The locale is set category by category, so that one missing category
+    // does not take the others with it; the toolkit would set all at once.
+    useEnvironmentLocale();
+    gtk_disable_setlocale();
     // The command line is not handed to the toolkit.
     int argc = 0;
     char** argv = nullptr;

@@ -1,5 +1,6 @@
 #include "catalogue.h"
 
+#include <clocale>
 #include <filesystem>
 #include <libintl.h>
 #include <system_error>
@@ -19,4 +20,15 @@ void useCatalogue(const std::string& folder)
     bindtextdomain("varnolt", folder.c_str());
     bind_textdomain_codeset("varnolt", "UTF-8");
     textdomain("varnolt");
+}
+
+void useEnvironmentLocale()
+{
+    // setlocale(LC_ALL, "") changes nothing at all when one category is
+    // missing.
+    for (int category : {LC_CTYPE, LC_NUMERIC, LC_TIME, LC_COLLATE, LC_MONETARY, LC_MESSAGES,
+                         LC_PAPER, LC_NAME, LC_ADDRESS, LC_TELEPHONE, LC_MEASUREMENT,
+                         LC_IDENTIFICATION})
+        if (!std::setlocale(category, ""))
+            std::setlocale(category, "C");
 }

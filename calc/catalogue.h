@@ -6,6 +6,11 @@
 // at the place it is shown.
 #define N_(text) text
 
+// Sets each locale category from the environment on its own (LC_ALL, then
+// LC_<category>, then LANG, as setlocale reads them): a category whose
+// locale is not installed stays C, and the others still take effect.
+void useEnvironmentLocale();
+
 // The program's message catalogue, text domain "varnolt": the folder of
 // the build tree when the running program is one of the build's, else
 // the install prefix's locale folder.

@@ -85,12 +85,38 @@ bool groupedAsTheLocaleGroups(const std::vector<std::size_t>& runs, const std::s
     return leftmost == kUngrouped || runs.front() <= static_cast<std::size_t>(leftmost);
 }
 
+// The ways a group separator is typed: where the locale groups with a
+// space-like character, any of the four spaces people use (a keyboard gives
+// the plain one); where it groups with a right single quotation mark, the
+// ASCII apostrophe too.
+std::vector<std::string_view> separatorSpellings(std::string_view separator)
+{
+    static constexpr std::string_view kSpaces[] = {" ", "\u00A0", "\u202F", "\u2009"};
+    if (separator.empty())
+        return {};
+    if (std::find(std::begin(kSpaces), std::end(kSpaces), separator) != std::end(kSpaces))
+        return {std::begin(kSpaces), std::end(kSpaces)};
+    if (separator == "\u2019")
+        return {separator, "'"};
+    return {separator};
+}
+
+// The length of the spelling of a group separator at pos; 0 for none.
+std::size_t separatorAt(std::string_view text, std::size_t pos,
+                        const std::vector<std::string_view>& spellings)
+{
+    for (std::string_view spelling : spellings)
+        if (startsWith(text, pos, spelling))
+            return spelling.size();
+    return 0;
+}
+
 } // namespace
 
 std::optional<double> parseNumber(std::string_view text, const Notation& notation)
 {
     const std::string_view decimalPoint = notation.decimalPoint;
-    const std::string_view groupSeparator = notation.groupSeparator;
+    const std::vector<std::string_view> separators = separatorSpellings(notation.groupSeparator);
 
     std::size_t begin = 0;
     std::size_t end = text.size();
@@ -120,14 +146,15 @@ std::optional<double> parseNumber(std::string_view text, const Notation& notatio
 
     std::vector<std::size_t> runs{0};  // digits between group separators
     while (pos < text.size()) {
+        const std::size_t separator =
+            mantissaDigits > 0 ? separatorAt(text, pos, separators) : 0;
         if (isDigit(text[pos])) {
             canonical += text[pos++];
             ++mantissaDigits;
             ++runs.back();
-        } else if (mantissaDigits > 0 && startsWith(text, pos, groupSeparator)
-                   && pos + groupSeparator.size() < text.size()
-                   && isDigit(text[pos + groupSeparator.size()])) {
-            pos += groupSeparator.size();
+        } else if (separator > 0 && pos + separator < text.size()
+                   && isDigit(text[pos + separator])) {
+            pos += separator;
             runs.push_back(0);
         } else {
             break;

@@ -22,7 +22,9 @@ Notation localeNotation();
 //
 // Accepted: optional white space around the number, an optional sign,
 // digits where a group separator may stand only between two digits of the
-// integer part and only where the grouping puts one, an optional fraction
+// integer part and only where the grouping puts one (a space-like separator
+// typed as any of U+0020, U+00A0, U+202F and U+2009, a U+2019 also as the
+// ASCII apostrophe), an optional fraction
 // after the decimal separator and an optional exponent; or "nan", "inf",
 // "infinity" in any letter case with an optional sign. Anything else does
 // not parse. The digits are converted locale-independently, so the result

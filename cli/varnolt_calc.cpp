@@ -316,7 +316,7 @@ int run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    std::setlocale(LC_ALL, "");
+    useEnvironmentLocale();
     useCatalogue(catalogueFolder());
     // Whole blocks to the pipe: a table can have 262,144 rows.
     static char buffer[1 << 16];

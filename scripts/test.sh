@@ -4,7 +4,8 @@
 source "$(dirname "$0")/common.sh"
 
 install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-ensure_locales "de_DE.UTF-8 UTF-8" "en_US.UTF-8 UTF-8" "fr_FR ISO-8859-1"
+ensure_locales "de_DE.UTF-8 UTF-8" "en_US.UTF-8 UTF-8" "fr_FR ISO-8859-1" "fr_FR.UTF-8 UTF-8" \
+    "de_CH.UTF-8 UTF-8"
 build test -DCMAKE_BUILD_TYPE=Release -DVARNOLT_TESTS=ON
 step "testing build/test under Xvfb"
 (cd "$BUILD_DIR" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure)

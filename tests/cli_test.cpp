@@ -251,4 +251,16 @@ TEST(Cli, SpeaksEnglishUnderAnEnglishLocale)
         << "the C locale stays German";
 }
 
+TEST(Cli, AMissingLocaleCategoryLeavesTheOthersInForce)
+{
+    // LC_ALL from the test's own environment would override the categories.
+    const Result numeric = run({"can", "16000000", "5"},
+                               {"LC_ALL=", "LANG=en_US.UTF-8", "LC_NUMERIC=xx_YY.UTF-8"});
+    EXPECT_EQ(numeric.err, "varnolt-calc: No CAN setting within 5 %\n");
+    const Result messages = run({"can", "16.000.000", "500", "--best"},
+                                {"LC_ALL=", "LANG=de_DE.UTF-8", "LC_MESSAGES=xx_YY.UTF-8"});
+    ASSERT_EQ(messages.status, 0) << messages.err;
+    EXPECT_EQ(lines(messages.out)[1], "1\t4\t7\t1\t500,000000\t0,000000\t87,500000");
+}
+
 } // namespace

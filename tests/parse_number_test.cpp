@@ -10,6 +10,8 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -95,6 +97,60 @@ TEST_P(ParseInLocale, FollowsTheLocalesSeparators)
             EXPECT_EQ(*parsed, want) << "'" << c.text << "'";
     }
 }
+
+// Group separators as people type them: where the locale groups with a
+// space-like character, any of four spaces; with U+2019, the apostrophe too.
+class SeparatorsAsTyped
+    : public testing::TestWithParam<std::pair<const char*, std::vector<std::pair<std::string, double>>>> {
+protected:
+    void SetUp() override
+    {
+        if (!locale.use(GetParam().first))
+            GTEST_SKIP() << GetParam().first << " is not installed (the test script generates it)";
+    }
+    ScopedLocale locale;
+};
+
+TEST_P(SeparatorsAsTyped, ReadsEverySpellingOfTheSeparator)
+{
+    for (const auto& [text, want] : GetParam().second) {
+        const std::optional<double> parsed = parseLocaleNumber(text);
+        if (want == kNoParse)
+            EXPECT_FALSE(parsed) << "'" << text << "' parsed as " << *parsed;
+        else
+            EXPECT_EQ(parsed, std::optional<double>(want)) << "'" << text << "'";
+    }
+}
+
+const std::string kNbsp = "\u00A0", kNarrow = "\u202F", kThin = "\u2009", kQuote = "\u2019";
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, SeparatorsAsTyped,
+    testing::Values(
+        std::pair{"fr_FR.UTF-8",
+                  std::vector<std::pair<std::string, double>>{
+                      {"16 000 000", 16e6},
+                      {"16" + kNbsp + "000" + kNbsp + "000", 16e6},
+                      {"16" + kNarrow + "000" + kNarrow + "000", 16e6},
+                      {"16" + kThin + "000,5", 16000.5},
+                      {"16 000" + kNarrow + "000", 16e6},
+                      {" 9 600 ", 9600},
+                      {"16 00 000", kNoParse},
+                      {"16  000", kNoParse},
+                      {"9600 5", kNoParse},
+                      {"16'000", kNoParse},
+                      {"16 000 kbit", kNoParse},
+                  }},
+        std::pair{"de_CH.UTF-8",
+                  std::vector<std::pair<std::string, double>>{
+                      {"16'000'000", 16e6},
+                      {"16" + kQuote + "000" + kQuote + "000", 16e6},
+                      {"16'000" + kQuote + "000.5", 16000000.5},
+                      {"16'00", kNoParse},
+                      {"16 000", kNoParse},
+                      {"'16", kNoParse},
+                  }}),
+    [](const auto& info) { return std::string(info.param.first).substr(0, 5); });
 
 TEST_P(ParseInLocale, ReadsNanAndInfinityInAnyCase)
 {

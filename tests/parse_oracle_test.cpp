@@ -28,6 +28,22 @@ std::string escaped(const std::string& literal)
     return pattern;
 }
 
+// How people type a group separator, stated apart from the parser: a
+// space-like one as any of four spaces, a right single quotation mark also
+// as an apostrophe.
+std::vector<std::string> spellings(const std::string& separator)
+{
+    const std::vector<std::string> spaces = {" ", "\u00A0", "\u202F", "\u2009"};
+    if (separator.empty())
+        return {};
+    for (const std::string& space : spaces)
+        if (separator == space)
+            return spaces;
+    if (separator == "\u2019")
+        return {separator, "'"};
+    return {separator};
+}
+
 // The grammar for groups of three counted from the decimal separator:
 //   number  = space* sign? (special | mantissa exponent?) space*
 //   special = nan | inf | infinity, in any letter case
@@ -38,8 +54,12 @@ std::regex grammar(const Notation& notation)
 {
     const std::string space = "[ \\t\\n\\v\\f\\r]*";
     std::string integer = "[0-9]+";
-    if (!notation.groupSeparator.empty())
-        integer = "(?:[0-9]+|[0-9]{1,3}(?:" + escaped(notation.groupSeparator) + "[0-9]{3})+)";
+    if (!notation.groupSeparator.empty()) {
+        std::string group;
+        for (const std::string& spelling : spellings(notation.groupSeparator))
+            group += (group.empty() ? "" : "|") + escaped(spelling);
+        integer = "(?:[0-9]+|[0-9]{1,3}(?:(?:" + group + ")[0-9]{3})+)";
+    }
     const std::string point = escaped(notation.decimalPoint);
     const std::string mantissa = "(?:" + integer + "(?:" + point + "[0-9]*)?|" + point + "[0-9]+)";
     const std::string special = "(?:[nN][aA][nN]|[iI][nN][fF](?:[iI][nN][iI][tT][yY])?)";
@@ -58,7 +78,8 @@ double valueOf(std::string text, const Notation& notation)
              at = text.find(from, at + to.size()))
             text.replace(at, from.size(), to);
     };
-    replaceAll(notation.groupSeparator, "");
+    for (const std::string& spelling : spellings(notation.groupSeparator))
+        replaceAll(spelling, "");
     replaceAll(notation.decimalPoint, ".");
     static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     return strtod_l(text.c_str(), nullptr, c);
@@ -112,6 +133,13 @@ private:
         return run;
     }
 
+    // The locale's group separator, or another way of typing it.
+    std::string separator()
+    {
+        const std::vector<std::string> all = spellings(notation_.groupSeparator);
+        return all.empty() ? "" : all[pick(static_cast<int>(all.size()))];
+    }
+
     std::string spaces()
     {
         std::string run;
@@ -138,7 +166,7 @@ private:
             if (!notation_.groupSeparator.empty() && pick(2)) {
                 text += digits(1 + pick(3 + (pick(8) == 0)));
                 for (int groups = 1 + pick(4); groups > 0; --groups)
-                    text += notation_.groupSeparator + digits(pick(8) == 0 ? 2 + 2 * pick(2) : 3);
+                    text += separator() + digits(pick(8) == 0 ? 2 + 2 * pick(2) : 3);
             } else {
                 text += digits(pick(10) == 0 ? 20 + pick(300) : 1 + pick(12));
             }
@@ -167,7 +195,7 @@ private:
         switch (pick(11)) {
         case 0: case 1: case 2: return digits(1 + pick(4));
         case 3: return notation_.decimalPoint;
-        case 4: return notation_.groupSeparator;
+        case 4: return separator();
         case 5: return notation_.groupSeparator.substr(0, notation_.groupSeparator.size() / 2 + 1);
         case 6: return std::string(1, "+-"[pick(2)]);
         case 7: return exponent();
@@ -180,7 +208,7 @@ private:
     std::string mutate()
     {
         switch (pick(4)) {
-        case 0: return notation_.groupSeparator;
+        case 0: return separator();
         case 1: return notation_.decimalPoint;
         case 2: return "e";
         default: return digits(1);
@@ -229,7 +257,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Pair{"PointNoGroups", {".", "", "\3"}},
                     Pair{"PointAndComma", {".", ",", "\3"}},
                     Pair{"CommaAndPoint", {",", ".", "\3"}},
-                    Pair{"CommaAndNarrowNoBreakSpace", {",", "\xE2\x80\xAF", "\3"}}),
+                    Pair{"CommaAndNarrowNoBreakSpace", {",", "\xE2\x80\xAF", "\3"}},
+                    Pair{"CommaAndSpace", {",", " ", "\3"}},
+                    Pair{"PointAndRightQuote", {".", "\xE2\x80\x99", "\3"}}),
     [](const testing::TestParamInfo<Pair>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,5 +1,6 @@
-// The real binary as a process: started with arguments, closed the way a
-// window manager closes it, it ends with status 0 and prints nothing.
+// The real binary as a process: started with arguments or a broken locale,
+// closed the way a window manager closes it, it ends with status 0 and
+// prints nothing.
 
 #include <gtest/gtest.h>
 // Xlib last: its macros (None, Bool) clash with names in the test framework.
@@ -13,7 +14,9 @@
 #include <optional>
 #include <string>
 #include <sys/wait.h>
+#include <stdexcept>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -83,21 +86,32 @@ std::string readAll(int fd)
     return text;
 }
 
-TEST(Process, IgnoresItsArgumentsAndExitsZeroWhenClosed)
+struct Ended {
+    int status;
+    std::string errors;
+};
+
+// Starts the program with the arguments and environment additions, waits
+// for its window, closes it as a window manager does and collects what
+// the process printed on stderr.
+Ended startAndClose(const std::vector<const char*>& args, const std::vector<std::string>& env)
 {
     Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr) << "needs an X display";
-
+    if (!display)
+        throw std::runtime_error("needs an X display");
     int errorPipe[2];
-    ASSERT_EQ(pipe(errorPipe), 0);
+    if (pipe(errorPipe) != 0)
+        throw std::runtime_error("pipe");
     const pid_t child = fork();
-    ASSERT_GE(child, 0);
     if (child == 0) {
         dup2(errorPipe[1], STDERR_FILENO);
         close(errorPipe[0]);
-        // Toolkit options too: they must not reach the toolkit.
-        execl(VARNOLT_BINARY, VARNOLT_BINARY, "--display=:4711", "--sync", "-x", "16000000",
-              static_cast<char*>(nullptr));
+        for (const std::string& assignment : env)
+            putenv(const_cast<char*>(assignment.c_str()));
+        std::vector<const char*> argv{VARNOLT_BINARY};
+        argv.insert(argv.end(), args.begin(), args.end());
+        argv.push_back(nullptr);
+        execv(VARNOLT_BINARY, const_cast<char**>(argv.data()));
         _exit(127);
     }
     close(errorPipe[1]);
@@ -107,26 +121,48 @@ TEST(Process, IgnoresItsArgumentsAndExitsZeroWhenClosed)
         std::this_thread::sleep_for(20ms);
         window = findWindowOf(display, child);
     }
-    ASSERT_TRUE(window) << "no window appeared";
-    EXPECT_EQ(window->second, "Varnolt by Ostrelli");
-
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window->first;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window->first, False, NoEventMask, &event);
-    XFlush(display);
-
+    if (window) {
+        EXPECT_EQ(window->second, "Varnolt by Ostrelli");
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window->first;
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, window->first, False, NoEventMask, &event);
+        XFlush(display);
+    } else {
+        ADD_FAILURE() << "no window appeared";
+    }
     const std::optional<int> status = waitForExit(child, 10s);
-    ASSERT_TRUE(status) << "the process did not end after the close request";
-    EXPECT_TRUE(WIFEXITED(*status));
-    EXPECT_EQ(WEXITSTATUS(*status), 0);
-    EXPECT_EQ(readAll(errorPipe[0]), "");
+    Ended run{-1, readAll(errorPipe[0])};
     close(errorPipe[0]);
     XCloseDisplay(display);
+    if (!status)
+        ADD_FAILURE() << "the process did not end after the close request";
+    else if (WIFEXITED(*status))
+        run.status = WEXITSTATUS(*status);
+    return run;
+}
+
+TEST(Process, IgnoresItsArgumentsAndExitsZeroWhenClosed)
+{
+    // Toolkit options too: they must not reach the toolkit.
+    const Ended run = startAndClose({"--display=:4711", "--sync", "-x", "16000000"}, {});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.errors, "");
+}
+
+TEST(Process, AMissingLocaleCategoryStartsQuietly)
+{
+    // Under fatal warnings: the toolkit's "Locale not supported" would end it.
+    for (const char* missing : {"LC_NUMERIC=xx_YY.UTF-8", "LC_MESSAGES=xx_YY.UTF-8"}) {
+        const Ended run =
+            startAndClose({}, {"G_DEBUG=fatal-warnings", "LC_ALL=", "LANG=de_DE.UTF-8", missing});
+        EXPECT_EQ(run.status, 0) << missing;
+        EXPECT_EQ(run.errors, "") << missing;
+    }
 }
 
 } // namespace
