@@ -187,6 +187,35 @@ void runCase(const std::string& mode, int setIndex)
     // Per header click after a fresh search: "BTR", then "BAUD" twice.
     std::vector<double> clicks[3];
 
+    if (kind == "search") {
+        // The type-ahead search over every row: a typed key that opens the
+        // search box, then pastes of 1,000 and 10,000 characters into it;
+        // none matches a row, so each runs through the whole table.
+        MainWindow window;
+        settle();
+        calculate(window, set.fcpu, set.uart, set.can);
+        settle();
+        auto& view = widget<Gtk::TreeView>(window, "treeview1");
+        double start = nowMs();
+        pressKey(view, GDK_KEY_7);
+        settle();
+        std::printf("search key %.1f\n", nowMs() - start);
+        GtkEntry* entry = openSearchEntry();
+        if (!entry)
+            std::exit(1);
+        for (int length : {1000, 10000}) {
+            gtk_editable_delete_text(GTK_EDITABLE(entry), 0, -1);
+            settle();
+            const std::string text(length, '7');
+            start = nowMs();
+            int position = 0;
+            gtk_editable_insert_text(GTK_EDITABLE(entry), text.c_str(), length, &position);
+            settle();
+            std::printf("search paste%d %.1f\n", length, nowMs() - start);
+        }
+        return;
+    }
+
     if (kind == "app" || kind == "mem-app" || kind == "rss-app") {
         MainWindow window;
         settle();
@@ -235,6 +264,7 @@ void runCase(const std::string& mode, int setIndex)
 
 struct Result {
     double time = 0;
+    double searchKey = 0, searchPaste1000 = 0, searchPaste10000 = 0;
     double clicks[3] = {0, 0, 0};
     long peakKiB = 0;
     long rssKiB = 0;
@@ -269,6 +299,9 @@ Result measure(const char* self, const std::string& mode, int setIndex)
     Result result;
     for (const char* line = text.c_str(); *line; line = std::strchr(line, '\n') + 1) {
         std::sscanf(line, "time %lf", &result.time);
+        std::sscanf(line, "search key %lf", &result.searchKey);
+        std::sscanf(line, "search paste1000 %lf", &result.searchPaste1000);
+        std::sscanf(line, "search paste10000 %lf", &result.searchPaste10000);
         std::sscanf(line, "clicks %lf %lf %lf", &result.clicks[0], &result.clicks[1],
                     &result.clicks[2]);
         std::sscanf(line, "peak %ld", &result.peakKiB);
@@ -319,6 +352,14 @@ int main(int argc, char** argv)
                 largest.clicks[1]);
     std::printf("| \"BAUD\" again: descending, the toolkit's sort is final | %.1f |\n",
                 largest.clicks[2]);
+
+    const Result search = measure(argv[0], "search", kLargest);
+    std::printf("\nType-ahead search in the %d-row UART table, matching no row\n\n",
+                largest.uartRows);
+    std::printf("| input | ms |\n|---|---:|\n");
+    std::printf("| a typed key, opening the search box | %.1f |\n", search.searchKey);
+    std::printf("| a 1,000-character paste | %.1f |\n", search.searchPaste1000);
+    std::printf("| a 10,000-character paste | %.1f |\n", search.searchPaste10000);
 
     const Result appMemory = measure(argv[0], "mem-app", kLargest);
     const Result floorMemory = measure(argv[0], "mem-floor", kLargest);

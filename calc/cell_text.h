@@ -1,11 +1,18 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A cell's text as the result tables show it: "%d" for integers, "%f"
 // for doubles, in the current locale.
 std::string cellText(double value, bool integer);
+
+// Whether the cell's text starts with the typed text, letters compared
+// without regard to case: the tables' type-ahead search. It allocates
+// nothing and looks at no more of the cell than the typed text is long,
+// so that a search over every row of a large table stays quick.
+bool cellTextStartsWith(double value, bool integer, std::string_view typed);
 
 // The result tables show numbers as the toolkit turns them into text:
 // integers with "%d", doubles with "%f", in the current locale. A column

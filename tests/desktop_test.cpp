@@ -271,6 +271,30 @@ TEST_F(DesktopTest, AFreshUartTableOpensAtItsBestRow)
     EXPECT_EQ(topVisibleRow(uartView()), best);
 }
 
+TEST_F(DesktopTest, TypeAheadFindsARowAndCutsLongPastes)
+{
+    calculate(window, "16000000", "300", "125");
+    const int column = uartView().get_search_column();
+    ASSERT_GE(column, 0);
+    // A prefix of a row far down finds that row.
+    const int target = static_cast<int>(shownRows(uartView()).size()) - 1;
+    const std::string shown = cellText(uartView(), target, column);
+    for (char c : shown.substr(0, 3))
+        pressKey(uartView(), gdk_unicode_to_keyval(static_cast<unsigned char>(c)));
+    GtkEntry* search = openSearchEntry();
+    ASSERT_NE(search, nullptr) << "typing into the table opened no search box";
+    EXPECT_EQ(std::string(gtk_entry_get_text(search)), shown.substr(0, 3));
+    ASSERT_GE(cursorRow(uartView()), 0);
+    EXPECT_EQ(cellText(uartView(), cursorRow(uartView()), column).rfind(shown.substr(0, 3), 0), 0u);
+
+    // A 10,000-character paste is cut to 32 characters.
+    Gtk::Clipboard::get()->set_text(std::string(10000, '1'));
+    gtk_editable_delete_text(GTK_EDITABLE(search), 0, -1);
+    g_signal_emit_by_name(search, "paste-clipboard");
+    pump();
+    EXPECT_EQ(gtk_entry_get_text_length(search), 32);
+}
+
 TEST_F(DesktopTest, CtrlCCopiesTheSelectedRowAsShown)
 {
     calculate(window, "16000000", "9600", "500");

@@ -184,3 +184,33 @@ void selectRow(Gtk::TreeView& view, int row)
     gtk_tree_path_free(path);
     pump();
 }
+
+namespace {
+
+GtkEntry* entryIn(GtkWidget* widget)
+{
+    if (GTK_IS_ENTRY(widget))
+        return GTK_ENTRY(widget);
+    GtkEntry* found = nullptr;
+    if (GTK_IS_CONTAINER(widget)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* child = children; child && !found; child = child->next)
+            found = entryIn(GTK_WIDGET(child->data));
+        g_list_free(children);
+    }
+    return found;
+}
+
+} // namespace
+
+GtkEntry* openSearchEntry()
+{
+    GList* windows = gtk_window_list_toplevels();
+    GtkEntry* found = nullptr;
+    for (GList* window = windows; window && !found; window = window->next)
+        if (gtk_widget_get_visible(GTK_WIDGET(window->data))
+            && gtk_window_get_window_type(GTK_WINDOW(window->data)) == GTK_WINDOW_POPUP)
+            found = entryIn(GTK_WIDGET(window->data));
+    g_list_free(windows);
+    return found;
+}

@@ -3,6 +3,7 @@
 // Helpers for driving the real main window: widgets are found by their
 // widget names, events are pumped until the toolkit is idle.
 
+#include <gtk/gtk.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/treeview.h>
 #include <gtkmm/widget.h>
@@ -59,6 +60,10 @@ void calculate(Gtk::Widget& window, const std::string& fcpu, const std::string& 
 // A key pressed and released while the widget has the focus, delivered
 // through its toplevel window as the X server delivers it.
 void pressKey(Gtk::Widget& focus, unsigned keyval, unsigned modifiers = 0);
+
+// The entry of the type-ahead search box the toolkit shows while a view is
+// searched; null when none is open.
+GtkEntry* openSearchEntry();
 
 // Puts the cursor on the view's row, as a click on it does.
 void selectRow(Gtk::TreeView& view, int row);
