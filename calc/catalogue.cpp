@@ -9,10 +9,12 @@ std::string catalogueFolder()
 {
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    const std::filesystem::path build = VARNOLT_BUILD_DIR;
-    if (!error && program.parent_path() == build)
-        return (build / "locale").string();
-    return VARNOLT_LOCALE_DIR;
+    if (error)
+        return "";
+    const std::filesystem::path folder = program.parent_path();
+    if (folder == VARNOLT_BUILD_DIR)
+        return (folder / "locale").string();
+    return (folder / VARNOLT_LOCALE_FROM_BIN).lexically_normal().string();
 }
 
 void useCatalogue(const std::string& folder)

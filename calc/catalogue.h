@@ -11,9 +11,9 @@
 // locale is not installed stays C, and the others still take effect.
 void useEnvironmentLocale();
 
-// The program's message catalogue, text domain "varnolt": the folder of
-// the build tree when the running program is one of the build's, else
-// the install prefix's locale folder.
+// The folder of the program's message catalogues, text domain "varnolt":
+// the build tree's when the running program is one of the build's, else
+// the locale folder of the prefix the program is installed in.
 std::string catalogueFolder();
 
 // Makes "varnolt" the text domain, read from the given folder, its texts

@@ -39,7 +39,7 @@ install_packages() {
 
 BUILD_PACKAGES=(g++ cmake make pkg-config libgtkmm-2.4-dev gettext)
 TEST_PACKAGES=(googletest libgtest-dev libx11-dev libxtst-dev xvfb xauth locales desktop-file-utils dpkg-dev
-               man-db groff-base)
+               man-db groff-base lintian)
 BENCH_PACKAGES=(libbenchmark-dev)
 
 # ensure_locales "NAME CHARSET"...: generate the given locales (written as
