@@ -3,7 +3,7 @@
 
 #include "app/main_window.h"
 #include "gui_support.h"
-#include "pointer.h"
+#include "x_input.h"
 
 #include "scoped_locale.h"
 
