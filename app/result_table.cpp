@@ -101,9 +101,6 @@ ResultTableBase::ResultTableBase(Gtk::TreeView& view, std::vector<Column> column
     view_.set_fixed_height_mode(true);
     gtk_tree_view_set_search_equal_func(view_.gobj(), searchEqual, nullptr, nullptr);
     gtk_tree_view_set_search_position_func(view_.gobj(), placeSearchBox, nullptr, nullptr);
-    GtkListStore* empty = newStore();
-    gtk_tree_view_set_model(view_.gobj(), GTK_TREE_MODEL(empty));
-    g_object_unref(empty);
     fitColumns({});
 
     // Keyboard and pointer handlers run before the view's own, which would
@@ -124,14 +121,20 @@ ResultTableBase::ResultTableBase(Gtk::TreeView& view, std::vector<Column> column
     gtk_menu_attach_to_widget(menu_.gobj(), GTK_WIDGET(view_.gobj()), nullptr);
 }
 
-GtkListStore* ResultTableBase::newStore() const
+ResultTableBase::~ResultTableBase()
 {
-    // The toolkit's own store: gtkmm's derived type would route every row
-    // access of a large table through C++ trampolines.
+    // The view outlives the table; it shows nothing of the table's after.
+    gtk_tree_view_set_model(view_.gobj(), nullptr);
+    if (model_)
+        g_object_unref(model_);
+}
+
+std::vector<GType> ResultTableBase::types() const
+{
     std::vector<GType> types;
     for (const Column& column : columns_)
         types.push_back(column.type);
-    return gtk_list_store_newv(types.size(), types.data());
+    return types;
 }
 
 int ResultTableBase::modelColumn(const char* title) const
@@ -150,16 +153,17 @@ bool ResultTableBase::hasWeight() const
 
 void ResultTableBase::dropModel()
 {
-    view_.unset_model();
-    sortAdapter_.reset();
+    gtk_tree_view_set_model(view_.gobj(), nullptr);
+    if (model_)
+        g_object_unref(model_);
+    model_ = nullptr;
 }
 
-void ResultTableBase::attach(GtkListStore* store, std::ptrdiff_t opening, bool select)
+void ResultTableBase::attach(GtkTreeModel* model, std::ptrdiff_t opening, bool select)
 {
-    GtkTreeModel* adapter = gtk_tree_model_sort_new_with_model(GTK_TREE_MODEL(store));
-    g_object_unref(store);
-    sortAdapter_ = Glib::wrap(GTK_TREE_MODEL_SORT(adapter));
-    view_.set_model(sortAdapter_);
+    dropModel();
+    model_ = model;
+    gtk_tree_view_set_model(view_.gobj(), model_);
     if (opening < 0)
         return;
     Gtk::TreeModel::Path path;
@@ -175,17 +179,11 @@ std::ptrdiff_t ResultTableBase::selectedIndex() const
 {
     GtkTreeModel* model = nullptr;
     GtkTreeIter iter;
-    if (!sortAdapter_
+    if (!model_
         || !gtk_tree_selection_get_selected(gtk_tree_view_get_selection(view_.gobj()), &model,
                                             &iter))
         return -1;
-    GtkTreeIter child;
-    gtk_tree_model_sort_convert_iter_to_child_iter(sortAdapter_->gobj(), &child, &iter);
-    GtkTreeModel* store = gtk_tree_model_sort_get_model(sortAdapter_->gobj());
-    GtkTreePath* path = gtk_tree_model_get_path(store, &child);
-    const std::ptrdiff_t index = gtk_tree_path_get_indices(path)[0];
-    gtk_tree_path_free(path);
-    return index;
+    return rowModelIndex(model_, &iter);
 }
 
 namespace {
@@ -275,7 +273,7 @@ void ResultTableBase::fitColumns(const std::vector<ColumnExtent>& extents)
 // first search there is no adapter and the click changes nothing.
 void ResultTableBase::ColumnClicked(Gtk::TreeViewColumn* column)
 {
-    if (!sortAdapter_)
+    if (!searched_)
         return;
     const int clicked = column->get_sort_column_id();
     if (clicked == sortColumn_) {
@@ -286,8 +284,12 @@ void ResultTableBase::ColumnClicked(Gtk::TreeViewColumn* column)
         sortOrder_ = Gtk::SORT_ASCENDING;
     }
     column->set_sort_indicator(true);
-    sortAdapter_->set_sort_column(sortColumn_, sortOrder_);
-    sortAdapter_->sort_column_changed();
+    GtkTreeSortable* sortable = GTK_TREE_SORTABLE(model_);
+    gtk_tree_sortable_set_sort_column_id(sortable, sortColumn_, static_cast<GtkSortType>(sortOrder_));
+    gtk_tree_sortable_sort_column_changed(sortable);
+    // The toolkit set a sort of its own first; the rows are sorted once,
+    // by this one.
+    rowModelSort(model_);
 }
 
 void ResultTableBase::addMenuItem(Gtk::MenuItem& item, const char* name,

@@ -1,16 +1,17 @@
 #pragma once
 
+#include "app/row_model.h"
 #include "calc/cell_text.h"
 
 #include <gtk/gtk.h>
 #include <gtkmm/menu.h>
 #include <gtkmm/menuitem.h>
-#include <gtkmm/treemodelsort.h>
 #include <gtkmm/treeview.h>
 #include <gtkmm/treeviewcolumn.h>
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +43,7 @@ class ResultTableBase {
 public:
     ResultTableBase(const ResultTableBase&) = delete;
     ResultTableBase& operator=(const ResultTableBase&) = delete;
+    ~ResultTableBase();
 
     Gtk::TreeView& view() { return view_; }
 
@@ -65,15 +67,17 @@ protected:
     // Gives the view one view column per shown column, each sorting by its
     // model column, and sets up the context menu (widget name menuName, its
     // copy item copyItemName). Until its first search the view holds an
-    // empty store: without any model the toolkit shows no column headers.
+    // empty model: without any model the toolkit shows no column headers.
     // The view runs in fixed-height mode with fixed-width columns, so that
     // it never measures every row of a large table.
     ResultTableBase(Gtk::TreeView& view, std::vector<Column> columns, const char* menuName,
                     const char* copyItemName);
 
-    GtkListStore* newStore() const;
+    std::vector<GType> types() const;
     bool hasWeight() const;
-    const std::vector<Column>& columns() const { return columns_; }
+    GtkTreeModel* model() const { return model_; }
+
+    bool searched_ = false;  // whether a search has filled the table yet
 
     // Drops the old table before a search fills the new one, so that the
     // two never fill memory at once; nothing is drawn in between.
@@ -84,10 +88,10 @@ protected:
     // drawn bold), its header with the sort arrow.
     void fitColumns(const std::vector<ColumnExtent>& extents);
 
-    // Shows the filled store through a new sorting wrapper, scrolled so
-    // that the opening row is the top row (as near as the end allows),
-    // and selected with the cursor on it when select is set.
-    void attach(GtkListStore* store, std::ptrdiff_t opening, bool select);
+    // Shows a new model (taking its reference), scrolled so that the
+    // opening row is the top row (as near as the end allows), and selected
+    // with the cursor on it when select is set.
+    void attach(GtkTreeModel* model, std::ptrdiff_t opening, bool select);
 
 private:
     void ColumnClicked(Gtk::TreeViewColumn* column);
@@ -99,7 +103,7 @@ private:
 
     Gtk::TreeView& view_;
     std::vector<Column> columns_;
-    Glib::RefPtr<Gtk::TreeModelSort> sortAdapter_;
+    GtkTreeModel* model_ = nullptr;  // the view's model; the table holds a reference
     int sortColumn_ = 0;
     Gtk::SortType sortOrder_ = Gtk::SORT_ASCENDING;
     Gtk::Menu menu_;
@@ -115,6 +119,8 @@ public:
         : ResultTableBase(view, baseColumns(columns), menuName, copyItemName),
           rowColumns_(std::move(columns))
     {
+        attach(newRowModel(std::make_unique<Rows>(std::vector<Row>{}, rowColumns_, -1), types()),
+               -1, false);
     }
 
     // Shows the rows, given in the order the view shows first, and opens
@@ -122,51 +128,48 @@ public:
     void show(std::vector<Row> rows, std::ptrdiff_t opening, bool select)
     {
         dropModel();
-        rows_.clear();
-        rows_.shrink_to_fit();
-        GtkListStore* store = newStore();
-        const int count = static_cast<int>(rowColumns_.size());
-        std::vector<int> numbers(count);
-        std::vector<GValue> values(count, GValue G_VALUE_INIT);
         std::vector<ColumnExtent> extents;
-        for (int i = 0; i < count; ++i) {
-            numbers[i] = i;
-            g_value_init(&values[i], rowColumns_[i].type);
-            if (rowColumns_[i].shown == Shown::Text)
-                extents.emplace_back(rowColumns_[i].type != G_TYPE_DOUBLE);
-        }
+        for (const ResultColumn<Row>& column : rowColumns_)
+            if (column.shown == Shown::Text)
+                extents.emplace_back(column.type != G_TYPE_DOUBLE);
         for (std::size_t r = 0; r < rows.size(); ++r) {
-            const bool isOpening = static_cast<std::ptrdiff_t>(r) == opening;
             std::size_t shownColumn = 0;
-            for (int i = 0; i < count; ++i) {
-                const double value = rowColumns_[i].value(rows[r], isOpening);
-                if (rowColumns_[i].type == G_TYPE_DOUBLE)
-                    g_value_set_double(&values[i], value);
-                else if (rowColumns_[i].type == G_TYPE_INT)
-                    g_value_set_int(&values[i], static_cast<int>(value));
-                else
-                    g_value_set_boolean(&values[i], value != 0);
-                if (rowColumns_[i].shown == Shown::Text)
-                    extents[shownColumn++].add(value);
-            }
-            gtk_list_store_insert_with_valuesv(store, nullptr, -1, numbers.data(), values.data(),
-                                               count);
+            for (const ResultColumn<Row>& column : rowColumns_)
+                if (column.shown == Shown::Text)
+                    extents[shownColumn++].add(
+                        column.value(rows[r], static_cast<std::ptrdiff_t>(r) == opening));
         }
-        for (GValue& value : values)
-            g_value_unset(&value);
-        rows_ = std::move(rows);
         fitColumns(extents);
-        attach(store, opening, select);
+        searched_ = true;
+        attach(newRowModel(std::make_unique<Rows>(std::move(rows), rowColumns_, opening), types()),
+               opening, select);
     }
 
     // The selected row as the search gave it; null for none.
     const Row* selectedRow() const
     {
         const std::ptrdiff_t index = selectedIndex();
-        return index < 0 ? nullptr : &rows_[index];
+        return index < 0 ? nullptr : &static_cast<const Rows&>(rowModelSource(model())).rows[index];
     }
 
 private:
+    // A search's rows as the model reads them, with the columns' values.
+    struct Rows : RowSource {
+        Rows(std::vector<Row> rows, std::vector<ResultColumn<Row>> columns, std::ptrdiff_t opening)
+            : rows(std::move(rows)), columns(std::move(columns)), opening(opening)
+        {
+        }
+        std::size_t size() const override { return rows.size(); }
+        double value(std::size_t row, int column) const override
+        {
+            return columns[column].value(rows[row], static_cast<std::ptrdiff_t>(row) == opening);
+        }
+
+        std::vector<Row> rows;
+        std::vector<ResultColumn<Row>> columns;
+        std::ptrdiff_t opening;
+    };
+
     static std::vector<Column> baseColumns(const std::vector<ResultColumn<Row>>& columns)
     {
         std::vector<Column> base;
@@ -176,5 +179,4 @@ private:
     }
 
     std::vector<ResultColumn<Row>> rowColumns_;
-    std::vector<Row> rows_;
 };

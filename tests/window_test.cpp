@@ -17,6 +17,7 @@
 #include <gtkmm/paned.h>
 #include <gtkmm/spinbutton.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 
@@ -251,6 +252,38 @@ TEST_P(HeaderSortTest, ClicksFollowTheStoredColumnAndDirection)
     EXPECT_EQ(shownRows(view()), fresh);
     clickHeader(view(), errorColumn());
     expectSortedBy(shownRows(view()), errorColumn(), false);
+}
+
+TEST_P(HeaderSortTest, EachClickIsAStableSortOfTheShownOrder)
+{
+    calculate(window, "16000000", "300", "125");  // many equal values
+    std::vector<Row> expected = shownRows(view());
+    selectRow(view(), 5);
+    const Row selected = expected[5];
+    int storedColumn = 0;
+    bool ascending = true;
+    for (int column : {0, 0, 1, errorColumn(), 2, 2, 0, 3}) {
+        if (column == storedColumn) {
+            ascending = !ascending;
+        } else {
+            storedColumn = column;
+            ascending = true;
+        }
+        std::stable_sort(expected.begin(), expected.end(), [&](const Row& a, const Row& b) {
+            return ascending ? a[column] < b[column] : a[column] > b[column];
+        });
+        clickHeader(view(), column);
+        ASSERT_EQ(shownRows(view()), expected) << "after a click on column " << column;
+        const Gtk::TreeModel::iterator now = view().get_selection()->get_selected();
+        ASSERT_TRUE(now);
+        EXPECT_EQ(shownRows(view())[view().get_model()->get_path(now)[0]], selected);
+        gint sortColumn = -1;
+        GtkSortType order = GTK_SORT_ASCENDING;
+        ASSERT_TRUE(gtk_tree_sortable_get_sort_column_id(
+            GTK_TREE_SORTABLE(gtk_tree_view_get_model(view().gobj())), &sortColumn, &order));
+        EXPECT_EQ(sortColumn, column);
+        EXPECT_EQ(order, ascending ? GTK_SORT_ASCENDING : GTK_SORT_DESCENDING);
+    }
 }
 
 TEST_P(HeaderSortTest, DraggingARowMovesNothing)
