@@ -99,6 +99,10 @@ ResultTableBase::ResultTableBase(Gtk::TreeView& view, std::vector<Column> column
             column->add_attribute(*renderer, property, i);
     }
     view_.set_fixed_height_mode(true);
+    // A new theme or font measures anew.
+    view_.signal_style_changed().connect([this](const Glib::RefPtr<Gtk::Style>&) {
+        headerWidths_.clear();
+    });
     gtk_tree_view_set_search_equal_func(view_.gobj(), searchEqual, nullptr, nullptr);
     gtk_tree_view_set_search_position_func(view_.gobj(), placeSearchBox, nullptr, nullptr);
     fitColumns({});
@@ -151,7 +155,7 @@ bool ResultTableBase::hasWeight() const
                        [](const Column& column) { return column.shown == Shown::Weight; });
 }
 
-void ResultTableBase::dropModel()
+void ResultTableBase::clear()
 {
     gtk_tree_view_set_model(view_.gobj(), nullptr);
     if (model_)
@@ -161,7 +165,7 @@ void ResultTableBase::dropModel()
 
 void ResultTableBase::attach(GtkTreeModel* model, std::ptrdiff_t opening, bool select)
 {
-    dropModel();
+    clear();
     model_ = model;
     gtk_tree_view_set_model(view_.gobj(), model_);
     if (opening < 0)
@@ -236,31 +240,35 @@ char widestDigit(Gtk::TreeView& view, GtkCellRenderer* renderer)
 
 void ResultTableBase::fitColumns(const std::vector<ColumnExtent>& extents)
 {
-    int focusLineWidth = 0, horizontalSeparator = 0;
-    gtk_widget_style_get(GTK_WIDGET(view_.gobj()), "focus-line-width", &focusLineWidth,
-                         "horizontal-separator", &horizontalSeparator, nullptr);
-    const bool bold = hasWeight();
     const std::vector<Gtk::TreeViewColumn*> columns = view_.get_columns();
-    char digit = 0;
+    // Bold text is the wider. Drawing sets each cell's weight from its row,
+    // so the renderers are set to bold anew for measuring.
+    if (hasWeight())
+        for (Gtk::TreeViewColumn* column : columns)
+            g_object_set(rendererOf(*column), "weight", int(PANGO_WEIGHT_BOLD), nullptr);
+    if (headerWidths_.empty()) {
+        // What depends only on the style is measured once: the headers with
+        // their sort arrows, the widest digit, the cell padding.
+        for (Gtk::TreeViewColumn* column : columns)
+            headerWidths_.push_back(headerWidth(*column));
+        widestDigit_ = widestDigit(view_, rendererOf(*columns.front()));
+        int focusLineWidth = 0, horizontalSeparator = 0;
+        gtk_widget_style_get(GTK_WIDGET(view_.gobj()), "focus-line-width", &focusLineWidth,
+                             "horizontal-separator", &horizontalSeparator, nullptr);
+        // As the toolkit sizes a cell: the renderer's size, a focus line on
+        // either side and the view's column separator.
+        cellPadding_ = 2 * focusLineWidth + horizontalSeparator;
+    }
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        GtkCellRenderer* renderer = rendererOf(*columns[i]);
-        // Bold text is the wider; the row data sets the weight of each cell.
-        if (bold)
-            g_object_set(renderer, "weight", int(PANGO_WEIGHT_BOLD), nullptr);
-        int width = headerWidth(*columns[i]);
-        const std::vector<std::string> texts =
-            i < extents.size() ? extents[i].widestCandidates() : std::vector<std::string>{};
-        for (std::string text : texts) {
-            if (!digit)
-                digit = widestDigit(view_, renderer);
-            for (char& c : text)
-                if (c >= '0' && c <= '9')
-                    c = digit;
-            // As the toolkit sizes a cell: the renderer's size, a focus
-            // line on either side and the view's column separator.
-            width = std::max(width, textWidth(view_, renderer, text) + 2 * focusLineWidth
-                                        + horizontalSeparator);
-        }
+        int width = headerWidths_[i];
+        if (i < extents.size())
+            for (std::string text : extents[i].widestCandidates()) {
+                for (char& c : text)
+                    if (c >= '0' && c <= '9')
+                        c = widestDigit_;
+                width = std::max(width, textWidth(view_, rendererOf(*columns[i]), text)
+                                            + cellPadding_);
+            }
         if (columns[i]->get_fixed_width() != width)  // a new width relayouts the view
             columns[i]->set_fixed_width(width);
     }

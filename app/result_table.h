@@ -47,6 +47,11 @@ public:
 
     Gtk::TreeView& view() { return view_; }
 
+    // Drops the table's rows: call it before a search makes new ones, so
+    // that the old and the new rows never fill memory at once. Nothing is
+    // drawn before the new rows are shown.
+    void clear();
+
     // The model column of the shown column with that title; -1 for none.
     int modelColumn(const char* title) const;
 
@@ -79,9 +84,6 @@ protected:
 
     bool searched_ = false;  // whether a search has filled the table yet
 
-    // Drops the old table before a search fills the new one, so that the
-    // two never fill memory at once; nothing is drawn in between.
-    void dropModel();
 
     // Makes every view column as wide as the toolkit would make it after
     // measuring every row: its widest cell text (in bold where rows are
@@ -104,6 +106,10 @@ private:
     Gtk::TreeView& view_;
     std::vector<Column> columns_;
     GtkTreeModel* model_ = nullptr;  // the view's model; the table holds a reference
+    // Measured once for the view's style (empty: not yet).
+    std::vector<int> headerWidths_;
+    char widestDigit_ = '0';
+    int cellPadding_ = 0;
     int sortColumn_ = 0;
     Gtk::SortType sortOrder_ = Gtk::SORT_ASCENDING;
     Gtk::Menu menu_;
@@ -127,7 +133,7 @@ public:
     // on the row at index opening (none for -1), selecting it if asked.
     void show(std::vector<Row> rows, std::ptrdiff_t opening, bool select)
     {
-        dropModel();
+        clear();
         std::vector<ColumnExtent> extents;
         for (const ResultColumn<Row>& column : rowColumns_)
             if (column.shown == Shown::Text)

@@ -46,6 +46,7 @@ std::vector<ResultColumn<CanCandidate>> canTableColumns()
 
 void MainWindow::calcUart()
 {
+    uartTable.clear();
     std::vector<UartCandidate> rows = searchUart(fcpu, uart);
     orderByError(rows);
     const std::ptrdiff_t best = bestRowIndex(rows);
@@ -54,6 +55,7 @@ void MainWindow::calcUart()
 
 void MainWindow::calcCan()
 {
+    canTable.clear();
     std::vector<CanCandidate> rows = searchCan(fcpu, can);
     orderByError(rows);
     // The table opens on the setting to use, selected, so that the register

@@ -3,6 +3,7 @@
 // needs to show the same rows. Each case runs in a process of its own, so
 // that its peak resident memory is its own.
 
+#include "app/main_class.h"
 #include "app/main_window.h"
 #include "calc/can_recommend.h"
 #include "calc/can_search.h"
@@ -171,6 +172,10 @@ void runCase(const std::string& mode, int setIndex)
     char** argv = nullptr;
     Gtk::Main kit(argc, argv);
     const double fcpu = std::atof(set.fcpu), uart = std::atof(set.uart), can = std::atof(set.can);
+    // The program's process is set up as the program sets it up; the floor
+    // runs as the toolkit runs on its own.
+    if (mode.rfind("floor") == std::string::npos)
+        MainClass::keepLargeBlocksMapped();
     // "app" and "floor" time the set's runs; the memory modes "mem-app" and
     // "mem-floor" make one press, "mem-app-N", "mem-floor-N" and "rss-app-N"
     // make N.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace {
@@ -39,6 +40,49 @@ TEST(UartSearch, FindsTheCandidatesOfATypicalClock)
     EXPECT_EQ(most->brr, 1583);
     EXPECT_EQ(most->baud, 16000000.0 / 1584);
     EXPECT_EQ(most->error, 100 - (16000000.0 / 1584 / 9600) * 100);
+}
+
+// Every (BTR, BRR) pair tried, as the search is defined.
+std::vector<UartCandidate> everyPairTried(double fcpu, double uart)
+{
+    std::vector<UartCandidate> rows;
+    for (int btr = 0; btr < kUartBtrCount; ++btr)
+        for (int brr = 0; brr < kUartBrrCount; ++brr) {
+            const double rate = fcpu / static_cast<double>(btr * (brr + 1));
+            const double low = std::min(rate, uart), high = std::max(rate, uart);
+            if (!std::isnan(rate) && !std::isnan(uart) && low / high > 0.95)
+                rows.push_back({btr, brr, rate, 100 - (rate / uart) * 100});
+        }
+    return rows;
+}
+
+bool sameRows(const std::vector<UartCandidate>& a, const std::vector<UartCandidate>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](auto& x, auto& y) {
+        return x.btr == y.btr && x.brr == y.brr && x.baud == y.baud && x.error == y.error;
+    });
+}
+
+TEST(UartSearch, FindsWhatTryingEveryPairFinds)
+{
+    std::vector<std::pair<double, double>> inputs = {
+        {16000000, 9600}, {16000000, 300}, {16000000, 115200}, {8000000, 1}, {1, 1},
+        {16000000, 16000000 / 0.95}, {16000000, 16000000 * 0.95}, {3.6864e6, 9600},
+        {1e300, 1e-300}, {1e-300, 1e300}, {5e-324, 5e-324}, {1e308, 1e308},
+        {-16000000, -9600}, {-1, -1e6}, {16000000, -9600}, {0, 0},
+    };
+    // Clocks and rates from a fixed seed, many of them on a test's edge.
+    std::uint64_t state = 20261216;
+    auto next = [&] { return state = state * 6364136223846793005ULL + 1442695040888963407ULL; };
+    for (int i = 0; i < 300; ++i) {
+        const double fcpu = 1e5 + static_cast<double>(next() >> 40);
+        const double divisor = 1 + (next() >> 32) % (kUartBtrCount * kUartBrrCount);
+        const double edge = (next() % 3 == 0) ? 0.95 : (next() % 2 ? 1 / 0.95 : 1);
+        inputs.emplace_back(fcpu, fcpu / divisor * edge);
+    }
+    for (const auto& [fcpu, uart] : inputs)
+        ASSERT_TRUE(sameRows(searchUart(fcpu, uart), everyPairTried(fcpu, uart)))
+            << fcpu << " / " << uart;
 }
 
 TEST(UartSearch, DegenerateInputsGiveNoRows)
