@@ -7,6 +7,18 @@
 
 #include <gtkmm/clipboard.h>
 
+namespace {
+
+// A label relays out the whole pane whenever its text is set: only set
+// what changed.
+void showText(Gtk::Label& label, const std::string& text)
+{
+    if (label.get_text().raw() != text)
+        label.set_text(text);
+}
+
+} // namespace
+
 void MainWindow::calcCanBytes()
 {
     const CanCandidate* row = canTable.selectedRow();
@@ -14,8 +26,8 @@ void MainWindow::calcCanBytes()
         return;
     const std::optional<CanRegisters> registers = canRegistersOf(*row);
 
-    label1.set_text(canRegisterMessage(registers, checkbutton1.get_active()));
-    label_timing.set_text(canTimingText(row->baud, row->prs, row->phs1, row->phs2, currentSjw()));
+    showText(label1, canRegisterMessage(registers, checkbutton1.get_active()));
+    showText(label_timing, canTimingText(row->baud, row->prs, row->phs1, row->phs2, currentSjw()));
     entry7.set_text(registers ? toBin(registers->canbt1) : "");
     entry8.set_text(registers ? toBin(registers->canbt2) : "");
     entry9.set_text(registers ? toBin(registers->canbt3) : "");
@@ -28,8 +40,8 @@ void MainWindow::clearCanBytes(const std::string& why)
 {
     for (Gtk::Entry* display : {&entry7, &entry8, &entry9, &entry10, &entry11, &entry12})
         display->set_text("");
-    label1.set_text("");
-    label_timing.set_text(why);
+    showText(label1, "");
+    showText(label_timing, why);
 }
 
 int MainWindow::currentSjw()

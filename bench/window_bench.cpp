@@ -336,7 +336,7 @@ int main(int argc, char** argv)
     std::printf("| input set | fcpu / UART / CAN | UART rows | CAN rows | runs | Berechnen ms | "
                 "floor ms | ratio |\n");
     std::printf("|---|---|---:|---:|---:|---:|---:|---:|\n");
-    Result largest;
+    Result largest, largestFloor;
     for (int i = 0; i <= kLargest; ++i) {
         const Result app = measure(argv[0], "app", i);
         const Result floor = measure(argv[0], "floor", i);
@@ -344,19 +344,20 @@ int main(int argc, char** argv)
                     kInputSets[i].name, kInputSets[i].fcpu, kInputSets[i].uart, kInputSets[i].can,
                     app.uartRows, app.canRows, kInputSets[i].runs, app.time, floor.time,
                     app.time / floor.time);
-        if (i == kLargest)
+        if (i == kLargest) {
             largest = app;
+            largestFloor = floor;
+        }
     }
 
     std::printf("\nHeader clicks on the %d-row UART table after each search (median of %d)\n\n",
                 largest.uartRows, kInputSets[kLargest].runs);
-    std::printf("| click | ms |\n|---|---:|\n");
-    std::printf("| \"BTR\", first click after a search: the toolkit sorts ascending, the "
-                "program then descending | %.1f |\n", largest.clicks[0]);
-    std::printf("| \"BAUD\" next: ascending, the toolkit's sort is final | %.1f |\n",
-                largest.clicks[1]);
-    std::printf("| \"BAUD\" again: descending, the toolkit's sort is final | %.1f |\n",
-                largest.clicks[2]);
+    std::printf("| click | ms | against the floor's Berechnen |\n|---|---:|---:|\n");
+    const char* clicks[3] = {"\"BTR\", first click after a search: descending",
+                             "\"BAUD\" next: ascending", "\"BAUD\" again: descending"};
+    for (int click = 0; click < 3; ++click)
+        std::printf("| %s | %.1f | %.2f |\n", clicks[click], largest.clicks[click],
+                    largest.clicks[click] / largestFloor.time);
 
     const Result search = measure(argv[0], "search", kLargest);
     std::printf("\nType-ahead search in the %d-row UART table, matching no row\n\n",
