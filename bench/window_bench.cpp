@@ -216,7 +216,7 @@ void runCase(const std::string& mode, int setIndex)
             int position = 0;
             gtk_editable_insert_text(GTK_EDITABLE(entry), text.c_str(), length, &position);
             settle();
-            std::printf("search paste%d %.1f\n", length, nowMs() - start);
+            std::printf("search paste %d %.1f\n", length, nowMs() - start);
         }
         return;
     }
@@ -305,8 +305,10 @@ Result measure(const char* self, const std::string& mode, int setIndex)
     for (const char* line = text.c_str(); *line; line = std::strchr(line, '\n') + 1) {
         std::sscanf(line, "time %lf", &result.time);
         std::sscanf(line, "search key %lf", &result.searchKey);
-        std::sscanf(line, "search paste1000 %lf", &result.searchPaste1000);
-        std::sscanf(line, "search paste10000 %lf", &result.searchPaste10000);
+        int length = 0;
+        double pasteMs = 0;
+        if (std::sscanf(line, "search paste %d %lf", &length, &pasteMs) == 2)
+            (length == 1000 ? result.searchPaste1000 : result.searchPaste10000) = pasteMs;
         std::sscanf(line, "clicks %lf %lf %lf", &result.clicks[0], &result.clicks[1],
                     &result.clicks[2]);
         std::sscanf(line, "peak %ld", &result.peakKiB);
