@@ -148,15 +148,15 @@ public:
         case 5: case 6: return clickRow(3);
         case 7: case 8: return clickRow(1);
         case 9: return clickHeader();
-        case 10: strokeKey(pick(2) ? XK_Menu : XK_F10, false, false); return "Menu or F10";
-        case 11: strokeKey(XK_c, true); return "Ctrl+C";
+        case 10: return contextMenuKey();
+        case 11: strokeKey(XK_c, {true}); return "Ctrl+C";
         case 12: return sjw();
         case 13: clickWidget(widget<Gtk::CheckButton>(window_, "checkbutton1")); return "Oversampling";
         case 14: return switchTab();
         case 15: return calculate(pick(8) == 0);
         case 16: strokeKey(XK_Escape); return "Escape";
         case 17: return typeIntoTable();
-        case 18: strokeKey(XK_b, false, true); return "Alt+B";
+        case 18: strokeKey(XK_b, {false, true}); return "Alt+B";
         default: strokeKey(pick(2) ? XK_Down : XK_Up); return "arrow";
         }
     }
@@ -196,7 +196,7 @@ private:
         const std::size_t length = pick(4) == 0 ? 10000 : 1 + pick(200);
         Gtk::Clipboard::get()->set_text(randomText(length));
         settle();
-        strokeKey(XK_v, true);
+        strokeKey(XK_v, {true});
         return "paste " + std::to_string(length) + " characters into " + entry.get_name();
     }
 
@@ -204,6 +204,16 @@ private:
     {
         const int page = widget<Gtk::Notebook>(window_, "notebook1").get_current_page();
         return widget<Gtk::TreeView>(window_, page == 0 ? "treeview1" : "treeview2");
+    }
+
+    std::string contextMenuKey()
+    {
+        if (pick(2)) {
+            strokeKey(XK_Menu);
+            return "Menu";
+        }
+        strokeKey(XK_F10, {false, false, true});
+        return "Shift+F10";
     }
 
     std::string clickRow(unsigned button)
@@ -255,7 +265,7 @@ private:
         for (int i = 0; i < 3; ++i) {
             Gtk::Entry& entry = widget<Gtk::Entry>(window_, names[i]);
             clickWidget(entry);
-            strokeKey(XK_a, true);  // select all, typed over
+            strokeKey(XK_a, {true});  // select all, typed over
             typeText(texts[i]);
         }
         clickWidget(widget<Gtk::Button>(window_, "button1"));
@@ -267,9 +277,9 @@ private:
         Gtk::TreeView& view = currentView();
         if (!view.has_focus())
             return "type into table: not focused";
-        const std::string text = randomText(1 + pick(4));
-        typeText(text.substr(0, 1));
-        return "type '" + text.substr(0, 1) + "' into " + view.get_name();
+        const std::string text = randomText(1).substr(0, 1);
+        typeText(text);
+        return "type '" + text + "' into " + view.get_name();
     }
 
     MainWindow& window_;

@@ -38,19 +38,20 @@ void fakeKey(KeyCode code, bool down)
 
 } // namespace
 
-bool strokeKey(unsigned long keysym, bool control, bool alt)
+bool strokeKey(unsigned long keysym, Held modifiers)
 {
     const KeyCode code = XKeysymToKeycode(display(), keysym);
     if (code == 0)
         return false;
     int perCode = 0;
     KeySym* symbols = XGetKeyboardMapping(display(), code, 1, &perCode);
-    const bool shift = perCode > 1 && symbols[0] != keysym && symbols[1] == keysym;
+    const bool shift = modifiers.shift
+                       || (perCode > 1 && symbols[0] != keysym && symbols[1] == keysym);
     XFree(symbols);
     std::vector<KeyCode> held;
-    if (control)
+    if (modifiers.control)
         held.push_back(XKeysymToKeycode(display(), XK_Control_L));
-    if (alt)
+    if (modifiers.alt)
         held.push_back(XKeysymToKeycode(display(), XK_Alt_L));
     if (shift)
         held.push_back(XKeysymToKeycode(display(), XK_Shift_L));

@@ -9,7 +9,14 @@ void movePointer(int x, int y);
 // Presses (down) or releases a pointer button.
 void pointerButton(unsigned button, bool down);
 
-// Presses and releases the key that gives the keysym, with Shift where the
-// keymap needs it for that keysym and with Control or Alt held if asked;
-// false when the keymap has no key for it.
-bool strokeKey(unsigned long keysym, bool control = false, bool alt = false);
+// Which modifiers to hold for a key stroke.
+struct Held {
+    bool control = false;
+    bool alt = false;
+    bool shift = false;
+};
+
+// Presses and releases the key that gives the keysym, with the modifiers
+// held, and with Shift where the keymap needs it for that keysym; false
+// when the keymap has no key for it.
+bool strokeKey(unsigned long keysym, Held held = {});
