@@ -7,6 +7,7 @@
 
 #include <gtk/gtk.h>
 #include <libintl.h>
+#include <utility>
 
 namespace {
 
@@ -151,10 +152,13 @@ void MainWindow::Build()
     vbox4.pack_start(hbox9, false, false);
     vbox2.pack_start(vbox4, false, false);
 
-    label1.set_name("label1");
-    vbox2.pack_start(label1, false, false);
-    label_timing.set_name("label_timing");
-    vbox2.pack_start(label_timing, false, false);
+    // The message line and the timing lines wrap at the pane's width.
+    for (auto [line, name] : {std::pair{&label1, "label1"}, {&label_timing, "label_timing"}}) {
+        line->set_name(name);
+        line->set_line_wrap(true);
+        line->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+        vbox2.pack_start(*line, false, false);
+    }
 
     // An empty, expanding spacer pushes the caption to the bottom.
     alignment5.set_name("alignment5");
@@ -192,6 +196,7 @@ void MainWindow::Build()
     spinbutton1.signal_changed().connect(sigc::mem_fun(*this, &MainWindow::OnSpinbutton1Changed));
     checkbutton1.signal_toggled().connect(
         sigc::mem_fun(*this, &MainWindow::OnCheckbutton1Toggled));
+    vbox2.signal_size_allocate().connect(sigc::mem_fun(*this, &MainWindow::OnVbox2SizeAllocate));
     treeview2.signal_cursor_changed().connect(
         sigc::mem_fun(*this, &MainWindow::OnTreeview2CursorChanged));
 

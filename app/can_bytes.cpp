@@ -2,6 +2,7 @@
 // them, fed from the CAN table's selected row, SJW and Oversampling.
 
 #include "app/main_window.h"
+#include "calc/can_recommend.h"
 #include "calc/can_registers.h"
 #include "calc/can_timing.h"
 
@@ -24,10 +25,13 @@ void MainWindow::calcCanBytes()
     const CanCandidate* row = canTable.selectedRow();
     if (!row)
         return;
-    const std::optional<CanRegisters> registers = canRegistersOf(*row);
+    const int sjw = currentSjw();
+    const bool oversampling = checkbutton1.get_active();
+    // The bytes stay on show beside a message, unless there are none.
+    const std::optional<CanRegisters> registers = encodeCanRegisters(*row, sjw, oversampling);
 
-    showText(label1, canRegisterMessage(registers, checkbutton1.get_active()));
-    showText(label_timing, canTimingText(row->baud, row->prs, row->phs1, row->phs2, currentSjw()));
+    showText(label1, canRegisterMessage(canRegisterFault(*row, sjw, oversampling)));
+    showText(label_timing, canTimingText(*row, sjw));
     entry7.set_text(registers ? toBin(registers->canbt1) : "");
     entry8.set_text(registers ? toBin(registers->canbt2) : "");
     entry9.set_text(registers ? toBin(registers->canbt3) : "");
@@ -44,14 +48,19 @@ void MainWindow::clearCanBytes(const std::string& why)
     showText(label_timing, why);
 }
 
+void MainWindow::followRowChoice(const CanCandidate& row)
+{
+    followingRow = true;
+    if (!sjwSetByUser)
+        spinbutton1.set_value(chosenSjw(row));
+    if (!oversamplingSetByUser)
+        checkbutton1.set_active(chosenOversampling(row, canTableRate));
+    followingRow = false;
+}
+
 int MainWindow::currentSjw()
 {
     return sjwFromSpinText(spinbutton1.get_text().raw(), spinbutton1.get_value_as_int());
-}
-
-std::optional<CanRegisters> MainWindow::canRegistersOf(const CanCandidate& row)
-{
-    return encodeCanRegisters(row, currentSjw(), checkbutton1.get_active());
 }
 
 std::optional<std::string> MainWindow::selectedCanSettingAsC()
@@ -70,15 +79,35 @@ void MainWindow::OnMenuitemCopyRegistersActivate()
 
 void MainWindow::OnTreeview2CursorChanged()
 {
+    if (const CanCandidate* row = canTable.selectedRow())
+        followRowChoice(*row);
     calcCanBytes();
 }
 
 void MainWindow::OnSpinbutton1Changed()
 {
+    if (followingRow)
+        return;  // the cursor handler shows the row once both are set
+    sjwSetByUser = true;
     calcCanBytes();
 }
 
 void MainWindow::OnCheckbutton1Toggled()
 {
+    if (followingRow)
+        return;
+    oversamplingSetByUser = true;
     calcCanBytes();
+}
+
+void MainWindow::OnVbox2SizeAllocate(Gtk::Allocation& allocation)
+{
+    // A wrapping label asks for the width it is given: it then lays its
+    // text out to that width. Only a new width resizes, so this settles.
+    for (Gtk::Label* line : {&label1, &label_timing}) {
+        int width = 0, height = 0;
+        line->get_size_request(width, height);
+        if (width != allocation.get_width())
+            line->set_size_request(allocation.get_width(), -1);
+    }
 }

@@ -79,17 +79,31 @@ void MainWindow::OnButton1Clicked()
     showParsed(entry_fcpu, clock.has_value());
     showParsed(entry_uart, uartRate.has_value());
     showParsed(entry_can, canRate.has_value());
-    if (!clock)
+    // SJW and Oversampling follow the selected row again.
+    sjwSetByUser = false;
+    oversamplingSetByUser = false;
+    // A table shows what the inputs as they stand give: nothing where an
+    // input it needs cannot be read.
+    if (!clock) {
+        uartTable.showNoRows();
+        canTable.showNoRows();
+        clearCanBytes(gettext("Frequenz ist keine Zahl"));
         return;
+    }
     fcpu = *clock;
 
     if (uartRate) {
         uart = *uartRate;
         calcUart();
+    } else {
+        uartTable.showNoRows();
     }
     if (canRate) {
         can = *canRate;
         calcCan();
+    } else {
+        canTable.showNoRows();
+        clearCanBytes(gettext("CAN-Baud ist keine Zahl"));
     }
 }
 

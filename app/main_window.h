@@ -55,15 +55,27 @@ private:
     // selected row, with the current SJW and Oversampling.
     void calcCanBytes();
     void clearCanBytes(const std::string& why);
+    // Sets SJW and Oversampling to the row's own choice, each unless the
+    // user has set it since the last "Berechnen".
+    void followRowChoice(const CanCandidate& row);
     int currentSjw();
-    std::optional<CanRegisters> canRegistersOf(const CanCandidate& row);
     std::optional<std::string> selectedCanSettingAsC();
     void OnMenuitemCopyRegistersActivate();
+    // Keeps the wrapping lines under the register displays as wide as the
+    // pane gives them, so that they wrap instead of being cut.
+    void OnVbox2SizeAllocate(Gtk::Allocation& allocation);
 
     double fcpu = 0;
     double can = 0;
     double uart = 0;
-    double canTableFcpu = 0;  // the clock the CAN table was searched for
+    // The clock and the wanted rate the CAN table was searched for.
+    double canTableFcpu = 0;
+    double canTableRate = 0;
+    // Whether the user has set SJW or Oversampling since the last
+    // "Berechnen"; until then each follows the selected row.
+    bool sjwSetByUser = false;
+    bool oversamplingSetByUser = false;
+    bool followingRow = false;  // SJW and Oversampling being set to a row's choice
 
     // Widgets, in the order of the widget tree: members are destroyed in
     // reverse order, so every child goes before its container.

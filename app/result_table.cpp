@@ -292,12 +292,28 @@ void ResultTableBase::ColumnClicked(Gtk::TreeViewColumn* column)
         sortOrder_ = Gtk::SORT_ASCENDING;
     }
     column->set_sort_indicator(true);
+    const bool selectedInView = selectedRowInView();
     GtkTreeSortable* sortable = GTK_TREE_SORTABLE(model_);
     gtk_tree_sortable_set_sort_column_id(sortable, sortColumn_, static_cast<GtkSortType>(sortOrder_));
     gtk_tree_sortable_sort_column_changed(sortable);
     // The toolkit set a sort of its own first; the rows are sorted once,
     // by this one.
     rowModelSort(model_);
+    // The row the user was looking at stays in sight.
+    if (selectedInView)
+        if (const Gtk::TreeModel::iterator selected = view_.get_selection()->get_selected())
+            gtk_tree_view_scroll_to_cell(view_.gobj(), view_.get_model()->get_path(selected).gobj(),
+                                         nullptr, FALSE, 0, 0);
+}
+
+bool ResultTableBase::selectedRowInView()
+{
+    const Gtk::TreeModel::iterator selected = view_.get_selection()->get_selected();
+    Gtk::TreeModel::Path first, last;
+    if (!selected || !view_.get_visible_range(first, last))
+        return false;
+    const int row = view_.get_model()->get_path(selected)[0];
+    return first[0] <= row && row <= last[0];
 }
 
 void ResultTableBase::addMenuItem(Gtk::MenuItem& item, const char* name,

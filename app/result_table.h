@@ -97,6 +97,8 @@ protected:
 
 private:
     void ColumnClicked(Gtk::TreeViewColumn* column);
+    // Whether the selected row is in the visible part of the view.
+    bool selectedRowInView();
     bool OnViewKeyPressEvent(GdkEventKey* event);
     bool OnViewButtonPressEvent(GdkEventButton* event);
     bool OnViewPopupMenu();
@@ -150,6 +152,9 @@ public:
         attach(newRowModel(std::make_unique<Rows>(std::move(rows), rowColumns_, opening), types()),
                opening, select);
     }
+
+    // Shows the column headers and no row.
+    void showNoRows() { show({}, -1, false); }
 
     // The selected row as the search gave it; null for none.
     const Row* selectedRow() const

@@ -63,6 +63,7 @@ void MainWindow::calcCan()
     const std::ptrdiff_t recommended = recommendedCanRow(rows, can);
     const bool anyRows = !rows.empty();
     canTableFcpu = fcpu;
+    canTableRate = can;
     canTable.show(std::move(rows), recommended, true);
     if (recommended < 0)
         clearCanBytes(canNoSettingText(can, anyRows));

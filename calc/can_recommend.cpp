@@ -15,15 +15,15 @@ struct Merit {
     double samplePointDistance;
     double samplePoint;
     double tolerance;
+    int propagationClocks;
     int quanta;
 };
 
 Merit meritOf(const CanCandidate& row, double wantedSamplePoint)
 {
-    const int sjw = std::min(3, row.phs2);
-    return {std::fabs(row.samplePoint - wantedSamplePoint),
-            row.samplePoint, 100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, sjw),
-            canBitQuanta(row.prs, row.phs1, row.phs2)};
+    return {std::fabs(row.samplePoint - wantedSamplePoint), row.samplePoint,
+            100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, chosenSjw(row)),
+            (row.prs + 1) * (row.brp + 1), canBitQuanta(row.prs, row.phs1, row.phs2)};
 }
 
 // Whether a is the better setting under every rule after the first, for
@@ -37,10 +37,22 @@ bool better(const Merit& a, const Merit& b)
         return a.samplePoint < b.samplePoint;
     if (std::fabs(a.tolerance - b.tolerance) > kEqual)
         return a.tolerance > b.tolerance;
+    if (a.propagationClocks != b.propagationClocks)
+        return a.propagationClocks > b.propagationClocks;
     return a.quanta > b.quanta;
 }
 
 } // namespace
+
+int chosenSjw(const CanCandidate& row)
+{
+    return std::min(kSjwMax, row.phs2);
+}
+
+bool chosenOversampling(const CanCandidate& row, double can)
+{
+    return row.brp > 0 && can <= 125;
+}
 
 double recommendedSamplePoint(double can)
 {

@@ -9,12 +9,27 @@
 // 75 % above 800 kbit/s, 80 % above 500 kbit/s, else 87.5 %.
 double recommendedSamplePoint(double can);
 
+// Every row of a CAN table is a whole setting: its register values plus
+// the SJW and sampling mode chosen for it here. The user may override
+// either in the window, and varnolt-calc for every row.
+
+// The longest jump phase 2 allows, at most 4 tq: min(3, PHS2) as a
+// register value. The tolerance of the recommendation is ranked with it.
+int chosenSjw(const CanCandidate& row);
+
+// Three samples (SMP 1) where BRP > 0 and the wanted rate is at most
+// 125 kbit/s: on the low-speed buses they filter spikes. BRP 0 cannot
+// sample three times, and at higher rates the three samples eat into
+// phase 1.
+bool chosenOversampling(const CanCandidate& row, double can);
+
 // The setting a CAN user would take from a search's rows, given in table
 // order, as an index into them; -1 when no row has register bytes. Of the
 // rows with register bytes it takes, one rule after the other deciding:
 // the smallest |error|; the sample point nearest the recommended one (the
-// lower of two equally near); the largest oscillator tolerance with the
-// longest SJW phase 2 allows, min(3, PHS2); the most time quanta; the first
-// in table order. Figures within a billionth of a percentage point count
-// as equal, so that rounding never decides between two settings.
+// lower of two equally near); the largest oscillator tolerance at the
+// chosen SJW; the longest propagation segment in time, (PRS + 1)(BRP + 1)
+// clocks, which covers the longest bus; the most time quanta; the first in
+// table order. Figures within a billionth of a percentage point count as
+// equal, so that rounding never decides between two settings.
 std::ptrdiff_t recommendedCanRow(const std::vector<CanCandidate>& rows, double can);

@@ -26,31 +26,84 @@ std::optional<CanRegisters> encodeCanRegisters(const CanCandidate& row, int sjw,
     return encodeCanRegisters(row.brp, row.prs, row.phs1, row.phs2, sjw, oversampling);
 }
 
-std::string canRegisterMessage(const std::optional<CanRegisters>& registers,
-                               bool oversampling)
+CanRegisterFault canRegisterFault(const CanCandidate& row, int sjw, bool oversampling)
 {
-    if (!registers)
+    if (!canFieldsFit(row.prs, row.phs1, row.phs2))
+        return CanRegisterFault::FieldTooLarge;
+    if (row.brp == 0 && oversampling)
+        return CanRegisterFault::OversamplingWithBrp0;
+    if (sjw > row.phs2)
+        return CanRegisterFault::SjwLongerThanPhs2;
+    return CanRegisterFault::None;
+}
+
+std::string canRegisterMessage(CanRegisterFault fault)
+{
+    switch (fault) {
+    case CanRegisterFault::None:
+        break;
+    case CanRegisterFault::FieldTooLarge:
         return gettext("Fehler: PRS, PHS1 und PHS2 höchstens 7");
-    if (registers->canbt1 == 0 && oversampling)
+    case CanRegisterFault::OversamplingWithBrp0:
         return gettext("Fehler: Oversampling nur bei BRP>0");
+    case CanRegisterFault::SjwLongerThanPhs2:
+        return gettext("Fehler: SJW länger als PHS2");
+    }
     return "";
 }
 
-std::optional<std::string> canSettingAsC(double fcpu, const CanCandidate& row, int sjw,
-                                         bool oversampling)
+bool canSettingEncodable(const CanCandidate& row, int sjw, bool oversampling)
 {
-    const std::optional<CanRegisters> registers =
-        encodeCanRegisters(row, sjw, oversampling);
-    if (!canRegisterMessage(registers, oversampling).empty())
-        return std::nullopt;
+    return canRegisterFault(row, sjw, oversampling) == CanRegisterFault::None;
+}
+
+std::string canSettingComment(double fcpu, const CanCandidate& row, int sjw, bool oversampling)
+{
     const char* sampling = oversampling ? gettext("dreifach abgetastet")
                                         : gettext("einfach abgetastet");
     return formatText(gettext("/* %s Hz, %s kbit/s, Abtastpunkt %s %%, %d tq, SJW %d tq, %s */"),
                       shortDecimalC(fcpu).c_str(), shortDecimalC(row.baud).c_str(),
                       fixedDecimalsC(row.samplePoint, 1).c_str(),
-                      canBitQuanta(row.prs, row.phs1, row.phs2), sjw + 1, sampling)
-           + "\nCANBT1 = " + toHex(registers->canbt1) + ";\nCANBT2 = " + toHex(registers->canbt2)
-           + ";\nCANBT3 = " + toHex(registers->canbt3) + ";\n";
+                      canBitQuanta(row.prs, row.phs1, row.phs2), sjw + 1, sampling);
+}
+
+std::optional<std::string> canSettingAsC(double fcpu, const CanCandidate& row, int sjw,
+                                         bool oversampling)
+{
+    if (!canSettingEncodable(row, sjw, oversampling))
+        return std::nullopt;
+    const CanRegisters registers = *encodeCanRegisters(row, sjw, oversampling);
+    return canSettingComment(fcpu, row, sjw, oversampling) + "\nCANBT1 = " + toHex(registers.canbt1)
+           + ";\nCANBT2 = " + toHex(registers.canbt2) + ";\nCANBT3 = " + toHex(registers.canbt3)
+           + ";\n";
+}
+
+std::optional<std::string> canSettingAsHeader(double fcpu, const CanCandidate& row, int sjw,
+                                              bool oversampling, const std::string& prefix)
+{
+    if (!isCIdentifier(prefix) || !canSettingEncodable(row, sjw, oversampling))
+        return std::nullopt;
+    const CanRegisters registers = *encodeCanRegisters(row, sjw, oversampling);
+    const std::string guard = prefix + "_H";
+    std::string text = canSettingComment(fcpu, row, sjw, oversampling) + "\n#ifndef " + guard
+                       + "\n#define " + guard + "\n";
+    const int bytes[] = {registers.canbt1, registers.canbt2, registers.canbt3};
+    for (int i = 0; i < 3; ++i)
+        text += "#define " + prefix + std::to_string(i + 1) + "_VALUE " + toHex(bytes[i]) + "\n";
+    return text + "#endif\n";
+}
+
+bool isCIdentifier(const std::string& text)
+{
+    const auto letter = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    };
+    if (text.empty() || !letter(text[0]))
+        return false;
+    for (char c : text)
+        if (!letter(c) && !(c >= '0' && c <= '9'))
+            return false;
+    return true;
 }
 
 std::string toBin(int value)

@@ -35,20 +35,43 @@ std::optional<CanRegisters> encodeCanRegisters(int brp, int prs, int phs1, int p
 std::optional<CanRegisters> encodeCanRegisters(const CanCandidate& row, int sjw,
                                                bool oversampling);
 
-// The text for the message line under the register displays ("" for none).
-std::string canRegisterMessage(const std::optional<CanRegisters>& registers,
-                               bool oversampling);
+// Why a setting's bytes are not for use, checked in this order: a field
+// that does not fit; three samples with BRP 0 (the controller samples three
+// times only with a prescaler); a jump longer than phase 2, which the
+// controller does not allow.
+enum class CanRegisterFault { None, FieldTooLarge, OversamplingWithBrp0, SjwLongerThanPhs2 };
 
-// The setting's bytes as C, for a firmware source: a comment line that says
-// what they are for, in C notation whatever the locale, then one statement
-// a byte:
-// "/* 16000000 Hz, 500 kbit/s, Abtastpunkt 87.5 %, 16 tq, SJW 1 tq,
-//     dreifach abgetastet */\nCANBT1 = 0x02;\nCANBT2 = 0x08;\nCANBT3 = 0x1F;\n"
-// (the comment on one line). Nothing where the message line shows an
-// error: bytes the controller would not run as the row says are not for
-// pasting.
+CanRegisterFault canRegisterFault(const CanCandidate& row, int sjw, bool oversampling);
+
+// The text of the message line under the register displays ("" for none).
+std::string canRegisterMessage(CanRegisterFault fault);
+
+// Whether the setting with that SJW and sampling mode has bytes to use:
+// exactly where the window's message line is empty.
+bool canSettingEncodable(const CanCandidate& row, int sjw, bool oversampling);
+
+// The comment line that says what a setting's bytes are for, in C notation
+// whatever the locale: "/* 16000000 Hz, 500 kbit/s, Abtastpunkt 87.5 %,
+// 16 tq, SJW 2 tq, einfach abgetastet */" (on one line).
+std::string canSettingComment(double fcpu, const CanCandidate& row, int sjw, bool oversampling);
+
+// The setting's bytes as C, for a firmware source: the comment line, then
+// one statement a byte: "...*/\nCANBT1 = 0x02;\nCANBT2 = 0x2E;\nCANBT3 = 0x18;\n".
+// Nothing where the message line shows an error: bytes the controller
+// would not run as the row says are not for pasting.
 std::optional<std::string> canSettingAsC(double fcpu, const CanCandidate& row, int sjw,
                                          bool oversampling);
+
+// The same as a header a build includes: the comment line, an include
+// guard PREFIX_H, and "#define PREFIX1_VALUE 0x02" for each byte. The
+// prefix must be a C identifier (isCIdentifier); nothing where the message
+// line shows an error.
+std::optional<std::string> canSettingAsHeader(double fcpu, const CanCandidate& row, int sjw,
+                                              bool oversampling, const std::string& prefix);
+
+// Whether the text is a C identifier: a letter or '_', then letters,
+// digits and '_'.
+bool isCIdentifier(const std::string& text);
 
 // Binary digits, most significant first, padded with "0" to eight digits;
 // values above 255 keep all their digits.

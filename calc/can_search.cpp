@@ -14,11 +14,12 @@ std::vector<CanCandidate> searchCan(double fcpu, double can)
         for (int prs = 1; prs <= kCanSegmentMax; ++prs) {
             for (int phs1 = 1; phs1 <= kCanSegmentMax; ++phs1) {
                 for (int phs2 = 1; phs2 <= phs1; ++phs2) {
-                    // One sync quantum plus each segment's register value + 1.
-                    const double n = static_cast<double>(4 + prs + phs1 + phs2);
-                    if (!(std::fabs(wantedQuanta - n) < 1.0))
+                    const int quanta = canBitQuanta(prs, phs1, phs2);
+                    if (!(std::fabs(wantedQuanta - quanta) < 1.0))
                         continue;
-                    const double rate = 1000 / (tq * n);
+                    // One division by the exact divider product, so that
+                    // settings with the same product have the same figures.
+                    const double rate = fcpu / ((brp + 1) * quanta * 1000);
                     if (!closeEnough(rate, can))
                         continue;
                     rows.push_back({brp, prs, phs1, phs2, rate, errorPercent(rate, can),

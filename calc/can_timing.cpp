@@ -3,6 +3,7 @@
 #include "text_format.h"
 
 #include <algorithm>
+#include <cmath>
 #include <libintl.h>
 
 int canBitQuanta(int prs, int phs1, int phs2)
@@ -23,17 +24,27 @@ double canOscillatorTolerance(int prs, int phs1, int phs2, int sjw)
     return std::min(jump, phases);
 }
 
-std::string canTimingText(double baud, int prs, int phs1, int phs2, int sjw)
+bool canRateErrorBeyondTolerance(const CanCandidate& row, int sjw)
+{
+    return std::fabs(row.error) > 100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, sjw);
+}
+
+std::string canRateErrorWarning()
+{
+    return gettext("Ratenfehler größer als die Oszillatortoleranz: nur mit Knoten desselben Takts");
+}
+
+std::string canTimingText(const CanCandidate& row, int sjw)
 {
     std::string text = formatText(gettext("%s kbit/s · Abtastpunkt %.1f %% (%d tq)"),
-                              shortDecimal(baud).c_str(), canSamplePoint(prs, phs1, phs2),
-                              canBitQuanta(prs, phs1, phs2));
+                                  shortDecimal(row.baud).c_str(), row.samplePoint,
+                                  canBitQuanta(row.prs, row.phs1, row.phs2));
     text += '\n';
     text += formatText(gettext("Oszillatortoleranz ±%.2f %%"),
-                   100 * canOscillatorTolerance(prs, phs1, phs2, sjw));
-    if (sjw > phs2) {
+                       100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, sjw));
+    if (canRateErrorBeyondTolerance(row, sjw)) {
         text += '\n';
-        text += gettext("SJW länger als PHS2");
+        text += canRateErrorWarning();
     }
     return text;
 }
@@ -43,7 +54,7 @@ std::string canNoSettingText(double can, bool anyRows, const std::string& lineBr
     if (anyRows)
         return gettext("Keine CAN-Einstellung mit PRS, PHS1 und PHS2 höchstens 7");
     std::string text = gettext("Keine CAN-Einstellung innerhalb von 5 %");
-    if (can >= 1000)
+    if (can > 1000)
         text += lineBreak
                 + formatText(gettext("CAN-Baud in kbit/s, z. B. %s"), shortDecimal(can / 1000).c_str());
     return text;

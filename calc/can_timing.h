@@ -1,5 +1,7 @@
 #pragma once
 
+#include "calc/can_search.h"
+
 #include <string>
 
 // Where in the bit a CAN setting samples and how much clock deviation it
@@ -19,14 +21,21 @@ double canSamplePoint(int prs, int phs1, int phs2);
 // (SJW + 1) / (20 n) and min(PHS1 + 1, PHS2 + 1) / (2 (13 n - (PHS2 + 1))).
 double canOscillatorTolerance(int prs, int phs1, int phs2, int sjw);
 
-// The timing line shown for the chosen setting, in the current locale's
+// Whether the setting's |rate error| exceeds its oscillator tolerance at
+// that SJW: a node so timed cannot talk to correctly clocked ones.
+bool canRateErrorBeyondTolerance(const CanCandidate& row, int sjw);
+
+// The warning for such a setting, through the message catalogue.
+std::string canRateErrorWarning();
+
+// The timing lines shown for the chosen setting, in the current locale's
 // notation and through the message catalogue: rate (kbit/s, at most three
-// decimals), sample point and bit time; the oscillator tolerance; and, when
-// SJW is longer than phase segment 2, a warning line.
-std::string canTimingText(double baud, int prs, int phs1, int phs2, int sjw);
+// decimals), sample point and bit time; the oscillator tolerance at that
+// SJW; then the warnings (a rate error beyond the tolerance).
+std::string canTimingText(const CanCandidate& row, int sjw);
 
 // Why a CAN table has no setting to use, for the line under the register
 // displays: none within the search's 5 % (with a hint when the wanted rate
-// looks like bit/s typed for kbit/s: 1000 or more), or none whose segments
+// looks like bit/s typed for kbit/s: above 1000), or none whose segments
 // fit their register fields. Lines are joined by lineBreak.
 std::string canNoSettingText(double can, bool anyRows, const std::string& lineBreak = "\n");

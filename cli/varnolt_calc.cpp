@@ -34,7 +34,7 @@ const char* usageText()
         "Aufruf:\n"
         "  varnolt-calc uart TAKT RATE [--best] [--format text|csv|json]\n"
         "  varnolt-calc can TAKT KBIT [--sjw 0-3] [--oversampling | --no-oversampling]\n"
-        "                   [--best] [--format text|csv|json|c]\n"
+        "                   [--best] [--format text|csv|json|c|h] [--name PRÄFIX]\n"
         "  varnolt-calc --help | --version\n"
         "\n"
         "Sucht wie das Fenster alle UART-Einstellungen (BTR, BRR) oder CAN-Einstellungen\n"
@@ -44,11 +44,14 @@ const char* usageText()
         "\n"
         "  --best             nur die empfohlene CAN-Einstellung, bei UART die erste\n"
         "                     mit der kleinsten Abweichung\n"
-        "  --format FORMAT    text (Vorgabe), csv, json oder c (die empfohlene\n"
-        "                     CAN-Einstellung als C)\n"
-        "  --sjw N            Synchronisationssprungweite 0 bis 3 (Vorgabe 0)\n"
-        "  --oversampling     dreifache Abtastung (Vorgabe)\n"
-        "  --no-oversampling  einfache Abtastung\n"
+        "  --format FORMAT    text (Vorgabe), csv, json, c (die empfohlene\n"
+        "                     CAN-Einstellung als C) oder h (als Header)\n"
+        "  --name PRÄFIX      Präfix der Namen im Header (Vorgabe CANBT)\n"
+        "  --sjw N            Synchronisationssprungweite 0 bis 3 für jede Zeile\n"
+        "                     (Vorgabe: je Zeile min(3, PHS2))\n"
+        "  --oversampling     dreifache Abtastung für jede Zeile\n"
+        "  --no-oversampling  einfache Abtastung für jede Zeile (Vorgabe: dreifach\n"
+        "                     bei BRP > 0 bis 125 kbit/s, sonst einfach)\n"
         "\n"
         "Exit-Status: 0 ausgegeben, 1 keine Einstellung, 2 falscher Aufruf.\n");
 }
@@ -60,7 +63,7 @@ int usageError(const std::string& message)
     return kUsage;
 }
 
-enum class Format { Text, Csv, Json, C };
+enum class Format { Text, Csv, Json, C, Header };
 
 std::optional<Format> formatNamed(const std::string& name, bool can)
 {
@@ -72,6 +75,8 @@ std::optional<Format> formatNamed(const std::string& name, bool can)
         return Format::Json;
     if (name == "c" && can)
         return Format::C;
+    if (name == "h" && can)
+        return Format::Header;
     return std::nullopt;
 }
 
@@ -81,8 +86,11 @@ struct Options {
     bool best = false;
     std::string formatName = "text";
     Format format = Format::Text;
-    int sjw = 0;
-    bool oversampling = true;
+    // Overrides of every row's own choice.
+    std::optional<int> sjw;
+    std::optional<bool> oversampling;
+    std::string name = "CANBT";  // the header's prefix
+    bool nameGiven = false;
 };
 
 // Doubles in C notation, so that they read back to the same value.
@@ -216,34 +224,66 @@ int runCan(const Options& options, double fcpu, double can)
     std::vector<CanCandidate> rows = searchCan(fcpu, can);
     orderByError(rows);
     const std::ptrdiff_t recommended = recommendedCanRow(rows, can);
-    if (rows.empty() || ((options.best || options.format == Format::C) && recommended < 0)) {
+    const bool onlyRecommended =
+        options.best || options.format == Format::C || options.format == Format::Header;
+    if (rows.empty() || (onlyRecommended && recommended < 0)) {
         std::fprintf(stderr, "varnolt-calc: %s\n", canNoSettingText(can, !rows.empty(), "; ").c_str());
         return kNoRow;
     }
-    if (options.format == Format::C) {
-        const std::optional<std::string> code =
-            canSettingAsC(fcpu, rows[recommended], options.sjw, options.oversampling);
-        if (!code) {
-            std::fprintf(stderr, "varnolt-calc: %s\n", gettext("Fehler: Oversampling nur bei BRP>0"));
+    // Each row with its own SJW and sampling mode, unless overridden.
+    const auto sjwOf = [&](const CanCandidate& row) { return options.sjw.value_or(chosenSjw(row)); };
+    const auto oversamplingOf = [&](const CanCandidate& row) {
+        return options.oversampling.value_or(chosenOversampling(row, can));
+    };
+    if (onlyRecommended) {
+        // The recommended setting, or why it is not for use.
+        const CanCandidate& row = rows[recommended];
+        const int sjw = sjwOf(row);
+        const bool oversampling = oversamplingOf(row);
+        const CanRegisterFault fault = canRegisterFault(row, sjw, oversampling);
+        if (fault != CanRegisterFault::None) {
+            std::fprintf(stderr, "varnolt-calc: %s\n", canRegisterMessage(fault).c_str());
             return kNoRow;
         }
-        std::fputs(code->c_str(), stdout);
-        return kPrinted;
+        if (canRateErrorBeyondTolerance(row, sjw))
+            std::fprintf(stderr, "varnolt-calc: %s\n", canRateErrorWarning().c_str());
+        if (options.format == Format::C) {
+            std::fputs(canSettingAsC(fcpu, row, sjw, oversampling)->c_str(), stdout);
+            return kPrinted;
+        }
+        if (options.format == Format::Header) {
+            std::fputs(canSettingAsHeader(fcpu, row, sjw, oversampling, options.name)->c_str(),
+                       stdout);
+            return kPrinted;
+        }
     }
     Writer<CanCandidate> writer(canColumns(), options.format,
-                                {"encodable", "recommended", "canbt1", "canbt2", "canbt3"});
+                                {"encodable", "recommended", "sjw", "smp", "tolerance_percent",
+                                 "canbt1", "canbt2", "canbt3"});
     writer.header();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const bool isRecommended = static_cast<std::ptrdiff_t>(i) == recommended;
         if (options.best && !isRecommended)
             continue;
         const CanCandidate& row = rows[i];
+        const int sjw = sjwOf(row);
+        const bool oversampling = oversamplingOf(row);
+        // Bytes only where they are for use.
         const std::optional<CanRegisters> registers =
-            encodeCanRegisters(row, options.sjw, options.oversampling);
+            canSettingEncodable(row, sjw, oversampling)
+                ? encodeCanRegisters(row, sjw, oversampling)
+                : std::nullopt;
         const auto flag = [](bool on) {
             return std::pair<std::string, std::string>{on ? "1" : "0", on ? "true" : "false"};
         };
-        writer.row(row, {flag(registers.has_value()), flag(isRecommended),
+        const auto integer = [](int value) {
+            return std::pair<std::string, std::string>{std::to_string(value), std::to_string(value)};
+        };
+        const double tolerance =
+            100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, sjw);
+        writer.row(row, {flag(registers.has_value()), flag(isRecommended), integer(sjw),
+                         integer(oversampling ? 1 : 0),
+                         {exactNumber(tolerance), jsonNumber(tolerance, false)},
                          byteField(registers, &CanRegisters::canbt1),
                          byteField(registers, &CanRegisters::canbt2),
                          byteField(registers, &CanRegisters::canbt3)});
@@ -269,12 +309,18 @@ int run(int argc, char** argv)
             options.best = true;
         } else if (arg == "--oversampling" || arg == "--no-oversampling") {
             options.oversampling = arg == "--oversampling";
-        } else if (arg == "--format" || arg == "--sjw") {
+        } else if (arg == "--format" || arg == "--sjw" || arg == "--name") {
             if (i + 1 == argc)
                 return usageError(formatText(gettext("%s braucht einen Wert"), arg.c_str()));
             const std::string value = argv[++i];
             if (arg == "--format") {
                 options.formatName = value;
+            } else if (arg == "--name") {
+                if (!isCIdentifier(value))
+                    return usageError(
+                        formatText(gettext("--name %s: kein C-Bezeichner"), value.c_str()));
+                options.name = value;
+                options.nameGiven = true;
             } else {
                 if (value.size() != 1 || value[0] < '0' + kSjwMin || value[0] > '0' + kSjwMax)
                     return usageError(
@@ -298,8 +344,10 @@ int run(int argc, char** argv)
     if (!format)
         return usageError(formatText(gettext("unbekanntes Format %s"), options.formatName.c_str()));
     options.format = *format;
-    if (!can && (options.sjw != 0 || !options.oversampling))
+    if (!can && (options.sjw || options.oversampling))
         return usageError(gettext("--sjw und --oversampling gelten nur für can"));
+    if (options.nameGiven && options.format != Format::Header)
+        return usageError(gettext("--name gilt nur für --format h"));
     double values[2];
     const char* names[2] = {N_("TAKT"), can ? N_("KBIT") : N_("RATE")};
     for (int i = 0; i < 2; ++i) {

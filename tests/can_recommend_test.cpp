@@ -19,16 +19,6 @@ std::vector<CanCandidate> tableRows(double fcpu, double can)
     return rows;
 }
 
-Setting recommended(double fcpu, double can)
-{
-    const std::vector<CanCandidate> rows = tableRows(fcpu, can);
-    const std::ptrdiff_t at = recommendedCanRow(rows, can);
-    if (at < 0)
-        return {-1, -1, -1, -1};
-    const CanCandidate& row = rows[at];
-    return {row.brp, row.prs, row.phs1, row.phs2};
-}
-
 bool operator==(const Setting& a, const Setting& b)
 {
     return a.brp == b.brp && a.prs == b.prs && a.phs1 == b.phs1 && a.phs2 == b.phs2;
@@ -45,25 +35,52 @@ CanCandidate row(int brp, int prs, int phs1, int phs2, double error)
     return {brp, prs, phs1, phs2, 500, error, canSamplePoint(prs, phs1, phs2)};
 }
 
-TEST(CanRecommendation, PicksTheSettingACanUserWouldTake)
+TEST(CanRecommendation, ChoosesTheWholeSetting)
 {
     const struct {
         double fcpu, can;
         Setting expected;
+        int sjw;
+        bool oversampling;
     } cases[] = {
-        // 87.5 %, 16 tq; four exact settings tie on every figure, the
-        // first in table order (lowest PRS) wins.
-        {16000000, 500, {1, 4, 7, 1}},
+        // 87.5 %, 16 tq; four exact settings tie on every figure but the
+        // propagation segment: the longest, PRS 7.
+        {16000000, 500, {1, 7, 4, 1}, 1, false},
         // 75 %: BRP 0 with 16 tq and BRP 1 with 8 tq tie on the tolerance;
-        // the longer bit wins.
-        {16000000, 1000, {0, 2, 7, 3}},
+        // PRS 6 at BRP 0 and PRS 2 at BRP 1 give the same 14 clocks, so the
+        // longer bit decides.
+        {16000000, 1000, {0, 6, 3, 3}, 3, false},
+        {8000000, 1000, {0, 2, 1, 1}, 1, false},
+        // Up to 125 kbit/s three samples, where BRP > 0 allows them.
+        {16000000, 125, {7, 7, 4, 1}, 1, true},
+        {2000000, 125, {0, 7, 4, 1}, 1, false},
         // No exact setting samples at 87.5 %: 83.3 % is the nearest.
-        {12000000, 500, {1, 1, 6, 1}},
+        {12000000, 500, {1, 6, 1, 1}, 1, false},
         // Above 500 kbit/s CAN wants 80 %: 8 MHz / 800 kbit/s has 10 tq.
-        {8000000, 800, {0, 1, 4, 1}},
+        {8000000, 800, {0, 4, 1, 1}, 1, false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(recommended(c.fcpu, c.can), c.expected) << c.fcpu << " / " << c.can;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fcpu << " / " << c.can);
+        const std::vector<CanCandidate> rows = tableRows(c.fcpu, c.can);
+        const std::ptrdiff_t at = recommendedCanRow(rows, c.can);
+        ASSERT_GE(at, 0);
+        const CanCandidate& row = rows[at];
+        EXPECT_EQ((Setting{row.brp, row.prs, row.phs1, row.phs2}), c.expected);
+        EXPECT_EQ(chosenSjw(row), c.sjw);
+        EXPECT_EQ(chosenOversampling(row, c.can), c.oversampling);
+    }
+}
+
+TEST(CanRecommendation, EveryRowHasItsOwnSjwAndSampling)
+{
+    // The longest jump phase 2 allows, at most SJW 3.
+    EXPECT_EQ(chosenSjw(row(1, 1, 6, 5, 0)), 3);
+    EXPECT_EQ(chosenSjw(row(1, 1, 6, 2, 0)), 2);
+    EXPECT_EQ(chosenSjw(row(1, 8, 8, 8, 0)), 3);
+    // Three samples with a prescaler at up to 125 kbit/s only.
+    EXPECT_TRUE(chosenOversampling(row(1, 1, 6, 5, 0), 125));
+    EXPECT_FALSE(chosenOversampling(row(1, 1, 6, 5, 0), 125.001));
+    EXPECT_FALSE(chosenOversampling(row(0, 1, 6, 5, 0), 100));
 }
 
 TEST(CanRecommendation, TheWantedSamplePointFollowsTheRate)
@@ -93,13 +110,15 @@ TEST(CanRecommendation, HandMadeTablesDecideRuleByRule)
          {row(0, 7, 7, 2, 0), row(0, 6, 6, 4, 0)}, 1},
         {"equal sample points (70 %): the larger tolerance, though fewer tq",
          {row(0, 4, 7, 5, 0), row(1, 1, 3, 2, 0)}, 1},
+        {"equal sample point and tolerance: the longer propagation segment in clocks",
+         {row(1, 5, 6, 1, 0), row(0, 6, 5, 1, 0), row(3, 4, 7, 1, 0)}, 2},
         {"equal on everything: the first in table order",
-         {row(1, 5, 6, 1, 0), row(1, 4, 7, 1, 0)}, 0},
+         {row(1, 5, 6, 1, 0), row(1, 5, 6, 1, 0)}, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(recommendedCanRow(c.rows, 700), c.expected) << c.what;
-    // The same tie the other way round: still the first.
-    EXPECT_EQ(recommendedCanRow({row(1, 4, 7, 1, 0), row(1, 5, 6, 1, 0)}, 500), 0);
+    // A propagation tie the other way round: still the first.
+    EXPECT_EQ(recommendedCanRow({row(3, 4, 7, 1, 0), row(1, 5, 6, 1, 0), row(0, 6, 5, 1, 0)}, 700), 0);
 }
 
 } // namespace

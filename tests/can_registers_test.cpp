@@ -24,7 +24,18 @@ const Encoding kEncodings[] = {
      "Fehler: Oversampling nur bei BRP>0"},
     {0, 2, 7, 4, 1, false, "00000000", "00100100", "01001110", "0x00", "0x24", "0x4E", ""},
     {63, 7, 7, 7, 3, true, "01111110", "01101110", "01111111", "0x7E", "0x6E", "0x7F", ""},
+    // A jump longer than phase 2: the bytes are shown, but not for use.
+    {2, 1, 5, 1, 2, false, "00000100", "01000010", "00011010", "0x04", "0x42", "0x1A",
+     "Fehler: SJW länger als PHS2"},
+    // Both faults: three samples with BRP 0 is named first.
+    {0, 1, 5, 1, 3, true, "00000000", "01100010", "00011011", "0x00", "0x62", "0x1B",
+     "Fehler: Oversampling nur bei BRP>0"},
 };
+
+CanCandidate candidate(int brp, int prs, int phs1, int phs2, double baud)
+{
+    return {brp, prs, phs1, phs2, baud, 0, canSamplePoint(prs, phs1, phs2)};
+}
 
 TEST(CanRegisters, EncodesTheSelectedSetting)
 {
@@ -41,7 +52,9 @@ TEST(CanRegisters, EncodesTheSelectedSetting)
         EXPECT_EQ(toHex(registers->canbt1), e.hex1);
         EXPECT_EQ(toHex(registers->canbt2), e.hex2);
         EXPECT_EQ(toHex(registers->canbt3), e.hex3);
-        EXPECT_EQ(canRegisterMessage(registers, e.oversampling), e.message);
+        const CanCandidate row = candidate(e.brp, e.prs, e.phs1, e.phs2, 500);
+        EXPECT_EQ(canRegisterMessage(canRegisterFault(row, e.sjw, e.oversampling)), e.message);
+        EXPECT_EQ(canSettingEncodable(row, e.sjw, e.oversampling), *e.message == '\0');
     }
 }
 
@@ -80,7 +93,8 @@ TEST(CanRegisters, RefusesSegmentValuesThatOverflowTheirField)
         for (bool oversampling : {true, false}) {
             const auto registers = encodeCanRegisters(0, v[0], v[1], v[2], 0, oversampling);
             EXPECT_FALSE(registers) << v[0] << " " << v[1] << " " << v[2];
-            EXPECT_EQ(canRegisterMessage(registers, oversampling),
+            EXPECT_EQ(canRegisterMessage(canRegisterFault(candidate(0, v[0], v[1], v[2], 500), 0,
+                                                          oversampling)),
                       "Fehler: PRS, PHS1 und PHS2 höchstens 7");
         }
     }
@@ -99,11 +113,6 @@ TEST(CanRegisters, FormatsBinaryAndHex)
     EXPECT_EQ(toHex(0x1ff), "0x1FF");
 }
 
-CanCandidate candidate(int brp, int prs, int phs1, int phs2, double baud)
-{
-    return {brp, prs, phs1, phs2, baud, 0, canSamplePoint(prs, phs1, phs2)};
-}
-
 TEST(CanRegisters, CopiesAsCWithWhatTheBytesAreFor)
 {
     // The comment is C, whatever the locale the numbers are shown in.
@@ -114,9 +123,9 @@ TEST(CanRegisters, CopiesAsCWithWhatTheBytesAreFor)
                   "/* 16000000 Hz, 500 kbit/s, Abtastpunkt 87.5 %, 16 tq, SJW 1 tq, "
                   "dreifach abgetastet */\nCANBT1 = 0x02;\nCANBT2 = 0x08;\nCANBT3 = 0x1F;\n")
             << locale;
-        EXPECT_EQ(canSettingAsC(16000000.5, candidate(2, 1, 5, 1, 16000 / 33.0), 3, false),
-                  "/* 16000000.5 Hz, 484.848 kbit/s, Abtastpunkt 81.8 %, 11 tq, SJW 4 tq, "
-                  "einfach abgetastet */\nCANBT1 = 0x04;\nCANBT2 = 0x62;\nCANBT3 = 0x1A;\n")
+        EXPECT_EQ(canSettingAsC(16000000.5, candidate(2, 1, 5, 1, 16000 / 33.0), 1, false),
+                  "/* 16000000.5 Hz, 484.848 kbit/s, Abtastpunkt 81.8 %, 11 tq, SJW 2 tq, "
+                  "einfach abgetastet */\nCANBT1 = 0x04;\nCANBT2 = 0x22;\nCANBT3 = 0x1A;\n")
             << locale;
         EXPECT_EQ(canSettingAsC(8000000, candidate(0, 1, 4, 1, 800), 1, false),
                   "/* 8000000 Hz, 800 kbit/s, Abtastpunkt 80.0 %, 10 tq, SJW 2 tq, "
@@ -127,6 +136,31 @@ TEST(CanRegisters, CopiesAsCWithWhatTheBytesAreFor)
     // Nothing to paste where the window shows an error instead.
     EXPECT_FALSE(canSettingAsC(8000000, candidate(0, 1, 4, 1, 800), 1, true));
     EXPECT_FALSE(canSettingAsC(16000000, candidate(1, 8, 3, 1, 500), 0, false));
+    EXPECT_FALSE(canSettingAsC(16000000, candidate(1, 4, 7, 1, 500), 2, false));
+}
+
+TEST(CanRegisters, WritesAHeaderABuildIncludes)
+{
+    EXPECT_EQ(canSettingAsHeader(16000000, candidate(1, 7, 4, 1, 500), 1, false, "CANBT"),
+              "/* 16000000 Hz, 500 kbit/s, Abtastpunkt 87.5 %, 16 tq, SJW 2 tq, "
+              "einfach abgetastet */\n#ifndef CANBT_H\n#define CANBT_H\n"
+              "#define CANBT1_VALUE 0x02\n#define CANBT2_VALUE 0x2E\n#define CANBT3_VALUE 0x18\n"
+              "#endif\n");
+    const std::optional<std::string> other =
+        canSettingAsHeader(16000000, candidate(1, 7, 4, 1, 500), 1, false, "can0_bt");
+    ASSERT_TRUE(other);
+    EXPECT_NE(other->find("#ifndef can0_bt_H\n"), std::string::npos);
+    EXPECT_NE(other->find("#define can0_bt3_VALUE 0x18\n"), std::string::npos);
+    EXPECT_FALSE(canSettingAsHeader(16000000, candidate(1, 7, 4, 1, 500), 2, false, "CANBT"));
+    EXPECT_FALSE(canSettingAsHeader(16000000, candidate(1, 7, 4, 1, 500), 1, false, "1CAN"));
+}
+
+TEST(CanRegisters, KnowsACIdentifier)
+{
+    for (const char* name : {"CANBT", "_x", "can0_bt", "A"})
+        EXPECT_TRUE(isCIdentifier(name)) << name;
+    for (const char* name : {"", "0CAN", "CAN-BT", "CAN BT", "CANBT\n#define X", "Ä"})
+        EXPECT_FALSE(isCIdentifier(name)) << name;
 }
 
 TEST(CanRegisters, SjwFollowsTheSpinButtonText)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 
 namespace {
 
@@ -63,17 +64,34 @@ protected:
     }
 };
 
+CanCandidate setting(double baud, double error, int brp, int prs, int phs1, int phs2)
+{
+    return {brp, prs, phs1, phs2, baud, error, canSamplePoint(prs, phs1, phs2)};
+}
+
 TEST_P(TimingTextTest, ShowsRateSamplePointAndTolerance)
 {
-    EXPECT_EQ(canTimingText(500, 1, 6, 5, 0),
+    EXPECT_EQ(canTimingText(setting(500, 0, 1, 1, 6, 5), 0),
               local("500 kbit/s · Abtastpunkt 62.5 % (16 tq)\nOszillatortoleranz ±0.31 %"));
-    // SJW 3 is longer than PHS2 1: the warning line follows.
-    EXPECT_EQ(canTimingText(1000.0 / 14 / 0.5, 1, 8, 1, 3),
-              local("142.857 kbit/s · Abtastpunkt 85.7 % (14 tq)\nOszillatortoleranz ±0.56 %\n"
-                    "SJW länger als PHS2"));
-    EXPECT_EQ(canTimingText(1000.0 / 14 / 0.5, 1, 8, 1, 1).find("SJW"), std::string::npos);
-    EXPECT_NE(canTimingText(1000.0 / 14 / 0.5, 1, 8, 1, 2).find("SJW länger als PHS2"),
-              std::string::npos);
+    // A jump longer than phase 2 is the message line's error, not a line here.
+    EXPECT_EQ(canTimingText(setting(1000.0 / 14 / 0.5, 0, 1, 1, 8, 1), 3),
+              local("142.857 kbit/s · Abtastpunkt 85.7 % (14 tq)\nOszillatortoleranz ±0.56 %"));
+}
+
+TEST_P(TimingTextTest, WarnsOfARateErrorBeyondTheTolerance)
+{
+    // 14.7456 MHz / 250 kbit/s: 1.70 % off, but the timing takes ±0.52 %.
+    const CanCandidate off = setting(245.76, 1.696, 3, 7, 3, 1);
+    EXPECT_EQ(canTimingText(off, 1),
+              local("245.76 kbit/s · Abtastpunkt 86.7 % (15 tq)\nOszillatortoleranz ±0.52 %\n")
+                  + "Ratenfehler größer als die Oszillatortoleranz: nur mit Knoten desselben Takts");
+    EXPECT_TRUE(canRateErrorBeyondTolerance(off, 1));
+    // A longer jump tolerates more, but not 1.7 %.
+    EXPECT_TRUE(canRateErrorBeyondTolerance(off, 0));
+    // Exactly at the tolerance is still within it.
+    const double tolerance = 100 * canOscillatorTolerance(1, 6, 5, 3);
+    EXPECT_FALSE(canRateErrorBeyondTolerance(setting(500, -tolerance, 1, 1, 6, 5), 3));
+    EXPECT_TRUE(canRateErrorBeyondTolerance(setting(500, std::nextafter(tolerance, 2), 1, 1, 6, 5), 3));
 }
 
 TEST_P(TimingTextTest, RateHasAtMostThreeDecimalsAndNoTrailingZeros)
@@ -83,7 +101,7 @@ TEST_P(TimingTextTest, RateHasAtMostThreeDecimalsAndNoTrailingZeros)
         {-500, "-500"}, {99.9996, "100"}, {0.25, "0.25"},
     };
     for (const auto& [rate, shown] : rates) {
-        const std::string text = canTimingText(rate, 1, 6, 5, 0);
+        const std::string text = canTimingText(setting(rate, 0, 1, 1, 6, 5), 0);
         EXPECT_EQ(text.substr(0, text.find(" kbit/s")), local(shown)) << rate;
     }
 }

@@ -78,7 +78,8 @@ TEST_F(CanWindowTest, ShowsTheSettingsInErrorOrder)
     // Columns: BRP, PRS, PHS1, PHS2, BAUD, error, sample point, encodable,
     // weight (bold for the recommended setting).
     EXPECT_EQ(rows[0], (Row{1, 1, 6, 5, 500, 0, 62.5, 1, 400}));
-    EXPECT_EQ(rows[14], (Row{1, 4, 7, 1, 500, 0, 87.5, 1, 700}));
+    EXPECT_EQ(rows[14], (Row{1, 4, 7, 1, 500, 0, 87.5, 1, 400}));
+    EXPECT_EQ(rows[rowOf(1, 7, 4, 1)], (Row{1, 7, 4, 1, 500, 0, 87.5, 1, 700}));
     EXPECT_EQ(rows[24], (Row{1, 8, 3, 1, 500, 0, 1400.0 / 16, 0, 400}));
     EXPECT_EQ(rows[25], (Row{3, 1, 2, 1, 500, 0, 600.0 / 8, 1, 400}));
     EXPECT_EQ(rows[26], (Row{3, 2, 1, 1, 500, 0, 600.0 / 8, 1, 400}));
@@ -126,17 +127,52 @@ TEST_F(CanWindowTest, SortsBySamplePointLikeAnyColumn)
     EXPECT_EQ(shownRows(canView()), fresh);
 }
 
-TEST_F(CanWindowTest, SelectingARowShowsItsRegisters)
+TEST_F(CanWindowTest, EachRowBringsItsOwnSjwAndSampling)
 {
+    // 16 MHz / 500 kbit/s opens on BRP 1, PRS 7, PHS1 4, PHS2 1 with
+    // SJW 1 and one sample.
     calculate(window, "16000000", "9600", "500");
+    EXPECT_EQ(sjw().get_value_as_int(), 1);
+    EXPECT_FALSE(oversampling().get_active());
+    EXPECT_EQ(displays(), (Displays{"00000010", "00101110", "00011000", "0x02", "0x2E", "0x18", ""}));
+    // Another row: the longest jump its phase 2 allows.
+    selectRow(canView(), rowOf(1, 1, 6, 5));
+    EXPECT_EQ(sjw().get_value_as_int(), 3);
+    EXPECT_EQ(displays(), (Displays{"00000010", "01100010", "01011100", "0x02", "0x62", "0x5C", ""}));
+
+    // What the user sets stays for every row selected after it.
+    setSjw(0);
+    EXPECT_EQ(displays(), (Displays{"00000010", "00000010", "01011100", "0x02", "0x02", "0x5C", ""}));
+    setOversampling(true);
+    EXPECT_EQ(displays(), kPartExample);
+    selectRow(canView(), rowOf(3, 2, 1, 1));
+    EXPECT_EQ(sjw().get_value_as_int(), 0);
+    EXPECT_TRUE(oversampling().get_active());
     selectRow(canView(), rowOf(1, 1, 6, 5));
     EXPECT_EQ(displays(), kPartExample);
 
-    setSjw(3);
-    EXPECT_EQ(displays(), (Displays{"00000010", "01100010", "01011101", "0x02", "0x62", "0x5D", ""}));
+    // Until the next "Berechnen".
+    calculate(window, "16000000", "9600", "500");
+    EXPECT_EQ(sjw().get_value_as_int(), 1);
+    EXPECT_FALSE(oversampling().get_active());
+    selectRow(canView(), rowOf(1, 1, 6, 5));
+    EXPECT_EQ(sjw().get_value_as_int(), 3);
+}
+
+TEST_F(CanWindowTest, WhatTheUserLeftAloneStillFollowsTheRow)
+{
+    // 2 MHz / 125 kbit/s: BRP 0 samples once, BRP 1 three times.
+    calculate(window, "2000000", "9600", "125");
+    ASSERT_EQ(shownRows(canView())[cursorRow(canView())][0], 0);
+    EXPECT_FALSE(oversampling().get_active());
     setSjw(0);
-    setOversampling(false);
-    EXPECT_EQ(displays(), (Displays{"00000010", "00000010", "01011100", "0x02", "0x02", "0x5C", ""}));
+    selectRow(canView(), rowOf(1, 1, 2, 1));
+    EXPECT_EQ(sjw().get_value_as_int(), 0);
+    EXPECT_TRUE(oversampling().get_active());
+    EXPECT_EQ(displays(), (Displays{"00000010", "00000010", "00010101", "0x02", "0x02", "0x15", ""}));
+    selectRow(canView(), rowOf(0, 7, 4, 1));
+    EXPECT_FALSE(oversampling().get_active());
+    EXPECT_EQ(displays()[6], "");
 }
 
 TEST_F(CanWindowTest, ReadsTheRowThroughTheResortedView)
@@ -149,17 +185,28 @@ TEST_F(CanWindowTest, ReadsTheRowThroughTheResortedView)
     const int row = rowOf(3, 2, 1, 1);
     ASSERT_NE(row, 26) << "the clicks should have moved the row";
     selectRow(canView(), row);
-    EXPECT_EQ(displays(), (Displays{"00000110", "00000100", "00010011", "0x06", "0x04", "0x13", ""}));
+    EXPECT_EQ(displays(), (Displays{"00000110", "00100100", "00010010", "0x06", "0x24", "0x12", ""}));
 }
 
-TEST_F(CanWindowTest, WarnsAboutOversamplingWithBrpZero)
+TEST_F(CanWindowTest, WarnsAboutOversamplingWithBrpZeroAndALongJump)
 {
     calculate(window, "16000000", "9600", "1000");
     selectRow(canView(), rowOf(0, 1, 6, 5));
-    EXPECT_EQ(displays(), (Displays{"00000000", "00000010", "01011101", "0x00", "0x02", "0x5D",
+    EXPECT_EQ(displays(), (Displays{"00000000", "01100010", "01011100", "0x00", "0x62", "0x5C", ""}));
+    // The bytes stay on show beside the error.
+    setOversampling(true);
+    EXPECT_EQ(displays(), (Displays{"00000000", "01100010", "01011101", "0x00", "0x62", "0x5D",
                                     "Fehler: Oversampling nur bei BRP>0"}));
     setOversampling(false);
-    EXPECT_EQ(displays(), (Displays{"00000000", "00000010", "01011100", "0x00", "0x02", "0x5C", ""}));
+    EXPECT_EQ(displays()[6], "");
+    // PHS2 1: phase 2 is 2 tq, so a jump of 3 tq is refused.
+    selectRow(canView(), rowOf(0, 7, 4, 1));
+    EXPECT_EQ(displays()[6], "");
+    setSjw(2);
+    EXPECT_EQ(displays(), (Displays{"00000000", "01001110", "00011000", "0x00", "0x4E", "0x18",
+                                    "Fehler: SJW länger als PHS2"}));
+    setSjw(1);
+    EXPECT_EQ(displays()[6], "");
 }
 
 TEST_F(CanWindowTest, RefusesSettingsWhoseSegmentsDoNotFitTheirField)
@@ -186,8 +233,6 @@ TEST_F(CanWindowTest, WithoutASelectionNothingChanges)
     // the previous search's setting on show.
     calculate(window, "16000000", "9600", "500");
     EXPECT_NE(displays(), empty);
-    calculate(window, "16000000", "9600", "kbit");  // not a number: the table stays
-    EXPECT_NE(displays(), empty);
     calculate(window, "16000000", "9600", "5");
     EXPECT_TRUE(shownRows(canView()).empty());
     EXPECT_EQ(canView().get_selection()->count_selected_rows(), 0);
@@ -206,8 +251,9 @@ TEST_F(CanWindowTest, TheUartTableNeverTouchesTheRegisters)
     selectRow(uart, 5);
     EXPECT_EQ(displays(), recommended);
     selectRow(canView(), rowOf(1, 1, 6, 5));
+    const Displays picked = displays();
     selectRow(uart, 3);
-    EXPECT_EQ(displays(), kPartExample);
+    EXPECT_EQ(displays(), picked);
 }
 
 TEST_F(CanWindowTest, TheTimingLineFollowsTheChosenSetting)
@@ -215,24 +261,36 @@ TEST_F(CanWindowTest, TheTimingLineFollowsTheChosenSetting)
     auto& timing = widget<Gtk::Label>(window, "label_timing");
     EXPECT_EQ(timing.get_text(), "");
     calculate(window, "16000000", "9600", "500");
+    EXPECT_EQ(timing.get_text(),
+              "500 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.49 %");
     selectRow(canView(), rowOf(1, 1, 6, 5));
     EXPECT_EQ(timing.get_text(),
-              "500 kbit/s · Abtastpunkt 62.5 % (16 tq)\nOszillatortoleranz ±0.31 %");
-    setSjw(3);
-    EXPECT_EQ(timing.get_text(),
               "500 kbit/s · Abtastpunkt 62.5 % (16 tq)\nOszillatortoleranz ±1.25 %");
-    selectRow(canView(), rowOf(2, 1, 5, 1));
-    EXPECT_EQ(timing.get_text(), "484.848 kbit/s · Abtastpunkt 81.8 % (11 tq)\n"
-                                 "Oszillatortoleranz ±0.71 %\nSJW länger als PHS2");
-    // A setting without register bytes still gets its timing line.
     setSjw(0);
+    EXPECT_EQ(timing.get_text(),
+              "500 kbit/s · Abtastpunkt 62.5 % (16 tq)\nOszillatortoleranz ±0.31 %");
+    // A setting without register bytes still gets its timing line.
     selectRow(canView(), rowOf(1, 8, 3, 1));
     EXPECT_EQ(timing.get_text(),
               "500 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.31 %");
     // A new search shows its own recommended setting.
     calculate(window, "16000000", "9600", "125");
     EXPECT_EQ(timing.get_text(),
-              "125 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.31 %");
+              "125 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.49 %");
+}
+
+TEST_F(CanWindowTest, NamesARateErrorTheBusWillNotTake)
+{
+    // 14.7456 MHz has no setting nearer 250 kbit/s than 1.70 %; the chosen
+    // timing tolerates ±0.52 %.
+    calculate(window, "14745600", "9600", "250");
+    EXPECT_EQ(widget<Gtk::Label>(window, "label_timing").get_text(),
+              "245.76 kbit/s · Abtastpunkt 86.7 % (15 tq)\nOszillatortoleranz ±0.52 %\n"
+              "Ratenfehler größer als die Oszillatortoleranz: nur mit Knoten desselben Takts");
+    EXPECT_EQ(displays()[6], "");  // the bytes are still for use
+    calculate(window, "16000000", "9600", "250");
+    EXPECT_EQ(widget<Gtk::Label>(window, "label_timing").get_text(),
+              "250 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.49 %");
 }
 
 // Where the recommended setting stands in the view: its row, and the rows
@@ -266,7 +324,7 @@ TEST_F(CanWindowTest, OpensOnTheRecommendedSettingOnEitherPage)
     auto& notebook = widget<Gtk::Notebook>(window, "notebook1");
     // Searched while the UART page shows.
     calculate(window, "16000000", "9600", "125");
-    const int recommended = rowOf(7, 4, 7, 1);  // 87.5 %, 16 tq
+    const int recommended = rowOf(7, 7, 4, 1);  // 87.5 %, 16 tq
     notebook.set_current_page(1);
     pump();
     Opening opening = openingOf(canView());
@@ -274,15 +332,16 @@ TEST_F(CanWindowTest, OpensOnTheRecommendedSettingOnEitherPage)
     EXPECT_EQ(opening.cursor, recommended);
     EXPECT_EQ(opening.top, recommended);
     EXPECT_EQ(opening.boldRows, std::vector<int>{recommended});
-    EXPECT_EQ(displays(), (Displays{"00001110", "00001000", "00011111", "0x0E", "0x08", "0x1F", ""}));
+    EXPECT_EQ(displays(), (Displays{"00001110", "00101110", "00011001", "0x0E", "0x2E", "0x19", ""}));
     EXPECT_EQ(widget<Gtk::Label>(window, "label_timing").get_text(),
-              "125 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.31 %");
+              "125 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.49 %");
 
-    // Searched while the CAN page shows, with SJW and Oversampling as set.
-    setSjw(2);
-    setOversampling(false);
+    // Searched while the CAN page shows: SJW and Oversampling as set
+    // before give way to the setting's own.
+    setSjw(0);
+    setOversampling(true);
     calculate(window, "16000000", "9600", "1000");
-    const int fast = rowOf(0, 2, 7, 3);  // 75 %, 16 tq
+    const int fast = rowOf(0, 6, 3, 3);  // 75 %, 16 tq
     opening = openingOf(canView());
     EXPECT_EQ(opening.selected, fast);
     EXPECT_EQ(opening.cursor, fast);
@@ -292,17 +351,17 @@ TEST_F(CanWindowTest, OpensOnTheRecommendedSettingOnEitherPage)
     Gtk::TreeModel::Path first, last;
     ASSERT_TRUE(canView().get_visible_range(first, last));
     EXPECT_TRUE(opening.top == fast || last[0] == rows - 1) << opening.top;
-    EXPECT_EQ(displays(), (Displays{"00000000", "01000100", "00111110", "0x00", "0x44", "0x3E", ""}));
+    EXPECT_EQ(displays(), (Displays{"00000000", "01101100", "00110110", "0x00", "0x6C", "0x36", ""}));
 
     // Bold in every sort order, until the next search.
     canView().get_column(6)->clicked();
     pump();
     opening = openingOf(canView());
-    EXPECT_EQ(opening.boldRows, std::vector<int>{rowOf(0, 2, 7, 3)});
-    EXPECT_EQ(opening.selected, rowOf(0, 2, 7, 3));
+    EXPECT_EQ(opening.boldRows, std::vector<int>{rowOf(0, 6, 3, 3)});
+    EXPECT_EQ(opening.selected, rowOf(0, 6, 3, 3));
     canView().get_column(0)->clicked();
     pump();
-    EXPECT_EQ(openingOf(canView()).boldRows, std::vector<int>{rowOf(0, 2, 7, 3)});
+    EXPECT_EQ(openingOf(canView()).boldRows, std::vector<int>{rowOf(0, 6, 3, 3)});
 }
 
 TEST_F(CanWindowTest, SaysWhyTheTableIsEmpty)
@@ -356,10 +415,9 @@ TEST_F(GermanCanWindowTest, SamplePointAndTimingLineInGermanNotation)
     calculate(window, "16.000.000", "9600", "500");
     EXPECT_EQ(cellText(canView(), 0, 6), "62,500000");
     selectRow(canView(), rowOf(2, 1, 5, 1));
-    setSjw(3);
     EXPECT_EQ(widget<Gtk::Label>(window, "label_timing").get_text(),
               "484,848 kbit/s · Abtastpunkt 81,8 % (11 tq)\nOszillatortoleranz ±0,71 %\n"
-              "SJW länger als PHS2");
+              "Ratenfehler größer als die Oszillatortoleranz: nur mit Knoten desselben Takts");
 }
 
 TEST_F(GermanCanWindowTest, TheKbitHintInGermanNotation)
@@ -368,9 +426,9 @@ TEST_F(GermanCanWindowTest, TheKbitHintInGermanNotation)
     EXPECT_EQ(widget<Gtk::Label>(window, "label_timing").get_text(),
               "Keine CAN-Einstellung innerhalb von 5 %\nCAN-Baud in kbit/s, z. B. 83,334");
     calculate(window, "16.000.000", "9600", "500");
-    EXPECT_EQ(openingOf(canView()).boldRows, std::vector<int>{rowOf(1, 4, 7, 1)});
+    EXPECT_EQ(openingOf(canView()).boldRows, std::vector<int>{rowOf(1, 7, 4, 1)});
     EXPECT_EQ(widget<Gtk::Label>(window, "label_timing").get_text(),
-              "500 kbit/s · Abtastpunkt 87,5 % (16 tq)\nOszillatortoleranz ±0,31 %");
+              "500 kbit/s · Abtastpunkt 87,5 % (16 tq)\nOszillatortoleranz ±0,49 %");
 }
 
 } // namespace

@@ -4,11 +4,13 @@
 #include "calc/can_recommend.h"
 #include "calc/can_registers.h"
 #include "calc/can_search.h"
+#include "calc/can_timing.h"
 #include "calc/result_order.h"
 #include "calc/uart_search.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -98,16 +100,22 @@ TEST(Cli, CsvHoldsTheCoresRowsExactly)
     const struct {
         double fcpu, can;
         const char *fcpuText, *canText;
+        std::vector<std::string> overrides;
+        int sjw;           // -1: each row's own
+        int oversampling;  // -1: each row's own
     } cases[] = {
-        {16000000, 500, "16000000", "500"},
-        {16000000, 125, "16000000", "125"},
-        {-16000000, -500, "-16000000", "-500"},
-        {12000000, 333.3, "12000000", "333.3"},
+        {16000000, 500, "16000000", "500", {}, -1, -1},
+        {16000000, 125, "16000000", "125", {}, -1, -1},
+        {-16000000, -500, "-16000000", "-500", {}, -1, -1},
+        {12000000, 333.3, "12000000", "333.3", {"--sjw", "2", "--no-oversampling"}, 2, 0},
+        // Three samples for every row: the BRP 0 rows have no bytes then.
+        {16000000, 1000, "16000000", "1000", {"--oversampling"}, -1, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.fcpuText << " / " << c.canText);
-        const Result result = run({"can", c.fcpuText, c.canText, "--format", "csv", "--sjw", "2",
-                                   "--no-oversampling"});
+        std::vector<std::string> args{"can", c.fcpuText, c.canText, "--format", "csv"};
+        args.insert(args.end(), c.overrides.begin(), c.overrides.end());
+        const Result result = run(args);
         ASSERT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.err, "");
         std::vector<CanCandidate> rows = searchCan(c.fcpu, c.can);
@@ -116,25 +124,58 @@ TEST(Cli, CsvHoldsTheCoresRowsExactly)
         const std::vector<std::string> shown = lines(result.out);
         ASSERT_EQ(shown.size(), rows.size() + 1);
         EXPECT_EQ(shown[0], "brp,prs,phs1,phs2,rate_kbit,error_percent,sample_point_percent,"
-                            "encodable,recommended,canbt1,canbt2,canbt3\r");
+                            "encodable,recommended,sjw,smp,tolerance_percent,canbt1,canbt2,"
+                            "canbt3\r");
+        int withoutBytes = 0;
         for (std::size_t i = 0; i < rows.size(); ++i) {
             ASSERT_EQ(shown[i + 1].back(), '\r') << "RFC 4180 records end in CRLF";
             const std::vector<std::string> cells =
                 split(shown[i + 1].substr(0, shown[i + 1].size() - 1), ',');
-            ASSERT_EQ(cells.size(), 12u) << shown[i + 1];
+            ASSERT_EQ(cells.size(), 15u) << shown[i + 1];
             const CanCandidate& row = rows[i];
             EXPECT_EQ(std::stoi(cells[0]), row.brp);
             EXPECT_EQ(std::stoi(cells[3]), row.phs2);
             EXPECT_EQ(std::strtod(cells[4].c_str(), nullptr), row.baud) << cells[4];
             EXPECT_EQ(std::strtod(cells[5].c_str(), nullptr), row.error) << cells[5];
             EXPECT_EQ(std::strtod(cells[6].c_str(), nullptr), row.samplePoint);
-            const auto registers =
-                encodeCanRegisters(row.brp, row.prs, row.phs1, row.phs2, 2, false);
-            EXPECT_EQ(cells[7], registers ? "1" : "0");
+            const int sjw = c.sjw >= 0 ? c.sjw : chosenSjw(row);
+            const bool oversampling =
+                c.oversampling >= 0 ? c.oversampling == 1 : chosenOversampling(row, c.can);
             EXPECT_EQ(cells[8], std::ptrdiff_t(i) == recommended ? "1" : "0");
-            EXPECT_EQ(cells[11], registers ? toHex(registers->canbt3) : "");
+            EXPECT_EQ(std::stoi(cells[9]), sjw);
+            EXPECT_EQ(std::stoi(cells[10]), oversampling ? 1 : 0);
+            EXPECT_EQ(std::strtod(cells[11].c_str(), nullptr),
+                      100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, sjw));
+            // Bytes exactly where the window's message line would be empty.
+            const bool encodable =
+                canRegisterMessage(canRegisterFault(row, sjw, oversampling)).empty();
+            withoutBytes += !encodable;
+            EXPECT_EQ(cells[7], encodable ? "1" : "0");
+            const auto registers = encodeCanRegisters(row, sjw, oversampling);
+            EXPECT_EQ(cells[12], encodable ? toHex(registers->canbt1) : "");
+            EXPECT_EQ(cells[14], encodable ? toHex(registers->canbt3) : "");
         }
+        if (c.oversampling == 1)
+            EXPECT_EQ(withoutBytes, 25) << "the BRP 0 rows";
     }
+}
+
+TEST(Cli, SettingsWithTheSameDividerKeepTheirSearchOrder)
+{
+    // 16 MHz / 500 kbit/s: 27 exact settings, in BRP, PRS, PHS1, PHS2 order.
+    const std::vector<std::string> shown =
+        lines(run({"can", "16000000", "500", "--format", "csv"}).out);
+    std::vector<std::string> exact;
+    for (std::size_t i = 1; i < shown.size(); ++i)
+        if (split(shown[i], ',')[5] == "0")
+            exact.push_back(shown[i].substr(0, shown[i].find(",500")));
+    ASSERT_EQ(exact.size(), 27u);
+    EXPECT_TRUE(std::is_sorted(exact.begin(), exact.end(), [](const auto& a, const auto& b) {
+        const auto x = split(a, ','), y = split(b, ',');
+        return std::vector<int>{std::stoi(x[0]), std::stoi(x[1]), std::stoi(x[2]), std::stoi(x[3])}
+               < std::vector<int>{std::stoi(y[0]), std::stoi(y[1]), std::stoi(y[2]),
+                                  std::stoi(y[3])};
+    }));
 }
 
 TEST(Cli, TextIsTheWindowsTableAndJsonItsNumbers)
@@ -154,9 +195,11 @@ TEST(Cli, TextIsTheWindowsTableAndJsonItsNumbers)
     result = run({"can", "16000000", "1000", "--best", "--format", "json"});
     ASSERT_EQ(result.status, 0);
     EXPECT_EQ(result.out,
-              "[\n  {\"brp\": 0, \"prs\": 2, \"phs1\": 7, \"phs2\": 3, \"rate_kbit\": 1000, "
+              "[\n  {\"brp\": 0, \"prs\": 6, \"phs1\": 3, \"phs2\": 3, \"rate_kbit\": 1000, "
               "\"error_percent\": 0, \"sample_point_percent\": 75, \"encodable\": true, "
-              "\"recommended\": true, \"canbt1\": 0, \"canbt2\": 4, \"canbt3\": 63}\n]\n");
+              "\"recommended\": true, \"sjw\": 3, \"smp\": 0, "
+              "\"tolerance_percent\": 0.98039215686274506, \"canbt1\": 0, \"canbt2\": 108, "
+              "\"canbt3\": 54}\n]\n");
 
     // Every candidate, BTR 0 with an infinite rate: JSON has no infinity.
     result = run({"uart", "-16000000", "-9600", "--format", "json"});
@@ -167,24 +210,85 @@ TEST(Cli, TextIsTheWindowsTableAndJsonItsNumbers)
 
     result = run({"can", "16000000", "500", "--best"});
     EXPECT_EQ(result.out, "BRP\tPRS\tPHS1\tPHS2\tBAUD\tFehler[%]\tAbtastpunkt[%]\n"
-                          "1\t4\t7\t1\t500.000000\t0.000000\t87.500000\n");
+                          "1\t7\t4\t1\t500.000000\t0.000000\t87.500000\n");
 }
 
 TEST(Cli, CWritesTheRecommendedSettingAsTheWindowCopiesIt)
 {
     Result result = run({"can", "16000000", "500", "--format", "c"});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, "/* 16000000 Hz, 500 kbit/s, Abtastpunkt 87.5 %, 16 tq, SJW 1 tq, "
-                          "dreifach abgetastet */\nCANBT1 = 0x02;\nCANBT2 = 0x08;\nCANBT3 = 0x1F;\n");
-    // BRP 0 cannot sample three times.
-    result = run({"can", "16000000", "1000", "--format", "c"});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "varnolt-calc: Fehler: Oversampling nur bei BRP>0\n");
-    result = run({"can", "16000000", "1000", "--format", "c", "--no-oversampling", "--sjw", "3"});
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, "/* 16000000 Hz, 500 kbit/s, Abtastpunkt 87.5 %, 16 tq, SJW 2 tq, "
+                          "einfach abgetastet */\nCANBT1 = 0x02;\nCANBT2 = 0x2E;\nCANBT3 = 0x18;\n");
+    result = run({"can", "16000000", "125", "--format", "c"});
+    EXPECT_EQ(result.out, "/* 16000000 Hz, 125 kbit/s, Abtastpunkt 87.5 %, 16 tq, SJW 2 tq, "
+                          "dreifach abgetastet */\nCANBT1 = 0x0E;\nCANBT2 = 0x2E;\nCANBT3 = 0x19;\n");
+    result = run({"can", "16000000", "1000", "--format", "c", "--sjw", "1"});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, "/* 16000000 Hz, 1000 kbit/s, Abtastpunkt 75.0 %, 16 tq, SJW 4 tq, "
-                          "einfach abgetastet */\nCANBT1 = 0x00;\nCANBT2 = 0x64;\nCANBT3 = 0x3E;\n");
+    EXPECT_EQ(result.out, "/* 16000000 Hz, 1000 kbit/s, Abtastpunkt 75.0 %, 16 tq, SJW 2 tq, "
+                          "einfach abgetastet */\nCANBT1 = 0x00;\nCANBT2 = 0x2C;\nCANBT3 = 0x36;\n");
+
+    // Overrides the recommended setting cannot take: exit 1 with the
+    // window's message, for --best, c and h alike.
+    for (const char* format : {"c", "h", "text"}) {
+        SCOPED_TRACE(format);
+        std::vector<std::string> args{"can", "16000000", "1000", "--format", format, "--best"};
+        args.push_back("--oversampling");  // BRP 0 cannot sample three times
+        result = run(args);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "varnolt-calc: Fehler: Oversampling nur bei BRP>0\n");
+        result = run({"can", "16000000", "500", "--format", format, "--best", "--sjw", "3"});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "varnolt-calc: Fehler: SJW länger als PHS2\n");
+    }
+}
+
+TEST(Cli, WarnsOfARateErrorTheBusWillNotTake)
+{
+    for (const char* format : {"c", "h", "csv"}) {
+        const Result result = run({"can", "14745600", "250", "--best", "--format", format});
+        EXPECT_EQ(result.status, 0) << format;
+        EXPECT_NE(result.out, "") << format;
+        EXPECT_EQ(result.err, "varnolt-calc: Ratenfehler größer als die Oszillatortoleranz: nur "
+                              "mit Knoten desselben Takts\n")
+            << format;
+    }
+    // The whole table is no choice, so nothing to warn of.
+    EXPECT_EQ(run({"can", "14745600", "250", "--format", "csv"}).err, "");
+}
+
+// A header file that includes the output, compiled by the C compiler.
+void expectCompiles(const std::string& header, const std::string& use)
+{
+    char folder[] = "/tmp/varnolt-header-XXXXXX";
+    ASSERT_TRUE(mkdtemp(folder));
+    const std::string dir = folder;
+    FILE* file = std::fopen((dir + "/can_timing.h").c_str(), "w");
+    std::fputs(header.c_str(), file);
+    std::fclose(file);
+    file = std::fopen((dir + "/use.c").c_str(), "w");
+    std::fprintf(file, "#include \"can_timing.h\"\n#include \"can_timing.h\"\n%s\n", use.c_str());
+    std::fclose(file);
+    const std::string command = "cc -Wall -Werror -c -o " + dir + "/use.o " + dir + "/use.c";
+    EXPECT_EQ(std::system(command.c_str()), 0) << header;
+    std::system(("rm -rf " + dir).c_str());
+}
+
+TEST(Cli, HWritesAHeaderABuildIncludes)
+{
+    Result result = run({"can", "16000000", "500", "--format", "h"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "/* 16000000 Hz, 500 kbit/s, Abtastpunkt 87.5 %, 16 tq, SJW 2 tq, "
+                          "einfach abgetastet */\n#ifndef CANBT_H\n#define CANBT_H\n"
+                          "#define CANBT1_VALUE 0x02\n#define CANBT2_VALUE 0x2E\n"
+                          "#define CANBT3_VALUE 0x18\n#endif\n");
+    expectCompiles(result.out, "unsigned char bytes[] = {CANBT1_VALUE, CANBT2_VALUE, CANBT3_VALUE};");
+    result = run({"can", "8000000", "1000", "--format", "h", "--name", "CAN0_BT"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    expectCompiles(result.out, "int x = CAN0_BT1_VALUE + CAN0_BT2_VALUE + CAN0_BT3_VALUE;");
+    EXPECT_NE(result.out.find("#define CAN0_BT2_VALUE 0x24\n"), std::string::npos);
 }
 
 TEST(Cli, ReadsNumbersInTheLocalesNotation)
@@ -192,7 +296,7 @@ TEST(Cli, ReadsNumbersInTheLocalesNotation)
     const Result german =
         run({"can", "16.000.000", "500", "--best"}, {"LC_ALL=de_DE.UTF-8"});
     ASSERT_EQ(german.status, 0) << german.err;
-    EXPECT_EQ(lines(german.out)[1], "1\t4\t7\t1\t500,000000\t0,000000\t87,500000");
+    EXPECT_EQ(lines(german.out)[1], "1\t7\t4\t1\t500,000000\t0,000000\t87,500000");
     const Result csv = run({"uart", "16.000.000", "9600,5", "--format", "csv", "--best"},
                            {"LC_ALL=de_DE.UTF-8"});
     ASSERT_EQ(csv.status, 0) << csv.err;
@@ -210,6 +314,14 @@ TEST(Cli, ExitStatusesAndMessages)
         {{"can", "16000000", "5"}, 1, "varnolt-calc: Keine CAN-Einstellung innerhalb von 5 %\n"},
         {{"can", "16000000", "500000", "--best"}, 1,
          "varnolt-calc: Keine CAN-Einstellung innerhalb von 5 %; CAN-Baud in kbit/s, z. B. 500\n"},
+        // 1000 kbit/s is a CAN rate, not bit/s typed for kbit/s.
+        {{"can", "1000", "1000"}, 1, "varnolt-calc: Keine CAN-Einstellung innerhalb von 5 %\n"},
+        {{"can", "16000000", "500", "--format", "h", "--name", "CAN-BT"}, 2,
+         "varnolt-calc: --name CAN-BT: kein C-Bezeichner\n"},
+        {{"can", "16000000", "500", "--format", "c", "--name", "CAN"}, 2,
+         "varnolt-calc: --name gilt nur für --format h\n"},
+        {{"uart", "16000000", "9600", "--sjw", "0"}, 2,
+         "varnolt-calc: --sjw und --oversampling gelten nur für can\n"},
         {{"uart", "16000000", "0"}, 1, "varnolt-calc: Keine UART-Einstellung innerhalb von 5 %\n"},
         {{"can", "16 MHz", "500"}, 2, "varnolt-calc: TAKT \"16 MHz\" ist keine Zahl\n"},
         {{"uart", "16000000", "fast"}, 2, "varnolt-calc: RATE \"fast\" ist keine Zahl\n"},
@@ -260,7 +372,7 @@ TEST(Cli, AMissingLocaleCategoryLeavesTheOthersInForce)
     const Result messages = run({"can", "16.000.000", "500", "--best"},
                                 {"LC_ALL=", "LANG=de_DE.UTF-8", "LC_MESSAGES=xx_YY.UTF-8"});
     ASSERT_EQ(messages.status, 0) << messages.err;
-    EXPECT_EQ(lines(messages.out)[1], "1\t4\t7\t1\t500,000000\t0,000000\t87,500000");
+    EXPECT_EQ(lines(messages.out)[1], "1\t7\t4\t1\t500,000000\t0,000000\t87,500000");
 }
 
 } // namespace

@@ -306,7 +306,7 @@ TEST_F(DesktopTest, CtrlCCopiesTheSelectedRowAsShown)
 
     showCanPage();
     pressKey(canView(), GDK_KEY_c, GDK_CONTROL_MASK);  // the recommended setting
-    EXPECT_EQ(clipboard(), "1\t4\t7\t1\t500.000000\t0.000000\t87.500000");
+    EXPECT_EQ(clipboard(), "1\t7\t4\t1\t500.000000\t0.000000\t87.500000");
     selectRow(canView(), 0);
     pressKey(canView(), GDK_KEY_c, GDK_CONTROL_MASK);
     EXPECT_EQ(clipboard(), "1\t1\t6\t5\t500.000000\t0.000000\t62.500000");
@@ -319,23 +319,23 @@ TEST_F(DesktopTest, TheCanMenuCopiesTheRowAndTheRegistersAsC)
     rightClick(0);
     // The right click picked the row: its bytes are on show.
     EXPECT_EQ(canView().get_selection()->count_selected_rows(), 1);
-    EXPECT_EQ(widget<Gtk::Entry>(window, "entry12").get_text(), "0x5D");
+    EXPECT_EQ(widget<Gtk::Entry>(window, "entry12").get_text(), "0x5C");
     EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(canMenu())));
     EXPECT_TRUE(gtk_widget_get_sensitive(menuItem("Register als C kopieren")));
     choose("Register als C kopieren");
-    EXPECT_EQ(clipboard(), "/* 16000000 Hz, 500 kbit/s, Abtastpunkt 62.5 %, 16 tq, SJW 1 tq, "
-                           "dreifach abgetastet */\n"
-                           "CANBT1 = 0x02;\nCANBT2 = 0x02;\nCANBT3 = 0x5D;\n");
+    EXPECT_EQ(clipboard(), "/* 16000000 Hz, 500 kbit/s, Abtastpunkt 62.5 %, 16 tq, SJW 4 tq, "
+                           "einfach abgetastet */\n"
+                           "CANBT1 = 0x02;\nCANBT2 = 0x62;\nCANBT3 = 0x5C;\n");
     EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(canMenu())));
 
     // With the current SJW and Oversampling, as the displays show them.
-    widget<Gtk::SpinButton>(window, "spinbutton1").set_value(3);
-    widget<Gtk::CheckButton>(window, "checkbutton1").set_active(false);
+    widget<Gtk::SpinButton>(window, "spinbutton1").set_value(2);
+    widget<Gtk::CheckButton>(window, "checkbutton1").set_active(true);
     rightClick(1);  // BRP 1, PRS 1, PHS1 7, PHS2 4
     choose("Register als C kopieren");
-    EXPECT_EQ(clipboard(), "/* 16000000 Hz, 500 kbit/s, Abtastpunkt 68.8 %, 16 tq, SJW 4 tq, "
-                           "einfach abgetastet */\n"
-                           "CANBT1 = 0x02;\nCANBT2 = 0x62;\nCANBT3 = 0x4E;\n");
+    EXPECT_EQ(clipboard(), "/* 16000000 Hz, 500 kbit/s, Abtastpunkt 68.8 %, 16 tq, SJW 3 tq, "
+                           "dreifach abgetastet */\n"
+                           "CANBT1 = 0x02;\nCANBT2 = 0x42;\nCANBT3 = 0x4F;\n");
     rightClick(1);
     choose("Zeile kopieren");
     EXPECT_EQ(clipboard(), "1\t1\t7\t4\t500.000000\t0.000000\t68.750000");
@@ -346,6 +346,13 @@ TEST_F(DesktopTest, TheCanMenuCopiesTheRowAndTheRegistersAsC)
     EXPECT_TRUE(gtk_widget_get_sensitive(menuItem("Zeile kopieren")));
     gtk_menu_popdown(canMenu());
     pump();
+    // Nor a jump longer than phase 2.
+    widget<Gtk::SpinButton>(window, "spinbutton1").set_value(3);
+    rightClick(22);  // BRP 1, PRS 7, PHS1 4, PHS2 1
+    EXPECT_EQ(widget<Gtk::Label>(window, "label1").get_text(), "Fehler: SJW länger als PHS2");
+    EXPECT_FALSE(gtk_widget_get_sensitive(menuItem("Register als C kopieren")));
+    choose("Register als C kopieren");
+    EXPECT_EQ(clipboard(), "1\t1\t7\t4\t500.000000\t0.000000\t68.750000");
 }
 
 TEST_F(DesktopTest, NoRegistersToCopyWhereTheWindowShowsAnError)
@@ -353,6 +360,8 @@ TEST_F(DesktopTest, NoRegistersToCopyWhereTheWindowShowsAnError)
     calculate(window, "16000000", "9600", "1000");
     showCanPage();
     // BRP 0 samples once only: with Oversampling ticked the bytes are wrong.
+    widget<Gtk::CheckButton>(window, "checkbutton1").set_active(true);
+    pump();
     rightClick(0);  // BRP 0, PRS 1, PHS1 6, PHS2 5
     EXPECT_EQ(widget<Gtk::Label>(window, "label1").get_text(), "Fehler: Oversampling nur bei BRP>0");
     EXPECT_FALSE(gtk_widget_get_sensitive(menuItem("Register als C kopieren")));
@@ -363,9 +372,9 @@ TEST_F(DesktopTest, NoRegistersToCopyWhereTheWindowShowsAnError)
     rightClick(0);
     EXPECT_TRUE(gtk_widget_get_sensitive(menuItem("Register als C kopieren")));
     choose("Register als C kopieren");
-    EXPECT_EQ(clipboard(), "/* 16000000 Hz, 1000 kbit/s, Abtastpunkt 62.5 %, 16 tq, SJW 1 tq, "
+    EXPECT_EQ(clipboard(), "/* 16000000 Hz, 1000 kbit/s, Abtastpunkt 62.5 %, 16 tq, SJW 4 tq, "
                            "einfach abgetastet */\n"
-                           "CANBT1 = 0x00;\nCANBT2 = 0x02;\nCANBT3 = 0x5C;\n");
+                           "CANBT1 = 0x00;\nCANBT2 = 0x62;\nCANBT3 = 0x5C;\n");
 }
 
 TEST_F(DesktopTest, TheUartMenuCopiesTheRow)
@@ -404,9 +413,9 @@ TEST_F(DesktopTest, ShiftF10OpensTheCanMenuAtTheCursorRow)
     pressKey(canView(), GDK_KEY_Menu);
     ASSERT_TRUE(gtk_widget_get_visible(GTK_WIDGET(canMenu())));
     choose("Register als C kopieren");
-    EXPECT_EQ(clipboard(), "/* 16000000 Hz, 500 kbit/s, Abtastpunkt 62.5 %, 16 tq, SJW 1 tq, "
-                           "dreifach abgetastet */\n"
-                           "CANBT1 = 0x02;\nCANBT2 = 0x02;\nCANBT3 = 0x5D;\n");
+    EXPECT_EQ(clipboard(), "/* 16000000 Hz, 500 kbit/s, Abtastpunkt 62.5 %, 16 tq, SJW 4 tq, "
+                           "einfach abgetastet */\n"
+                           "CANBT1 = 0x02;\nCANBT2 = 0x62;\nCANBT3 = 0x5C;\n");
 }
 
 } // namespace

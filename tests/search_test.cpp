@@ -1,4 +1,5 @@
 #include "calc/can_search.h"
+#include "calc/rate_match.h"
 #include "calc/uart_search.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,53 @@ TEST(UartSearch, FindsTheCandidatesOfATypicalClock)
     EXPECT_EQ(most->error, 100 - (16000000.0 / 1584 / 9600) * 100);
 }
 
+// min(a, b) / max(a, b) > 19 / 20 on signed values, decided on the exact
+// quotient: positive operands as integer mantissas times powers of two.
+bool exactlyClose(double a, double b)
+{
+    const double low = std::min(a, b), high = std::max(a, b);
+    if (std::isnan(a) || std::isnan(b) || (std::isinf(low) && std::isinf(high)) || high == 0)
+        return false;
+    if (high < 0)
+        return true;  // both negative: the quotient is at least 1
+    if (low <= 0 || std::isinf(high))
+        return false;
+    int lowExponent = 0, highExponent = 0;
+    const auto lowMantissa =
+        static_cast<std::uint64_t>(std::ldexp(std::frexp(low, &lowExponent), 53));
+    const auto highMantissa =
+        static_cast<std::uint64_t>(std::ldexp(std::frexp(high, &highExponent), 53));
+    // low <= high: the exponents differ by 0 or more; from 2 on the quotient
+    // is below a half.
+    const int shift = highExponent - lowExponent;
+    return shift < 2 && 20 * lowMantissa > (19 * highMantissa << shift);
+}
+
+TEST(RateMatch, DecidesTheBoundOnTheExactQuotient)
+{
+    const struct {
+        double rate, wanted;
+        bool close;
+    } cases[] = {
+        {95, 100, false},
+        {std::nextafter(95.0, 96.0), 100, true},
+        {100 / 0.95, 100, false},  // 105.263... rounds up: just outside
+        // The quotient rounds to 0.95 but lies 7e-18 above it.
+        {16316843.0 / (60 * 2593), 99.633634464584134, true},
+        {-95, -100, true},
+        {-kInf, -9600, true},
+        {kInf, 9600, false},
+        {kInf, kInf, false},
+        {0, 0, false},
+        {-1, 1, false},
+        {kNan, 1, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(closeEnough(c.rate, c.wanted), c.close) << c.rate << " / " << c.wanted;
+        EXPECT_EQ(exactlyClose(c.rate, c.wanted), c.close) << c.rate << " / " << c.wanted;
+    }
+}
+
 // Every (BTR, BRR) pair tried, as the search is defined.
 std::vector<UartCandidate> everyPairTried(double fcpu, double uart)
 {
@@ -49,8 +97,7 @@ std::vector<UartCandidate> everyPairTried(double fcpu, double uart)
     for (int btr = 0; btr < kUartBtrCount; ++btr)
         for (int brr = 0; brr < kUartBrrCount; ++brr) {
             const double rate = fcpu / static_cast<double>(btr * (brr + 1));
-            const double low = std::min(rate, uart), high = std::max(rate, uart);
-            if (!std::isnan(rate) && !std::isnan(uart) && low / high > 0.95)
+            if (exactlyClose(rate, uart))
                 rows.push_back({btr, brr, rate, 100 - (rate / uart) * 100});
         }
     return rows;
@@ -160,6 +207,28 @@ TEST(CanSearch, CountsAndErrorRanges)
     const auto megabit = searchCan(16000000, 1000);
     EXPECT_EQ(std::count_if(megabit.begin(), megabit.end(), [](auto& r) { return r.brp == 0; }), 25);
     EXPECT_EQ(std::count_if(megabit.begin(), megabit.end(), [](auto& r) { return r.brp == 1; }), 2);
+}
+
+TEST(CanSearch, SettingsWithTheSameDividerHaveTheSameFigures)
+{
+    for (const auto& [fcpu, can] : {std::pair{16000000.0, 500.0}, {14745600.0, 250.0},
+                                    {12000000.0, 333.3}, {1000000.0, 95.0}}) {
+        SCOPED_TRACE(testing::Message() << fcpu << " / " << can);
+        const auto rows = searchCan(fcpu, can);
+        ASSERT_FALSE(rows.empty());
+        for (const auto& row : rows) {
+            const int clocks = (row.brp + 1) * (4 + row.prs + row.phs1 + row.phs2);
+            EXPECT_EQ(row.baud, fcpu / (clocks * 1000));
+            // Within 1e-12 of the rate worked out through the time quantum.
+            const double tq = (row.brp + 1) / (fcpu / 1000000);
+            EXPECT_NEAR(row.baud, 1000 / (tq * (4 + row.prs + row.phs1 + row.phs2)),
+                        1e-12 * row.baud);
+        }
+    }
+    // 950000 Hz / 100 kbit/s: its only candidates (10 tq at BRP 0 and
+    // PHS2 ≤ PHS1) give exactly 95 kbit/s, 95 % of the wanted rate, which the
+    // rule does not let in.
+    EXPECT_TRUE(searchCan(950000, 100).empty());
 }
 
 TEST(CanSearch, DegenerateInputs)

@@ -148,32 +148,53 @@ TEST_F(WindowTest, CalculateFillsTheUartTableInErrorOrder)
     EXPECT_EQ(cellText(uartView(), 0, 3), "-5.218855");
 }
 
-TEST_F(WindowTest, ABadClockMakesCalculateDoNothing)
+// The six register displays, the message line and the timing lines.
+std::vector<std::string> canSide(Gtk::Widget& window)
 {
-    calculate(window, "16000000", "9600", "500");
-    const Glib::RefPtr<Gtk::TreeModel> uartModel = uartView().get_model();
-    const Glib::RefPtr<Gtk::TreeModel> canModel = canView().get_model();
-    for (const char* clock : {"", "abc", "16 MHz", "0x10", "1e"}) {
-        calculate(window, clock, "115200", "125");
-        EXPECT_EQ(uartView().get_model(), uartModel) << "'" << clock << "'";
-        EXPECT_EQ(canView().get_model(), canModel) << "'" << clock << "'";
-    }
-    EXPECT_EQ(shownRows(uartView()).size(), 813u);
+    std::vector<std::string> shown;
+    for (const char* name : {"entry7", "entry8", "entry9", "entry10", "entry11", "entry12"})
+        shown.push_back(widget<Gtk::Entry>(window, name).get_text());
+    for (const char* name : {"label1", "label_timing"})
+        shown.push_back(widget<Gtk::Label>(window, name).get_text());
+    return shown;
 }
 
-TEST_F(WindowTest, AnUnparsedRateKeepsOnlyItsOwnTable)
+TEST_F(WindowTest, ABadClockEmptiesBothTables)
+{
+    for (const char* clock : {"", "abc", "16 MHz", "0x10", "1e"}) {
+        calculate(window, "16000000", "9600", "500");
+        ASSERT_FALSE(shownRows(canView()).empty());
+        calculate(window, clock, "115200", "125");
+        EXPECT_TRUE(shownRows(uartView()).empty()) << "'" << clock << "'";
+        EXPECT_TRUE(shownRows(canView()).empty()) << "'" << clock << "'";
+        EXPECT_EQ(canSide(window), (std::vector<std::string>{"", "", "", "", "", "", "",
+                                                             "Frequenz ist keine Zahl"}))
+            << "'" << clock << "'";
+        // An empty model, not none: without one the toolkit hides the headers.
+        EXPECT_TRUE(uartView().get_model());
+        EXPECT_TRUE(canView().get_model());
+    }
+}
+
+TEST_F(WindowTest, AnUnparsedRateEmptiesOnlyItsOwnTable)
 {
     calculate(window, "16000000", "9600", "500");
-    const auto uartBefore = shownRows(uartView());
-    const auto canModel = canView().get_model();
-    calculate(window, "16000000", "", "1000");
-    EXPECT_EQ(shownRows(uartView()), uartBefore);
-    EXPECT_NE(canView().get_model(), canModel);
+    const auto canBefore = shownRows(canView());
+    calculate(window, "16000000", "", "500");
+    EXPECT_TRUE(shownRows(uartView()).empty());
+    EXPECT_EQ(shownRows(canView()), canBefore);
 
-    const auto uartModel = uartView().get_model();
-    calculate(window, "16000000", "9600", "kbit");
-    EXPECT_NE(uartView().get_model(), uartModel);
-    EXPECT_EQ(shownRows(uartView()), uartBefore);
+    calculate(window, "12000000", "9600", "kbit");
+    EXPECT_EQ(shownRows(uartView()).size(), searchUart(12000000, 9600).size());
+    EXPECT_TRUE(shownRows(canView()).empty());
+    EXPECT_EQ(canSide(window), (std::vector<std::string>{"", "", "", "", "", "", "",
+                                                         "CAN-Baud ist keine Zahl"}));
+    // An empty CAN field after a search for another clock: nothing of the
+    // old clock's setting is left to copy.
+    calculate(window, "16000000", "115200", "250");
+    calculate(window, "12000000", "115200", "");
+    EXPECT_TRUE(shownRows(canView()).empty());
+    EXPECT_EQ(canSide(window)[0], "");
 }
 
 TEST_F(WindowTest, InfinityAndNanClocksEmptyBothTables)
@@ -360,7 +381,12 @@ TEST_F(GermanWindowTest, ReadsAndShowsNumbersTheGermanWay)
     EXPECT_EQ(shownRows(canView()).size(), 36u);
 
     calculate(window, "16000000,5.0", "9600", "500");  // "." only groups digits
-    EXPECT_EQ(shownRows(uartView()).size(), 813u);
+    EXPECT_TRUE(shownRows(uartView()).empty());
+    EXPECT_EQ(widget<Gtk::Label>(window, "label_timing").get_text(), "Frequenz ist keine Zahl");
+    // As "16,000,000" typed in English notation.
+    calculate(window, "16.000.000", "9600", "500");
+    calculate(window, "16,000,000", "9600", "500");
+    EXPECT_TRUE(shownRows(canView()).empty());
 }
 
 } // namespace
