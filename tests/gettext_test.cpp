@@ -10,11 +10,15 @@
 
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
+#include <gtkmm/box.h>
+#include <gtkmm/checkbutton.h>
 #include <gtkmm/label.h>
+#include <gtkmm/spinbutton.h>
 
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <libintl.h>
 
 namespace {
@@ -104,6 +108,69 @@ TEST_F(Gettext, EnglishUnderAnEnglishLocaleGermanElsewhere)
         EXPECT_EQ(texts.uartLabel, c.expected.uartLabel);
         EXPECT_EQ(texts.errorTitle, c.expected.errorTitle);
         EXPECT_EQ(texts.timing, c.expected.timing);
+    }
+}
+
+// Where the label's text would be cut: wider or taller than what it is
+// given, or reaching out of the pane's left side.
+void expectShownInFull(MainWindow& window, const char* name, const std::string& step)
+{
+    auto& label = widget<Gtk::Label>(window, name);
+    int width = 0, height = 0;
+    label.get_layout()->get_pixel_size(width, height);
+    const Gtk::Allocation shown = label.get_allocation();
+    const Gtk::Allocation pane = widget<Gtk::VBox>(window, "vbox2").get_allocation();
+    EXPECT_LE(width, shown.get_width()) << step << ": " << label.get_text();
+    EXPECT_LE(height, shown.get_height()) << step << ": " << label.get_text();
+    EXPECT_LE(shown.get_x() + shown.get_width(), pane.get_x() + pane.get_width()) << step;
+    EXPECT_LE(window.get_allocation().get_width(), MainWindow::kDefaultWidth) << step;
+}
+
+TEST_F(Gettext, EveryMessageShowsInFullInBothLanguages)
+{
+    useCatalogue(VARNOLT_CATALOGUE_DIR);
+    for (const char* language : {"de_DE.UTF-8", "en_US.UTF-8"}) {
+        ASSERT_TRUE(locale.use(language));
+        MainWindow window;
+        pump();
+        auto& sjw = widget<Gtk::SpinButton>(window, "spinbutton1");
+        auto& oversampling = widget<Gtk::CheckButton>(window, "checkbutton1");
+        auto& canView = widget<Gtk::TreeView>(window, "treeview2");
+        // Each step leaves another text in the message line or the timing
+        // lines; the first is the search after which a message was cut.
+        const std::pair<const char*, std::function<void()>> steps[] = {
+            {"16.000.000 / 500", [&] { calculate(window, "16.000.000", "9600", "500"); }},
+            {"BRP 0 with Oversampling",
+             [&] {
+                 calculate(window, "8000000", "38400", "1000");
+                 oversampling.set_active(true);
+             }},
+            {"SJW longer than PHS2",
+             [&] {
+                 oversampling.set_active(false);
+                 sjw.set_value(3);
+             }},
+            {"a field above 7",
+             [&] {
+                 calculate(window, "16000000", "9600", "500");
+                 selectRow(canView, 24);
+             }},
+            {"rate error", [&] { calculate(window, "14745600", "115200", "250"); }},
+            {"bit/s for kbit/s", [&] { calculate(window, "16000000", "9600", "500000"); }},
+            {"CAN rate not a number", [&] { calculate(window, "16000000", "9600", "kbit"); }},
+            {"clock not a number", [&] { calculate(window, "16 MHz", "9600", "500"); }},
+        };
+        for (const auto& [step, action] : steps) {
+            action();
+            pump();
+            const std::string where = std::string(language) + ", " + step;
+            EXPECT_NE(widget<Gtk::Label>(window, "label1").get_text()
+                          + widget<Gtk::Label>(window, "label_timing").get_text(),
+                      "")
+                << where;
+            expectShownInFull(window, "label1", where);
+            expectShownInFull(window, "label_timing", where);
+        }
     }
 }
 

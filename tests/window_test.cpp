@@ -351,6 +351,36 @@ TEST_F(WindowTest, EachTableKeepsItsOwnSortState)
     expectSortedBy(shownRows(uartView()), 2, true);
 }
 
+TEST_F(WindowTest, AHeaderClickKeepsTheSelectedRowInSight)
+{
+    calculate(window, "16000000", "9600", "500");
+    const auto visible = [&] {
+        Gtk::TreeModel::Path first, last;
+        EXPECT_TRUE(uartView().get_visible_range(first, last));
+        return std::pair{first[0], last[0]};
+    };
+    // The row in view: wherever the sort puts it, the view follows.
+    selectRow(uartView(), 400);
+    const Row picked = shownRows(uartView())[400];
+    for (int column : {2, 2, 1, 0}) {
+        clickHeader(uartView(), column);
+        const int at = cursorRow(uartView());
+        ASSERT_EQ(shownRows(uartView())[at], picked);
+        const auto [first, last] = visible();
+        EXPECT_TRUE(first <= at && at <= last) << "column " << column << ": row " << at
+                                               << " not in " << first << ".." << last;
+    }
+    // A row scrolled out of sight stays out of sight: the view stays put.
+    Gtk::TreeModel::Path top;
+    top.push_back(0);
+    uartView().scroll_to_row(top, 0.0);
+    pump();
+    const int at = cursorRow(uartView());
+    ASSERT_GT(at, visible().second);
+    clickHeader(uartView(), 3);
+    EXPECT_EQ(topVisibleRow(uartView()), 0);
+}
+
 TEST_F(WindowTest, ClosingQuitsTheMainLoopAndKeepsTheWindow)
 {
     EXPECT_TRUE(quitsTheMainLoop([&] {
