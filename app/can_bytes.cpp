@@ -1,7 +1,8 @@
-// The CAN register displays of the main window and the timing line under
+// The CAN register displays of the main window and the timing lines under
 // them, fed from the CAN table's selected row, SJW and Oversampling.
 
 #include "app/main_window.h"
+#include "app/text/spin_text.h"
 #include "calc/can_recommend.h"
 #include "calc/can_registers.h"
 #include "calc/can_timing.h"
@@ -20,94 +21,95 @@ void showText(Gtk::Label& label, const std::string& text)
 
 } // namespace
 
-void MainWindow::calcCanBytes()
+void MainWindow::showCanRegisters()
 {
-    const CanCandidate* row = canTable.selectedRow();
+    const CanCandidate* row = canResults.selectedRow();
     if (!row)
         return;
     const int sjw = currentSjw();
-    const bool oversampling = checkbutton1.get_active();
+    const bool oversampling = oversamplingCheck.get_active();
     // The bytes stay on show beside a message, unless there are none.
     const std::optional<CanRegisters> registers = encodeCanRegisters(*row, sjw, oversampling);
 
-    showText(label1, canRegisterMessage(canRegisterFault(*row, sjw, oversampling)));
-    showText(label_timing, canTimingText(*row, sjw));
-    entry7.set_text(registers ? toBin(registers->canbt1) : "");
-    entry8.set_text(registers ? toBin(registers->canbt2) : "");
-    entry9.set_text(registers ? toBin(registers->canbt3) : "");
-    entry10.set_text(registers ? toHex(registers->canbt1) : "");
-    entry11.set_text(registers ? toHex(registers->canbt2) : "");
-    entry12.set_text(registers ? toHex(registers->canbt3) : "");
+    showText(messageLine, canRegisterMessage(canRegisterFault(*row, sjw, oversampling)));
+    showText(timingLines, canTimingText(*row, sjw));
+    canbt1Binary.set_text(registers ? toBin(registers->canbt1) : "");
+    canbt2Binary.set_text(registers ? toBin(registers->canbt2) : "");
+    canbt3Binary.set_text(registers ? toBin(registers->canbt3) : "");
+    canbt1Hex.set_text(registers ? toHex(registers->canbt1) : "");
+    canbt2Hex.set_text(registers ? toHex(registers->canbt2) : "");
+    canbt3Hex.set_text(registers ? toHex(registers->canbt3) : "");
 }
 
-void MainWindow::clearCanBytes(const std::string& why)
+void MainWindow::clearCanRegisters(const std::string& why)
 {
-    for (Gtk::Entry* display : {&entry7, &entry8, &entry9, &entry10, &entry11, &entry12})
+    for (Gtk::Entry* display :
+         {&canbt1Binary, &canbt2Binary, &canbt3Binary, &canbt1Hex, &canbt2Hex, &canbt3Hex})
         display->set_text("");
-    showText(label1, "");
-    showText(label_timing, why);
+    showText(messageLine, "");
+    showText(timingLines, why);
 }
 
 void MainWindow::followRowChoice(const CanCandidate& row)
 {
     followingRow = true;
     if (!sjwSetByUser)
-        spinbutton1.set_value(chosenSjw(row));
+        sjwSpin.set_value(chosenSjw(row));
     if (!oversamplingSetByUser)
-        checkbutton1.set_active(chosenOversampling(row, canTableRate));
+        oversamplingCheck.set_active(chosenOversampling(row, canTableRate));
     followingRow = false;
 }
 
 int MainWindow::currentSjw()
 {
-    return sjwFromSpinText(spinbutton1.get_text().raw(), spinbutton1.get_value_as_int());
+    return sjwFromSpinText(sjwSpin.get_text().raw(), sjwSpin.get_value_as_int());
 }
 
 std::optional<std::string> MainWindow::selectedCanSettingAsC()
 {
-    const CanCandidate* row = canTable.selectedRow();
+    const CanCandidate* row = canResults.selectedRow();
     if (!row)
         return std::nullopt;
-    return canSettingAsC(canTableFcpu, *row, currentSjw(), checkbutton1.get_active());
+    return canSettingAsC(canTableFcpu, *row, currentSjw(), oversamplingCheck.get_active());
 }
 
-void MainWindow::OnMenuitemCopyRegistersActivate()
+void MainWindow::onCopyRegisters()
 {
     if (const std::optional<std::string> code = selectedCanSettingAsC())
         Gtk::Clipboard::get()->set_text(*code);
 }
 
-void MainWindow::OnTreeview2CursorChanged()
+void MainWindow::onCanRowChanged()
 {
-    if (const CanCandidate* row = canTable.selectedRow())
+    if (const CanCandidate* row = canResults.selectedRow())
         followRowChoice(*row);
-    calcCanBytes();
+    showCanRegisters();
 }
 
-void MainWindow::OnSpinbutton1Changed()
+void MainWindow::onSjwChanged()
 {
     if (followingRow)
         return;  // the cursor handler shows the row once both are set
     sjwSetByUser = true;
-    calcCanBytes();
+    showCanRegisters();
 }
 
-void MainWindow::OnCheckbutton1Toggled()
+void MainWindow::onOversamplingToggled()
 {
     if (followingRow)
         return;
     oversamplingSetByUser = true;
-    calcCanBytes();
+    showCanRegisters();
 }
 
-void MainWindow::OnVbox2SizeAllocate(Gtk::Allocation& allocation)
+void MainWindow::onInputPaneAllocate(Gtk::Allocation& allocation)
 {
     // A wrapping label asks for the width it is given: it then lays its
     // text out to that width. Only a new width resizes, so this settles.
-    for (Gtk::Label* line : {&label1, &label_timing}) {
+    for (Gtk::Label* lines : {&messageLine, &timingLines}) {
         int width = 0, height = 0;
-        line->get_size_request(width, height);
+        lines->get_size_request(width, height);
         if (width != allocation.get_width())
-            line->set_size_request(allocation.get_width(), -1);
+            lines->set_size_request(allocation.get_width(), -1);
     }
 }

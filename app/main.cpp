@@ -1,6 +1,6 @@
-#include "main_class.h"
+#include "app/startup.h"
 
 int main(int argc, char** argv)
 {
-    return MainClass::Main(argc, argv);
+    return runWindow(argc, argv);
 }

@@ -50,65 +50,61 @@ void showParsed(Gtk::Entry& entry, bool parsed)
 } // namespace
 
 MainWindow::MainWindow()
-    : Gtk::Window(Gtk::WINDOW_TOPLEVEL), spinbutton1(newSjwSpinButton()),
-      uartTable(treeview1, uartTableColumns(), "menu_uart", "menuitem_uart_copy_row"),
-      canTable(treeview2, canTableColumns(), "menu_can", "menuitem_copy_row")
+    : Gtk::Window(Gtk::WINDOW_TOPLEVEL), sjwSpin(newSjwSpinButton()),
+      uartResults(uartView, uartTableColumns(), "menu_uart", "menuitem_uart_copy_row"),
+      canResults(canView, canTableColumns(), "menu_can", "menuitem_copy_row")
 {
-    Build();
+    build();
+    connectHandlers();
 }
 
-bool MainWindow::OnDeleteEvent(GdkEventAny*)
+bool MainWindow::onDelete(GdkEventAny*)
 {
     // Leave the window alone: the process ends when the main loop returns.
     Gtk::Main::quit();
     return true;
 }
 
-bool MainWindow::OnMainWindowKeyPressEvent(GdkEventKey* event)
+bool MainWindow::onKeyPress(GdkEventKey* event)
 {
     if (!isControlShortcut(event, GDK_KEY_q))
         return false;
-    return OnDeleteEvent(nullptr);  // as the close button does
+    return onDelete(nullptr);  // as the close button does
 }
 
-void MainWindow::OnButton1Clicked()
+void MainWindow::onCalculate()
 {
-    const auto clock = parseLocaleNumber(entry_fcpu.get_text().raw());
-    const auto uartRate = parseLocaleNumber(entry_uart.get_text().raw());
-    const auto canRate = parseLocaleNumber(entry_can.get_text().raw());
-    showParsed(entry_fcpu, clock.has_value());
-    showParsed(entry_uart, uartRate.has_value());
-    showParsed(entry_can, canRate.has_value());
+    const auto clock = parseLocaleNumber(clockEntry.get_text().raw());
+    const auto uartRate = parseLocaleNumber(uartEntry.get_text().raw());
+    const auto canRate = parseLocaleNumber(canEntry.get_text().raw());
+    showParsed(clockEntry, clock.has_value());
+    showParsed(uartEntry, uartRate.has_value());
+    showParsed(canEntry, canRate.has_value());
     // SJW and Oversampling follow the selected row again.
     sjwSetByUser = false;
     oversamplingSetByUser = false;
     // A table shows what the inputs as they stand give: nothing where an
     // input it needs cannot be read.
     if (!clock) {
-        uartTable.showNoRows();
-        canTable.showNoRows();
-        clearCanBytes(gettext("Frequenz ist keine Zahl"));
+        uartResults.showNoRows();
+        canResults.showNoRows();
+        clearCanRegisters(gettext("Frequenz ist keine Zahl"));
         return;
     }
-    fcpu = *clock;
-
-    if (uartRate) {
-        uart = *uartRate;
-        calcUart();
-    } else {
-        uartTable.showNoRows();
-    }
+    if (uartRate)
+        showUartSearch(*clock, *uartRate);
+    else
+        uartResults.showNoRows();
     if (canRate) {
-        can = *canRate;
-        calcCan();
+        showCanSearch(*clock, *canRate);
     } else {
-        canTable.showNoRows();
-        clearCanBytes(gettext("CAN-Baud ist keine Zahl"));
+        canResults.showNoRows();
+        clearCanRegisters(gettext("CAN-Baud ist keine Zahl"));
     }
 }
 
-void MainWindow::OnInputEntryChanged(Gtk::Entry* entry)
+void MainWindow::onInputEdited(Gtk::Entry* input)
 {
     // The warning was about the text as it was when "Berechnen" read it.
-    clearWarning(*entry);
+    clearWarning(*input);
 }

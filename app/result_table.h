@@ -1,9 +1,10 @@
 #pragma once
 
+#include "app/column_widths.h"
 #include "app/row_model.h"
-#include "calc/cell_text.h"
 
 #include <gtk/gtk.h>
+#include <gtkmm/cellrenderertext.h>
 #include <gtkmm/menu.h>
 #include <gtkmm/menuitem.h>
 #include <gtkmm/treeview.h>
@@ -30,7 +31,8 @@ enum class Shown {
 // One model column, in model order: its number is its place in the list.
 template <class Row>
 struct ResultColumn {
-    const char* title;  // the view column's title (Shown::Text only)
+    const char* key;    // names the column to the program
+    const char* title;  // the view column's title (Shown::Text only), untranslated
     Shown shown;
     GType type;  // G_TYPE_INT, G_TYPE_DOUBLE or G_TYPE_BOOLEAN
     // The cell's value for a row; opening tells whether it is the row the
@@ -45,77 +47,80 @@ public:
     ResultTableBase& operator=(const ResultTableBase&) = delete;
     ~ResultTableBase();
 
-    Gtk::TreeView& view() { return view_; }
-
     // Drops the table's rows: call it before a search makes new ones, so
     // that the old and the new rows never fill memory at once. Nothing is
     // drawn before the new rows are shown.
     void clear();
 
-    // The model column of the shown column with that title; -1 for none.
-    int modelColumn(const char* title) const;
+    // The model column with that key; -1 for none.
+    int modelColumn(const char* key) const;
 
     // The store index of the selected row; -1 for none.
     std::ptrdiff_t selectedIndex() const;
 
-    // Adds an item below "Zeile kopieren" to the context menu; sensitive()
-    // decides, each time the menu opens, whether it can be chosen.
-    void addMenuItem(Gtk::MenuItem& item, const char* name, std::function<bool()> sensitive);
+    // Adds an item with that label below "Zeile kopieren" to the context
+    // menu, which owns it; sensitive() decides, each time the menu opens,
+    // whether it can be chosen, and activate() runs when it is.
+    void addMenuItem(const char* label, const char* name, std::function<bool()> sensitive,
+                     std::function<void()> activate);
 
 protected:
     struct Column {
+        const char* key;
         const char* title;
         Shown shown;
         GType type;
     };
 
-    // Gives the view one view column per shown column, each sorting by its
-    // model column, and sets up the context menu (widget name menuName, its
-    // copy item copyItemName). Until its first search the view holds an
-    // empty model: without any model the toolkit shows no column headers.
-    // The view runs in fixed-height mode with fixed-width columns, so that
-    // it never measures every row of a large table.
+    // Gives the view one view column per shown column, with clickable
+    // headers that sort the table, and sets up the context menu (widget
+    // name menuName, its copy item copyItemName). Until its first search
+    // the view holds an empty model: without any model the toolkit shows
+    // no column headers. The view runs in fixed-height mode with
+    // fixed-width columns, so that it never measures every row of a large
+    // table.
     ResultTableBase(Gtk::TreeView& view, std::vector<Column> columns, const char* menuName,
                     const char* copyItemName);
 
-    std::vector<GType> types() const;
-    bool hasWeight() const;
-    GtkTreeModel* model() const { return model_; }
-
     bool searched_ = false;  // whether a search has filled the table yet
 
+    std::vector<GType> types() const;
+    const Glib::RefPtr<Gtk::TreeModel>& model() const { return model_; }
 
-    // Makes every view column as wide as the toolkit would make it after
-    // measuring every row: its widest cell text (in bold where rows are
-    // drawn bold), its header with the sort arrow.
+    // Makes the view columns wide enough for the shown columns' extents.
     void fitColumns(const std::vector<ColumnExtent>& extents);
 
-    // Shows a new model (taking its reference), scrolled so that the
-    // opening row is the top row (as near as the end allows), and selected
-    // with the cursor on it when select is set.
-    void attach(GtkTreeModel* model, std::ptrdiff_t opening, bool select);
+    // Shows a new model, scrolled so that the opening row is the top row
+    // (as near as the end allows), and selected with the cursor on it when
+    // select is set. Its rows are in the order they came in: no header
+    // shows a sort arrow.
+    void attach(Glib::RefPtr<Gtk::TreeModel> model, std::ptrdiff_t opening, bool select);
 
 private:
-    void ColumnClicked(Gtk::TreeViewColumn* column);
+    bool hasWeight() const;
+    void onHeaderClicked(Gtk::TreeViewColumn* column, int modelColumn);
     // Whether the selected row is in the visible part of the view.
     bool selectedRowInView();
-    bool OnViewKeyPressEvent(GdkEventKey* event);
-    bool OnViewButtonPressEvent(GdkEventButton* event);
-    bool OnViewPopupMenu();
+    bool onKeyPress(GdkEventKey* event);
+    bool onButtonPress(GdkEventButton* event);
+    bool onPopupMenu();
     void popupMenu(guint button, guint32 time, bool atCursor);
     void copySelectedRow();
 
     Gtk::TreeView& view_;
     std::vector<Column> columns_;
-    GtkTreeModel* model_ = nullptr;  // the view's model; the table holds a reference
-    // Measured once for the view's style (empty: not yet).
-    std::vector<int> headerWidths_;
-    char widestDigit_ = '0';
-    int cellPadding_ = 0;
+    // The text renderer of each view column, in view order.
+    std::vector<Gtk::CellRendererText*> renderers_;
+    ColumnFitter fitter_;
+    Glib::RefPtr<Gtk::TreeModel> model_;  // the view's model
+    // The sort the user asked for last; it outlives the model, which each
+    // search replaces.
     int sortColumn_ = 0;
     Gtk::SortType sortOrder_ = Gtk::SORT_ASCENDING;
     Gtk::Menu menu_;
     Gtk::MenuItem copyRow_;
+    // The items after "Zeile kopieren", owned by the menu, and whether each
+    // can be chosen.
     std::vector<std::pair<Gtk::MenuItem*, std::function<bool()>>> menuItems_;
 };
 
@@ -135,7 +140,6 @@ public:
     // on the row at index opening (none for -1), selecting it if asked.
     void show(std::vector<Row> rows, std::ptrdiff_t opening, bool select)
     {
-        clear();
         std::vector<ColumnExtent> extents;
         for (const ResultColumn<Row>& column : rowColumns_)
             if (column.shown == Shown::Text)
@@ -160,7 +164,8 @@ public:
     const Row* selectedRow() const
     {
         const std::ptrdiff_t index = selectedIndex();
-        return index < 0 ? nullptr : &static_cast<const Rows&>(rowModelSource(model())).rows[index];
+        return index < 0 ? nullptr
+                         : &static_cast<const Rows&>(rowModelSource(model()->gobj())).rows[index];
     }
 
 private:
@@ -185,7 +190,7 @@ private:
     {
         std::vector<Column> base;
         for (const ResultColumn<Row>& column : columns)
-            base.push_back({column.title, column.shown, column.type});
+            base.push_back({column.key, column.title, column.shown, column.type});
         return base;
     }
 

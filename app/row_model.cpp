@@ -1,3 +1,5 @@
+#define G_LOG_DOMAIN "varnolt"
+
 #include "row_model.h"
 
 #include <glibmm/object.h>
@@ -6,6 +8,7 @@
 #include <gtkmm/treesortable.h>
 
 #include <algorithm>
+#include <climits>
 #include <numeric>
 
 namespace {
@@ -17,12 +20,8 @@ struct RowModelData {
     int stamp = 0;
     std::vector<int> order;     // view position -> row index
     std::vector<int> position;  // row index -> view position
-    // The sort last set, and the one the order follows.
     int sortColumn = GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID;
     GtkSortType sortOrder = GTK_SORT_ASCENDING;
-    int sortedColumn = GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID;
-    GtkSortType sortedOrder = GTK_SORT_ASCENDING;
-    guint idleSort = 0;
 };
 
 struct RowModel {
@@ -54,10 +53,7 @@ void row_model_init(RowModel* model)
 
 void row_model_finalize(GObject* object)
 {
-    RowModelData& data = dataOf(object);
-    if (data.idleSort)
-        g_source_remove(data.idleSort);
-    delete &data;
+    delete &dataOf(object);
     G_OBJECT_CLASS(row_model_parent_class)->finalize(object);
 }
 
@@ -66,12 +62,13 @@ void row_model_class_init(RowModelClass* klass)
     G_OBJECT_CLASS(klass)->finalize = row_model_finalize;
 }
 
-// Every model gets a stamp of its own, so that an iter of one is never
-// taken for an iter of another.
+// Every model gets a stamp of its own, 1 to INT_MAX, so that an iter of
+// one is not taken for an iter of another; 0 marks an iter as invalid.
 int nextStamp()
 {
-    static int stamp = 0;
-    return ++stamp == 0 ? ++stamp : stamp;
+    static unsigned last = 0;
+    last = last % INT_MAX + 1;
+    return static_cast<int>(last);
 }
 
 bool valid(const RowModelData& data, const GtkTreeIter* iter)
@@ -124,8 +121,7 @@ gboolean getIter(GtkTreeModel* model, GtkTreeIter* iter, GtkTreePath* path)
 GtkTreePath* getPath(GtkTreeModel* model, GtkTreeIter* iter)
 {
     const RowModelData& data = dataOf(model);
-    if (!valid(data, iter))
-        return nullptr;
+    g_return_val_if_fail(valid(data, iter), nullptr);
     return gtk_tree_path_new_from_indices(data.position[GPOINTER_TO_INT(iter->user_data)], -1);
 }
 
@@ -136,8 +132,7 @@ void getValue(GtkTreeModel* model, GtkTreeIter* iter, gint column, GValue* value
     if (type == G_TYPE_INVALID)
         return;
     g_value_init(value, type);
-    if (!valid(data, iter))
-        return;
+    g_return_if_fail(valid(data, iter));
     const double cell = data.rows->value(GPOINTER_TO_INT(iter->user_data), column);
     if (type == G_TYPE_DOUBLE)
         g_value_set_double(value, cell);
@@ -150,10 +145,7 @@ void getValue(GtkTreeModel* model, GtkTreeIter* iter, gint column, GValue* value
 gboolean iterNext(GtkTreeModel* model, GtkTreeIter* iter)
 {
     const RowModelData& data = dataOf(model);
-    if (!valid(data, iter)) {
-        iter->stamp = 0;
-        return FALSE;
-    }
+    g_return_val_if_fail(valid(data, iter), FALSE);
     return pointAt(data, iter, data.position[GPOINTER_TO_INT(iter->user_data)] + 1);
 }
 
@@ -210,40 +202,67 @@ gboolean getSortColumnId(GtkTreeSortable* sortable, gint* column, GtkSortType* o
         *column = data.sortColumn;
     if (order)
         *order = data.sortOrder;
-    return data.sortColumn != GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID
-           && data.sortColumn != GTK_TREE_SORTABLE_DEFAULT_SORT_COLUMN_ID;
+    return data.sortColumn != GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID;
 }
 
-gboolean sortWhenIdle(gpointer model)
+// Orders the view by the column: its values read once, then a stable sort
+// of the view order, so that rows of equal value keep the order they are
+// shown in; the view is told in one step.
+void sortBy(GtkTreeModel* model, int column, GtkSortType order)
 {
-    dataOf(model).idleSort = 0;
-    rowModelSort(GTK_TREE_MODEL(model));
-    return FALSE;
+    RowModelData& data = dataOf(model);
+    if (data.order.size() < 2)
+        return;
+    std::vector<double> keys(data.order.size());
+    for (std::size_t row = 0; row < keys.size(); ++row)
+        keys[row] = data.rows->value(row, column);
+    std::vector<int> sorted = data.order;
+    if (order == GTK_SORT_ASCENDING)
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [&](int a, int b) { return keys[a] < keys[b]; });
+    else
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [&](int a, int b) { return keys[a] > keys[b]; });
+    // The toolkit's form: for each new position, the row's old position.
+    std::vector<gint> newOrder(sorted.size());
+    for (std::size_t position = 0; position < sorted.size(); ++position)
+        newOrder[position] = data.position[sorted[position]];
+    data.order = std::move(sorted);
+    for (std::size_t position = 0; position < data.order.size(); ++position)
+        data.position[data.order[position]] = static_cast<int>(position);
+    GtkTreePath* root = gtk_tree_path_new();
+    gtk_tree_model_rows_reordered(model, root, nullptr, newOrder.data());
+    gtk_tree_path_free(root);
 }
 
+// As the toolkit's list store: the new sort is said, then carried out at
+// once. "Unsorted" leaves the rows where they are; there is no default
+// sort, so asking for it is refused.
 void setSortColumnId(GtkTreeSortable* sortable, gint column, GtkSortType order)
 {
     RowModelData& data = dataOf(sortable);
+    g_return_if_fail(column != GTK_TREE_SORTABLE_DEFAULT_SORT_COLUMN_ID);
+    g_return_if_fail(column == GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID
+                     || (column >= 0 && static_cast<std::size_t>(column) < data.types.size()));
     if (data.sortColumn == column && data.sortOrder == order)
-        return;
-    // Only columns of the model sort; the default sort is no sort.
-    if (column != GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID
-        && column != GTK_TREE_SORTABLE_DEFAULT_SORT_COLUMN_ID
-        && (column < 0 || static_cast<std::size_t>(column) >= data.types.size()))
         return;
     data.sortColumn = column;
     data.sortOrder = order;
     gtk_tree_sortable_sort_column_changed(sortable);
-    if (!data.idleSort)
-        data.idleSort = g_idle_add_full(G_PRIORITY_HIGH_IDLE, sortWhenIdle, sortable, nullptr);
+    if (column != GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID)
+        sortBy(GTK_TREE_MODEL(sortable), column, order);
 }
 
+// The columns sort by their values; no other order is offered.
 void setSortFunc(GtkTreeSortable*, gint, GtkTreeIterCompareFunc, gpointer, GDestroyNotify)
 {
-    // The columns sort by their values; other orders are not offered.
+    g_return_if_reached();
 }
 
-void setDefaultSortFunc(GtkTreeSortable*, GtkTreeIterCompareFunc, gpointer, GDestroyNotify) {}
+void setDefaultSortFunc(GtkTreeSortable*, GtkTreeIterCompareFunc, gpointer, GDestroyNotify)
+{
+    g_return_if_reached();
+}
 
 gboolean hasDefaultSortFunc(GtkTreeSortable*)
 {
@@ -273,7 +292,8 @@ Glib::ObjectBase* wrapRowModel(GObject* object)
 
 } // namespace
 
-GtkTreeModel* newRowModel(std::unique_ptr<RowSource> rows, std::vector<GType> types)
+Glib::RefPtr<Gtk::TreeModel> newRowModel(std::unique_ptr<RowSource> rows,
+                                         std::vector<GType> types)
 {
     static const bool wrappable = (Glib::wrap_register(row_model_get_type(), wrapRowModel), true);
     (void)wrappable;
@@ -285,7 +305,7 @@ GtkTreeModel* newRowModel(std::unique_ptr<RowSource> rows, std::vector<GType> ty
     data.position = data.order;
     data.rows = std::move(rows);
     data.types = std::move(types);
-    return GTK_TREE_MODEL(model);
+    return Glib::wrap(GTK_TREE_MODEL(model));  // takes the one reference
 }
 
 const RowSource& rowModelSource(GtkTreeModel* model)
@@ -296,43 +316,6 @@ const RowSource& rowModelSource(GtkTreeModel* model)
 std::ptrdiff_t rowModelIndex(GtkTreeModel* model, const GtkTreeIter* iter)
 {
     const RowModelData& data = dataOf(model);
-    return valid(data, iter) ? GPOINTER_TO_INT(iter->user_data) : -1;
-}
-
-void rowModelSort(GtkTreeModel* model)
-{
-    RowModelData& data = dataOf(model);
-    if (data.idleSort) {
-        g_source_remove(data.idleSort);
-        data.idleSort = 0;
-    }
-    if (data.sortColumn == data.sortedColumn && data.sortOrder == data.sortedOrder)
-        return;
-    data.sortedColumn = data.sortColumn;
-    data.sortedOrder = data.sortOrder;
-    if (data.order.size() < 2)
-        return;
-    // The column's values once (unsorted: the rows' own order), then a
-    // stable sort of the view order: rows of equal value keep the order
-    // they are shown in.
-    std::vector<double> keys(data.order.size());
-    for (std::size_t row = 0; row < keys.size(); ++row)
-        keys[row] = data.sortColumn < 0 ? row : data.rows->value(row, data.sortColumn);
-    std::vector<int> order = data.order;
-    if (data.sortColumn < 0 || data.sortOrder == GTK_SORT_ASCENDING)
-        std::stable_sort(order.begin(), order.end(),
-                         [&](int a, int b) { return keys[a] < keys[b]; });
-    else
-        std::stable_sort(order.begin(), order.end(),
-                         [&](int a, int b) { return keys[a] > keys[b]; });
-    // The toolkit's form: for each new position, the row's old position.
-    std::vector<gint> newOrder(order.size());
-    for (std::size_t position = 0; position < order.size(); ++position)
-        newOrder[position] = data.position[order[position]];
-    data.order = std::move(order);
-    for (std::size_t position = 0; position < data.order.size(); ++position)
-        data.position[data.order[position]] = static_cast<int>(position);
-    GtkTreePath* root = gtk_tree_path_new();
-    gtk_tree_model_rows_reordered(model, root, nullptr, newOrder.data());
-    gtk_tree_path_free(root);
+    g_return_val_if_fail(valid(data, iter), -1);
+    return GPOINTER_TO_INT(iter->user_data);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtk/gtk.h>
+#include <gtkmm/treemodel.h>
 
 #include <cstddef>
 #include <memory>
@@ -10,7 +11,9 @@
 // returns them: no copy of the rows into the toolkit. It implements
 // GtkTreeModel (a list; an iter carries the row's index among the rows and
 // the model's stamp, which no other model shares) and GtkTreeSortable,
-// whose sort orders a permutation of the rows and tells the view once.
+// whose sort orders a permutation of the rows and tells the view once. It
+// is as strict as the toolkit's list store: an iter of another model, or
+// the default sort, which it does not have, is refused with a critical.
 
 // The rows a model shows: how many, and the value of each cell.
 class RowSource {
@@ -21,20 +24,14 @@ public:
 };
 
 // A new model, shown in the source's order, unsorted; its columns have the
-// given types (G_TYPE_INT, G_TYPE_DOUBLE or G_TYPE_BOOLEAN). The caller
-// holds the one reference.
-GtkTreeModel* newRowModel(std::unique_ptr<RowSource> rows, std::vector<GType> types);
+// given types (G_TYPE_INT, G_TYPE_DOUBLE or G_TYPE_BOOLEAN). Setting a sort
+// column sorts at once, stably: rows of equal value keep the order they
+// are shown in.
+Glib::RefPtr<Gtk::TreeModel> newRowModel(std::unique_ptr<RowSource> rows,
+                                         std::vector<GType> types);
 
 // The rows the model shows.
 const RowSource& rowModelSource(GtkTreeModel* model);
 
-// The index among the rows of the row an iter of the model points to; -1
-// for an iter of another model.
+// The index among the rows of the row an iter of the model points to.
 std::ptrdiff_t rowModelIndex(GtkTreeModel* model, const GtkTreeIter* iter);
-
-// Orders the rows now by the sort the model was last given, if they are
-// not in that order yet. Setting a sort only records it (and says so), so
-// that a header click, which sets a sort twice, the toolkit's and then the
-// program's, sorts once; what no one sorts now is sorted when the main loop
-// is next idle.
-void rowModelSort(GtkTreeModel* model);

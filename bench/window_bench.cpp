@@ -3,8 +3,8 @@
 // needs to show the same rows. Each case runs in a process of its own, so
 // that its peak resident memory is its own.
 
-#include "app/main_class.h"
 #include "app/main_window.h"
+#include "app/startup.h"
 #include "calc/can_recommend.h"
 #include "calc/can_search.h"
 #include "calc/result_order.h"
@@ -175,7 +175,7 @@ void runCase(const std::string& mode, int setIndex)
     // The program's process is set up as the program sets it up; the floor
     // runs as the toolkit runs on its own.
     if (mode.rfind("floor") == std::string::npos)
-        MainClass::keepLargeBlocksMapped();
+        keepLargeBlocksMapped();
     // "app" and "floor" time the set's runs; the memory modes "mem-app" and
     // "mem-floor" make one press, "mem-app-N", "mem-floor-N" and "rss-app-N"
     // make N.

@@ -124,23 +124,3 @@ std::string toHex(int value)
     std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(value));
     return text;
 }
-
-int sjwFromSpinText(const std::string& text, int currentValue)
-{
-    std::size_t pos = 0;
-    bool negative = false;
-    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
-        negative = text[pos++] == '-';
-    if (pos == text.size())
-        return currentValue;
-    long value = 0;
-    for (; pos < text.size(); ++pos) {
-        if (text[pos] < '0' || text[pos] > '9')
-            return currentValue;
-        if (value < 1000)
-            value = value * 10 + (text[pos] - '0');
-    }
-    if (negative)
-        value = -value;
-    return static_cast<int>(value < kSjwMin ? kSjwMin : value > kSjwMax ? kSjwMax : value);
-}

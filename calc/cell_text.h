@@ -1,41 +1,7 @@
 #pragma once
 
 #include <string>
-#include <string_view>
-#include <vector>
 
 // A cell's text as the result tables show it: "%d" for integers, "%f"
 // for doubles, in the current locale.
 std::string cellText(double value, bool integer);
-
-// Whether the cell's text starts with the typed text, letters compared
-// without regard to case: the tables' type-ahead search. It allocates
-// nothing and looks at no more of the cell than the typed text is long,
-// so that a search over every row of a large table stays quick.
-bool cellTextStartsWith(double value, bool integer, std::string_view typed);
-
-// The result tables show numbers as the toolkit turns them into text:
-// integers with "%d", doubles with "%f", in the current locale. A column
-// only needs to be as wide as its widest text, and for a given sign the
-// longest text belongs to the largest magnitude; so a column's extremes
-// name the few texts among which the widest one lies.
-class ColumnExtent {
-public:
-    explicit ColumnExtent(bool integers) : integers_(integers) {}
-
-    void add(double value);
-
-    // The texts of the column's extremes (and of any infinity or NaN it
-    // holds), as the table shows them; empty for an empty column.
-    std::vector<std::string> widestCandidates() const;
-
-private:
-    bool integers_;
-    bool anyFinite_ = false;
-    double low_ = 0;
-    double high_ = 0;
-    bool positiveInfinity_ = false;
-    bool negativeInfinity_ = false;
-    bool nan_ = false;
-};
-

@@ -9,7 +9,7 @@
 #include "calc/catalogue.h"
 #include "calc/cell_text.h"
 #include "calc/parse_number.h"
-#include "calc/result_order.h"
+#include "calc/search_tables.h"
 #include "calc/table_columns.h"
 #include "calc/text_format.h"
 #include "calc/uart_search.h"
@@ -192,9 +192,7 @@ private:
 
 int runUart(const Options& options, double fcpu, double rate)
 {
-    std::vector<UartCandidate> rows = searchUart(fcpu, rate);
-    orderByError(rows);
-    const std::ptrdiff_t best = bestRowIndex(rows);
+    const auto [rows, best] = uartTable(fcpu, rate);
     if (best < 0) {
         std::fprintf(stderr, "varnolt-calc: %s\n",
                      gettext("Keine UART-Einstellung innerhalb von 5 %"));
@@ -221,9 +219,7 @@ std::pair<std::string, std::string> byteField(const std::optional<CanRegisters>&
 
 int runCan(const Options& options, double fcpu, double can)
 {
-    std::vector<CanCandidate> rows = searchCan(fcpu, can);
-    orderByError(rows);
-    const std::ptrdiff_t recommended = recommendedCanRow(rows, can);
+    const auto [rows, recommended] = canTable(fcpu, can);
     const bool onlyRecommended =
         options.best || options.format == Format::C || options.format == Format::Header;
     if (rows.empty() || (onlyRecommended && recommended < 0)) {

@@ -163,14 +163,4 @@ TEST(CanRegisters, KnowsACIdentifier)
         EXPECT_FALSE(isCIdentifier(name)) << name;
 }
 
-TEST(CanRegisters, SjwFollowsTheSpinButtonText)
-{
-    const std::pair<const char*, int> cases[] = {
-        {"2", 2}, {"0", 0}, {"3", 3}, {"7", 3}, {"-1", 0}, {"+1", 1},
-        {"99999999999", 3}, {"", 1}, {"-", 1}, {"1.5", 1}, {"x", 1},
-    };
-    for (const auto& [text, sjw] : cases)
-        EXPECT_EQ(sjwFromSpinText(text, 1), sjw) << "'" << text << "'";
-}
-
 } // namespace

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -155,8 +156,9 @@ TEST(Cli, CsvHoldsTheCoresRowsExactly)
             EXPECT_EQ(cells[12], encodable ? toHex(registers->canbt1) : "");
             EXPECT_EQ(cells[14], encodable ? toHex(registers->canbt3) : "");
         }
-        if (c.oversampling == 1)
+        if (c.oversampling == 1) {
             EXPECT_EQ(withoutBytes, 25) << "the BRP 0 rows";
+        }
     }
 }
 
@@ -273,7 +275,7 @@ void expectCompiles(const std::string& header, const std::string& use)
     std::fclose(file);
     const std::string command = "cc -Wall -Werror -c -o " + dir + "/use.o " + dir + "/use.c";
     EXPECT_EQ(std::system(command.c_str()), 0) << header;
-    std::system(("rm -rf " + dir).c_str());
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Cli, HWritesAHeaderABuildIncludes)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -27,11 +29,11 @@ private:
 
 struct Model {
     explicit Model(std::vector<double> values)
-        : model(newRowModel(std::make_unique<Numbers>(std::move(values)),
-                            {G_TYPE_INT, G_TYPE_DOUBLE, G_TYPE_BOOLEAN}))
+        : held(newRowModel(std::make_unique<Numbers>(std::move(values)),
+                           {G_TYPE_INT, G_TYPE_DOUBLE, G_TYPE_BOOLEAN})),
+          model(held->gobj())
     {
     }
-    ~Model() { g_object_unref(model); }
 
     // The row indices in view order, walked with iter_next.
     std::vector<int> order() const
@@ -47,8 +49,27 @@ struct Model {
         return rows;
     }
 
+    Glib::RefPtr<Gtk::TreeModel> held;
     GtkTreeModel* model;
 };
+
+// How many criticals the model's domain logs while the action runs; the
+// tests run with criticals fatal, which is lifted for that time.
+int criticalsDuring(const std::function<void()>& action)
+{
+    int count = 0;
+    const GLogLevelFlags fatal = g_log_set_always_fatal(GLogLevelFlags(G_LOG_FATAL_MASK));
+    const guint handler = g_log_set_handler(
+        "varnolt", G_LOG_LEVEL_CRITICAL,
+        [](const gchar*, GLogLevelFlags, const gchar*, gpointer count) {
+            ++*static_cast<int*>(count);
+        },
+        &count);
+    action();
+    g_log_remove_handler("varnolt", handler);
+    g_log_set_always_fatal(fatal);
+    return count;
+}
 
 TEST(RowModel, KeepsTheTreeModelContract)
 {
@@ -99,7 +120,7 @@ TEST(RowModel, KeepsTheTreeModelContract)
     EXPECT_EQ(gtk_tree_model_iter_n_children(empty.model, nullptr), 0);
 }
 
-TEST(RowModel, RefusesTheItersOfAnotherModel)
+TEST(RowModel, RefusesTheItersOfAnotherModelAsTheToolkitDoes)
 {
     GtkTreeIter old;
     {
@@ -107,16 +128,43 @@ TEST(RowModel, RefusesTheItersOfAnotherModel)
         ASSERT_TRUE(gtk_tree_model_get_iter_first(earlier.model, &old));
     }
     const Model current({1, 2});
-    EXPECT_EQ(rowModelIndex(current.model, &old), -1);
-    EXPECT_EQ(gtk_tree_model_get_path(current.model, &old), nullptr);
     GtkTreeIter iter = old;
-    EXPECT_FALSE(gtk_tree_model_iter_next(current.model, &iter));
     double value = 99;
-    gtk_tree_model_get(current.model, &old, 1, &value, -1);
-    EXPECT_EQ(value, 0) << "an empty value, not a row's";
+    const std::function<void()> misuses[] = {
+        [&] { EXPECT_EQ(rowModelIndex(current.model, &old), -1); },
+        [&] { EXPECT_EQ(gtk_tree_model_get_path(current.model, &old), nullptr); },
+        [&] { EXPECT_FALSE(gtk_tree_model_iter_next(current.model, &iter)); },
+        [&] {
+            gtk_tree_model_get(current.model, &old, 1, &value, -1);
+            EXPECT_EQ(value, 0) << "an empty value, not a row's";
+        },
+        // There is no default sort, and no sort function is taken.
+        [&] {
+            gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(current.model),
+                                                 GTK_TREE_SORTABLE_DEFAULT_SORT_COLUMN_ID,
+                                                 GTK_SORT_ASCENDING);
+        },
+        [&] {
+            gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(current.model), 3,
+                                                 GTK_SORT_ASCENDING);
+        },
+        [&] {
+            gtk_tree_sortable_set_sort_func(
+                GTK_TREE_SORTABLE(current.model), 1,
+                [](GtkTreeModel*, GtkTreeIter*, GtkTreeIter*, gpointer) { return 0; }, nullptr,
+                nullptr);
+        },
+    };
+    for (std::size_t i = 0; i < std::size(misuses); ++i)
+        EXPECT_EQ(criticalsDuring(misuses[i]), 1) << "misuse " << i;
+    EXPECT_FALSE(gtk_tree_sortable_has_default_sort_func(GTK_TREE_SORTABLE(current.model)));
+    gint column = 0;
+    EXPECT_FALSE(gtk_tree_sortable_get_sort_column_id(GTK_TREE_SORTABLE(current.model), &column,
+                                                      nullptr));
+    EXPECT_EQ(column, GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID) << "the refused sorts left none";
 }
 
-TEST(RowModel, SortsOnceStablyAndSaysHowTheRowsMoved)
+TEST(RowModel, SortsAtOnceStablyAndSaysHowTheRowsMoved)
 {
     const Model m({3, 1, 3, 2, 1});
     GtkTreeSortable* sortable = GTK_TREE_SORTABLE(m.model);
@@ -125,7 +173,7 @@ TEST(RowModel, SortsOnceStablyAndSaysHowTheRowsMoved)
     EXPECT_FALSE(gtk_tree_sortable_get_sort_column_id(sortable, &column, &order));
     EXPECT_EQ(column, GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID);
 
-    int reorders = 0;
+    int reorders = 0, changes = 0;
     std::vector<int> lastNewOrder;
     struct Seen {
         int* reorders;
@@ -139,33 +187,42 @@ TEST(RowModel, SortsOnceStablyAndSaysHowTheRowsMoved)
                          seen->newOrder->assign(newOrder, newOrder + seen->rows);
                      }),
                      &seen);
+    g_signal_connect(m.model, "sort-column-changed",
+                     G_CALLBACK(+[](GtkTreeSortable*, int* changes) { ++*changes; }), &changes);
 
-    // A header click sets a sort twice; the rows are sorted once.
-    gtk_tree_sortable_set_sort_column_id(sortable, 1, GTK_SORT_ASCENDING);
-    gtk_tree_sortable_set_sort_column_id(sortable, 1, GTK_SORT_DESCENDING);
-    EXPECT_TRUE(gtk_tree_sortable_get_sort_column_id(sortable, &column, &order));
-    EXPECT_EQ(column, 1);
-    EXPECT_EQ(order, GTK_SORT_DESCENDING);
-    EXPECT_EQ(reorders, 0) << "setting a sort only records it";
-    rowModelSort(m.model);
-    EXPECT_EQ(reorders, 1);
-    EXPECT_EQ(m.order(), (std::vector<int>{0, 2, 3, 1, 4})) << "equal values keep their order";
-    EXPECT_EQ(lastNewOrder, (std::vector<int>{0, 2, 3, 1, 4}));
-    rowModelSort(m.model);
-    EXPECT_EQ(reorders, 1) << "already in that order";
-
-    // Ties keep the order they are shown in, not the rows' own.
-    gtk_tree_sortable_set_sort_column_id(sortable, 2, GTK_SORT_ASCENDING);
-    rowModelSort(m.model);
-    EXPECT_EQ(m.order(), (std::vector<int>{3, 1, 0, 2, 4}));
-    EXPECT_EQ(lastNewOrder, (std::vector<int>{2, 3, 0, 1, 4}));
-
-    // A sort no one carries out is done when the main loop is idle.
-    gtk_tree_sortable_set_sort_column_id(sortable, 0, GTK_SORT_ASCENDING);
-    while (g_main_context_iteration(nullptr, FALSE)) {
+    const struct {
+        int column;
+        GtkSortType order;
+        std::vector<int> rows;      // row indices in view order afterwards
+        std::vector<int> newOrder;  // as rows-reordered told it; empty: not emitted
+    } steps[] = {
+        // Equal values keep the order they are shown in.
+        {1, GTK_SORT_DESCENDING, {0, 2, 3, 1, 4}, {0, 2, 3, 1, 4}},
+        // Ties keep the shown order, not the rows' own.
+        {2, GTK_SORT_ASCENDING, {3, 1, 0, 2, 4}, {2, 3, 0, 1, 4}},
+        // The same sort again changes nothing.
+        {2, GTK_SORT_ASCENDING, {3, 1, 0, 2, 4}, {}},
+        // Unsorted leaves the rows where they are.
+        {GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID, GTK_SORT_ASCENDING, {3, 1, 0, 2, 4}, {}},
+        {0, GTK_SORT_ASCENDING, {0, 1, 2, 3, 4}, {2, 1, 3, 0, 4}},
+    };
+    int expectedReorders = 0, expectedChanges = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(testing::Message() << "column " << step.column);
+        const bool same = gtk_tree_sortable_get_sort_column_id(sortable, &column, &order)
+                          && column == step.column && order == step.order;
+        gtk_tree_sortable_set_sort_column_id(sortable, step.column, step.order);
+        expectedChanges += !same;
+        expectedReorders += !step.newOrder.empty();
+        EXPECT_EQ(changes, expectedChanges);
+        EXPECT_EQ(reorders, expectedReorders) << "sorted once, at once";
+        EXPECT_EQ(m.order(), step.rows);
+        if (!step.newOrder.empty()) {
+            EXPECT_EQ(lastNewOrder, step.newOrder);
+        }
+        gtk_tree_sortable_get_sort_column_id(sortable, &column, &order);
+        EXPECT_EQ(column, step.column);
     }
-    EXPECT_EQ(m.order(), (std::vector<int>{0, 1, 2, 3, 4}));
-    EXPECT_EQ(reorders, 3);
 }
 
 } // namespace

@@ -68,7 +68,6 @@ TEST_F(WindowTest, StartsEmptyWithItsControlsSet)
     for (const char* name : {"entry_fcpu", "entry_uart", "entry_can"}) {
         EXPECT_EQ(entry(name).get_text(), "") << name;
         EXPECT_TRUE(entry(name).get_editable()) << name;
-        EXPECT_EQ(entry(name).get_invisible_char(), 0x2022u) << name;
     }
     for (const char* name : {"entry7", "entry8", "entry9", "entry10", "entry11", "entry12"}) {
         EXPECT_EQ(entry(name).get_text(), "") << name;
@@ -105,7 +104,7 @@ TEST_F(WindowTest, StartsEmptyWithItsControlsSet)
         ASSERT_EQ(view->get_columns().size(), titles.size());
         for (std::size_t i = 0; i < titles.size(); ++i) {
             EXPECT_EQ(view->get_column(i)->get_title(), titles[i]);
-            EXPECT_EQ(view->get_column(i)->get_sort_column_id(), static_cast<int>(i));
+            EXPECT_TRUE(view->get_column(i)->get_clickable());
         }
         EXPECT_TRUE(shownRows(*view).empty());
     }

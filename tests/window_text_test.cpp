@@ -1,3 +1,6 @@
+#include "app/text/cell_match.h"
+#include "app/text/column_extent.h"
+#include "app/text/spin_text.h"
 #include "calc/cell_text.h"
 
 #include "scoped_locale.h"
@@ -5,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-
 #include <cmath>
 
 namespace {
@@ -62,6 +64,16 @@ TEST(CellText, TypeAheadMatchesPrefixesOfTheShownText)
             }
         }
     }
+}
+
+TEST(SpinText, SjwFollowsTheSpinButtonText)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"2", 2}, {"0", 0}, {"3", 3}, {"7", 3}, {"-1", 0}, {"+1", 1},
+        {"99999999999", 3}, {"", 1}, {"-", 1}, {"1.5", 1}, {"x", 1},
+    };
+    for (const auto& [text, sjw] : cases)
+        EXPECT_EQ(sjwFromSpinText(text, 1), sjw) << "'" << text << "'";
 }
 
 } // namespace

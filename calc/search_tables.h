@@ -1,0 +1,22 @@
+#pragma once
+
+#include "calc/can_search.h"
+#include "calc/uart_search.h"
+
+#include <cstddef>
+#include <vector>
+
+// A search's rows as every front end lists them: in error order, ties in
+// search order; and the row a table opens on, -1 for none.
+template <class Row>
+struct SearchTable {
+    std::vector<Row> rows;
+    std::ptrdiff_t opening;
+};
+
+// The UART table: it opens on the first row with the smallest |error|.
+SearchTable<UartCandidate> uartTable(double fcpu, double uart);
+
+// The CAN table: it opens on the recommended setting, none where no row
+// has register bytes.
+SearchTable<CanCandidate> canTable(double fcpu, double can);
