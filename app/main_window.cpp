@@ -26,7 +26,7 @@ Gtk::SpinButton& newSjwSpinButton()
 std::string notANumberHint()
 {
     const Notation notation = localeNotation();
-    return formatText(gettext("Keine Zahl in der Schreibweise dieses Systems, z. B. %s oder %s"),
+    return formatMessage("Keine Zahl in der Schreibweise dieses Systems, z. B. %s oder %s",
                       groupDigits("16000000", notation).c_str(),
                       ("9600" + notation.decimalPoint + "5").c_str());
 }

@@ -57,14 +57,6 @@ double nowMs()
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
-// Until the toolkit has nothing left to do, the X server included.
-void settle()
-{
-    pump();
-    gdk_display_sync(gdk_display_get_default());
-    pump();
-}
-
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());

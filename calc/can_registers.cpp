@@ -61,7 +61,7 @@ std::string canSettingComment(double fcpu, const CanCandidate& row, int sjw, boo
 {
     const char* sampling = oversampling ? gettext("dreifach abgetastet")
                                         : gettext("einfach abgetastet");
-    return formatText(gettext("/* %s Hz, %s kbit/s, Abtastpunkt %s %%, %d tq, SJW %d tq, %s */"),
+    return formatMessage("/* %s Hz, %s kbit/s, Abtastpunkt %s %%, %d tq, SJW %d tq, %s */",
                       shortDecimalC(fcpu).c_str(), shortDecimalC(row.baud).c_str(),
                       fixedDecimalsC(row.samplePoint, 1).c_str(),
                       canBitQuanta(row.prs, row.phs1, row.phs2), sjw + 1, sampling);

@@ -36,26 +36,15 @@ std::string canRateErrorWarning()
 
 std::string canTimingText(const CanCandidate& row, int sjw)
 {
-    std::string text = formatText(gettext("%s kbit/s · Abtastpunkt %.1f %% (%d tq)"),
+    std::string text = formatMessage("%s kbit/s · Abtastpunkt %.1f %% (%d tq)",
                                   shortDecimal(row.baud).c_str(), row.samplePoint,
                                   canBitQuanta(row.prs, row.phs1, row.phs2));
     text += '\n';
-    text += formatText(gettext("Oszillatortoleranz ±%.2f %%"),
+    text += formatMessage("Oszillatortoleranz ±%.2f %%",
                        100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, sjw));
     if (canRateErrorBeyondTolerance(row, sjw)) {
         text += '\n';
         text += canRateErrorWarning();
     }
-    return text;
-}
-
-std::string canNoSettingText(double can, bool anyRows, const std::string& lineBreak)
-{
-    if (anyRows)
-        return gettext("Keine CAN-Einstellung mit PRS, PHS1 und PHS2 höchstens 7");
-    std::string text = gettext("Keine CAN-Einstellung innerhalb von 5 %");
-    if (can > 1000)
-        text += lineBreak
-                + formatText(gettext("CAN-Baud in kbit/s, z. B. %s"), shortDecimal(can / 1000).c_str());
     return text;
 }

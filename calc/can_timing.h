@@ -33,9 +33,3 @@ std::string canRateErrorWarning();
 // decimals), sample point and bit time; the oscillator tolerance at that
 // SJW; then the warnings (a rate error beyond the tolerance).
 std::string canTimingText(const CanCandidate& row, int sjw);
-
-// Why a CAN table has no setting to use, for the line under the register
-// displays: none within the search's 5 % (with a hint when the wanted rate
-// looks like bit/s typed for kbit/s: above 1000), or none whose segments
-// fit their register fields. Lines are joined by lineBreak.
-std::string canNoSettingText(double can, bool anyRows, const std::string& lineBreak = "\n");

@@ -12,10 +12,13 @@
 void useEnvironmentLocale();
 
 // The folder of the program's message catalogues, text domain "varnolt":
-// the build tree's when the running program is one of the build's, else
-// the locale folder of the prefix the program is installed in.
+// the build tree's when the running program is one of the build's (it lies
+// beside the build's CMakeCache.txt), else the locale folder of the prefix
+// the program is installed in, found from the program's own place. Empty
+// where that folder, or the program's, is writable by others.
 std::string catalogueFolder();
 
 // Makes "varnolt" the text domain, read from the given folder, its texts
-// handed out in UTF-8.
+// handed out in UTF-8; for an empty folder the texts stay as written.
+// Entries of LANGUAGE that are paths rather than names are dropped first.
 void useCatalogue(const std::string& folder);

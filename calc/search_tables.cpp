@@ -2,6 +2,9 @@
 
 #include "can_recommend.h"
 #include "result_order.h"
+#include "text_format.h"
+
+#include <libintl.h>
 
 SearchTable<UartCandidate> uartTable(double fcpu, double uart)
 {
@@ -17,4 +20,20 @@ SearchTable<CanCandidate> canTable(double fcpu, double can)
     orderByError(table.rows);
     table.opening = recommendedCanRow(table.rows, can);
     return table;
+}
+
+std::string uartNoSettingText()
+{
+    return gettext("Keine UART-Einstellung innerhalb von 5 %");
+}
+
+std::string canNoSettingText(double can, bool anyRows, const std::string& lineBreak)
+{
+    if (anyRows)
+        return gettext("Keine CAN-Einstellung mit PRS, PHS1 und PHS2 höchstens 7");
+    std::string text = gettext("Keine CAN-Einstellung innerhalb von 5 %");
+    if (can > 1000)
+        text += lineBreak
+                + formatMessage("CAN-Baud in kbit/s, z. B. %s", shortDecimal(can / 1000).c_str());
+    return text;
 }

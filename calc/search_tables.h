@@ -4,6 +4,7 @@
 #include "calc/uart_search.h"
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 // A search's rows as every front end lists them: in error order, ties in
@@ -20,3 +21,12 @@ SearchTable<UartCandidate> uartTable(double fcpu, double uart);
 // The CAN table: it opens on the recommended setting, none where no row
 // has register bytes.
 SearchTable<CanCandidate> canTable(double fcpu, double can);
+
+// Why the UART table is empty, for a message: no setting within 5 %.
+std::string uartNoSettingText();
+
+// Why a CAN table has no setting to use, for the line under the register
+// displays: none within the search's 5 % (with a hint when the wanted rate
+// looks like bit/s typed for kbit/s: above 1000), or none whose segments
+// fit their register fields. Lines are joined by lineBreak.
+std::string canNoSettingText(double can, bool anyRows, const std::string& lineBreak = "\n");

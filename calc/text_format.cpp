@@ -2,6 +2,43 @@
 
 #include <charconv>
 #include <clocale>
+#include <cstring>
+#include <libintl.h>
+#include <vector>
+
+namespace {
+
+// The pattern's conversions as written, "%%" left out; an unfinished one
+// at the end counts as written.
+std::vector<std::string> conversions(const char* pattern)
+{
+    std::vector<std::string> found;
+    for (const char* at = std::strchr(pattern, '%'); at; at = std::strchr(at, '%')) {
+        const char* end = at + 1;
+        // Argument position, flags, width, precision and length, then the
+        // conversion itself.
+        end += std::strspn(end, "0123456789$-+ #'I.*hlLqjzZt");
+        if (*end == '%' && end == at + 1) {
+            at = end + 1;
+            continue;
+        }
+        if (*end)
+            ++end;
+        found.emplace_back(at, end);
+        at = end;
+    }
+    return found;
+}
+
+} // namespace
+
+const char* translatedPattern(const char* pattern)
+{
+    const char* translation = gettext(pattern);
+    if (translation == pattern || conversions(translation) == conversions(pattern))
+        return translation;
+    return pattern;
+}
 
 std::string fixedDecimalsC(double value, int decimals)
 {

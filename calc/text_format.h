@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-// printf into a string, in the current locale; for texts whose pattern
-// comes from the message catalogue.
+// printf into a string, in the current locale, with a pattern the program
+// itself states.
 template <class... Args>
 std::string formatText(const char* pattern, Args... args)
 {
@@ -14,6 +14,20 @@ std::string formatText(const char* pattern, Args... args)
     std::string text(size, '\0');
     std::snprintf(text.data(), text.size() + 1, pattern, args...);
     return text;
+}
+
+// The catalogue's translation of a printf pattern, if it has exactly the
+// pattern's conversions in the same order ("%s", "%.1f", ...; "%%" aside),
+// else the pattern itself: a catalogue is data, and a translation with
+// other conversions would make printf read arguments that are not there.
+const char* translatedPattern(const char* pattern);
+
+// formatText with the checked translation of the pattern, for texts of the
+// message catalogue.
+template <class... Args>
+std::string formatMessage(const char* pattern, Args... args)
+{
+    return formatText(translatedPattern(pattern), args...);
 }
 
 // The value with the given number of decimals, in C notation whatever the

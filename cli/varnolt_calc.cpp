@@ -26,7 +26,8 @@
 
 namespace {
 
-constexpr int kPrinted = 0, kNoRow = 1, kUsage = 2;
+// The exit statuses.
+constexpr int kPrinted = 0, kNoRow = 1, kUsage = 2, kOutputError = 3;
 
 const char* usageText()
 {
@@ -53,7 +54,10 @@ const char* usageText()
         "  --no-oversampling  einfache Abtastung für jede Zeile (Vorgabe: dreifach\n"
         "                     bei BRP > 0 bis 125 kbit/s, sonst einfach)\n"
         "\n"
-        "Exit-Status: 0 ausgegeben, 1 keine Einstellung, 2 falscher Aufruf.\n");
+        "Optionen auch als --option=Wert; nach -- ist jedes Argument ein Operand.\n"
+        "\n"
+        "Exit-Status: 0 ausgegeben, 1 keine Einstellung (oder keine, die die\n"
+        "Register nehmen), 2 falscher Aufruf, 3 Ausgabe fehlgeschlagen.\n");
 }
 
 // One line on stderr and the exit status for a wrong call.
@@ -194,8 +198,7 @@ int runUart(const Options& options, double fcpu, double rate)
 {
     const auto [rows, best] = uartTable(fcpu, rate);
     if (best < 0) {
-        std::fprintf(stderr, "varnolt-calc: %s\n",
-                     gettext("Keine UART-Einstellung innerhalb von 5 %"));
+        std::fprintf(stderr, "varnolt-calc: %s\n", uartNoSettingText().c_str());
         return kNoRow;
     }
     Writer<UartCandidate> writer(uartColumns(), options.format, {});
@@ -288,57 +291,147 @@ int runCan(const Options& options, double fcpu, double can)
     return kPrinted;
 }
 
+// An argument as a message shows it: at most 40 characters, control
+// characters and bytes that are no UTF-8 as \xNN.
+std::string shownArgument(const std::string& text)
+{
+    constexpr std::size_t kShown = 40;
+    std::string shown;
+    std::size_t characters = 0, at = 0;
+    while (at < text.size() && characters < kShown) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        std::size_t length = byte < 0x80 ? 1 : byte >= 0xC2 && byte < 0xE0 ? 2
+                                           : byte >= 0xE0 && byte < 0xF0   ? 3
+                                           : byte >= 0xF0 && byte < 0xF5   ? 4
+                                                                           : 0;
+        for (std::size_t i = 1; i < length; ++i)
+            if (at + i >= text.size() || (static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80)
+                length = 0;
+        if (length == 0 || byte < 0x20 || byte == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            shown += escaped;
+            length = 1;
+        } else {
+            shown.append(text, at, length);
+        }
+        at += length;
+        ++characters;
+    }
+    if (at < text.size())
+        shown += "…";
+    return shown;
+}
+
+// The long options, "--name value" or "--name=value".
+enum class Option { Help, Version, Best, Oversampling, NoOversampling, Format, Sjw, Name };
+
+struct OptionName {
+    const char* name;
+    Option option;
+    bool takesValue;
+};
+
+constexpr OptionName kOptions[] = {
+    {"help", Option::Help, false},
+    {"version", Option::Version, false},
+    {"best", Option::Best, false},
+    {"oversampling", Option::Oversampling, false},
+    {"no-oversampling", Option::NoOversampling, false},
+    {"format", Option::Format, true},
+    {"sjw", Option::Sjw, true},
+    {"name", Option::Name, true},
+};
+
 int run(int argc, char** argv)
 {
     Options options;
+    std::vector<std::string> operands;
+    // Options and operands in any order, options in their long form only:
+    // a negative number ("-16000000") is an operand, and after "--" every
+    // argument is.
+    bool onlyOperands = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--help") {
+        if (onlyOperands || arg.rfind("--", 0) != 0) {
+            operands.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            onlyOperands = true;
+            continue;
+        }
+        const std::size_t equals = arg.find('=');
+        const std::string name = arg.substr(2, equals == std::string::npos ? equals : equals - 2);
+        const OptionName* known = nullptr;
+        for (const OptionName& option : kOptions)
+            if (name == option.name)
+                known = &option;
+        if (!known)
+            return usageError(formatMessage("unbekannte Option %s", shownArgument(arg).c_str()));
+        const std::string shownName = "--" + name;
+        if (!known->takesValue && equals != std::string::npos)
+            return usageError(formatMessage("%s nimmt keinen Wert", shownName.c_str()));
+        std::string value;
+        if (known->takesValue) {
+            if (equals != std::string::npos)
+                value = arg.substr(equals + 1);
+            else if (i + 1 < argc)
+                value = argv[++i];
+            else
+                return usageError(formatMessage("%s braucht einen Wert", shownName.c_str()));
+        }
+        switch (known->option) {
+        case Option::Help:
             std::fputs(usageText(), stdout);
             return kPrinted;
-        }
-        if (arg == "--version") {
+        case Option::Version:
             std::puts("varnolt-calc " VARNOLT_VERSION);
             return kPrinted;
-        }
-        if (arg == "--best") {
+        case Option::Best:
             options.best = true;
-        } else if (arg == "--oversampling" || arg == "--no-oversampling") {
-            options.oversampling = arg == "--oversampling";
-        } else if (arg == "--format" || arg == "--sjw" || arg == "--name") {
-            if (i + 1 == argc)
-                return usageError(formatText(gettext("%s braucht einen Wert"), arg.c_str()));
-            const std::string value = argv[++i];
-            if (arg == "--format") {
-                options.formatName = value;
-            } else if (arg == "--name") {
-                if (!isCIdentifier(value))
-                    return usageError(
-                        formatText(gettext("--name %s: kein C-Bezeichner"), value.c_str()));
-                options.name = value;
-                options.nameGiven = true;
-            } else {
-                if (value.size() != 1 || value[0] < '0' + kSjwMin || value[0] > '0' + kSjwMax)
-                    return usageError(
-                        formatText(gettext("--sjw %s: erlaubt sind 0 bis 3"), value.c_str()));
-                options.sjw = value[0] - '0';
-            }
-        } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
-            return usageError(formatText(gettext("unbekannte Option %s"), arg.c_str()));
-        } else if (options.table.empty()) {
-            options.table = arg;
-        } else {
-            options.numbers.push_back(arg);
+            break;
+        case Option::Oversampling:
+        case Option::NoOversampling:
+            options.oversampling = known->option == Option::Oversampling;
+            break;
+        case Option::Format:
+            options.formatName = value;
+            break;
+        case Option::Name:
+            if (!isCIdentifier(value))
+                return usageError(
+                    formatMessage("--name %s: kein C-Bezeichner", shownArgument(value).c_str()));
+            options.name = value;
+            options.nameGiven = true;
+            break;
+        case Option::Sjw:
+            if (value.size() != 1 || value[0] < '0' + kSjwMin || value[0] > '0' + kSjwMax)
+                return usageError(
+                    formatMessage("--sjw %s: erlaubt sind 0 bis 3", shownArgument(value).c_str()));
+            options.sjw = value[0] - '0';
+            break;
         }
     }
-    if (options.table != "uart" && options.table != "can")
+    if (operands.empty())
         return usageError(gettext("uart oder can fehlt (varnolt-calc --help)"));
-    if (options.numbers.size() != 2)
-        return usageError(gettext("TAKT und RATE erwartet (varnolt-calc --help)"));
+    options.table = operands.front();
+    if (options.table != "uart" && options.table != "can")
+        return usageError(formatMessage("unbekannter Befehl %s: uart oder can (varnolt-calc --help)",
+                                        shownArgument(options.table).c_str()));
     const bool can = options.table == "can";
+    options.numbers.assign(operands.begin() + 1, operands.end());
+    if (options.numbers.size() != 2)
+        return usageError(can ? gettext("TAKT und KBIT erwartet (varnolt-calc --help)")
+                              : gettext("TAKT und RATE erwartet (varnolt-calc --help)"));
     const std::optional<Format> format = formatNamed(options.formatName, can);
-    if (!format)
-        return usageError(formatText(gettext("unbekanntes Format %s"), options.formatName.c_str()));
+    if (!format) {
+        if (!can && (options.formatName == "c" || options.formatName == "h"))
+            return usageError(formatMessage("--format %s gibt CAN-Register aus: nur für can",
+                                            options.formatName.c_str()));
+        return usageError(
+            formatMessage("unbekanntes Format %s", shownArgument(options.formatName).c_str()));
+    }
     options.format = *format;
     if (!can && (options.sjw || options.oversampling))
         return usageError(gettext("--sjw und --oversampling gelten nur für can"));
@@ -349,8 +442,8 @@ int run(int argc, char** argv)
     for (int i = 0; i < 2; ++i) {
         const std::optional<double> value = parseLocaleNumber(options.numbers[i]);
         if (!value)
-            return usageError(formatText(gettext("%s \"%s\" ist keine Zahl"), gettext(names[i]),
-                                         options.numbers[i].c_str()));
+            return usageError(formatMessage("%s \"%s\" ist keine Zahl", gettext(names[i]),
+                                            shownArgument(options.numbers[i]).c_str()));
         values[i] = *value;
     }
     return can ? runCan(options, values[0], values[1]) : runUart(options, values[0], values[1]);
@@ -366,9 +459,11 @@ int main(int argc, char** argv)
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     const int status = run(argc, argv);
-    if (std::fflush(stdout) != 0) {
+    // Everything written reached its file, as coreutils checks it: no
+    // error on the stream, and closing it flushed the rest.
+    if (std::ferror(stdout) || std::fclose(stdout) != 0) {
         std::fprintf(stderr, "varnolt-calc: %s\n", gettext("Ausgabe fehlgeschlagen"));
-        return kNoRow;
+        return kOutputError;
     }
     return status;
 }

@@ -49,10 +49,8 @@ TEST(CanTiming, TheSearchListsEachSettingsSamplePoint)
         EXPECT_EQ(row.samplePoint, canSamplePoint(row.prs, row.phs1, row.phs2));
 }
 
-class TimingTextTest : public testing::TestWithParam<const char*> {
+class TimingTextTest : public InLocale<testing::TestWithParam<const char*>, FromParam> {
 protected:
-    void SetUp() override { ASSERT_TRUE(locale.use(GetParam())); }
-    ScopedLocale locale;
     bool german() const { return std::string(GetParam()) == "de_DE.UTF-8"; }
     std::string local(std::string text) const
     {

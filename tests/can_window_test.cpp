@@ -62,7 +62,7 @@ protected:
     MainWindow window;
 };
 
-const Displays kPartExample = {"00000010", "00000010", "01011101", "0x02", "0x02", "0x5D", ""};
+const Displays kFirstRowThreeSamples = {"00000010", "00000010", "01011101", "0x02", "0x02", "0x5D", ""};
 
 TEST_F(CanWindowTest, ShowsTheSettingsInErrorOrder)
 {
@@ -144,12 +144,12 @@ TEST_F(CanWindowTest, EachRowBringsItsOwnSjwAndSampling)
     setSjw(0);
     EXPECT_EQ(displays(), (Displays{"00000010", "00000010", "01011100", "0x02", "0x02", "0x5C", ""}));
     setOversampling(true);
-    EXPECT_EQ(displays(), kPartExample);
+    EXPECT_EQ(displays(), kFirstRowThreeSamples);
     selectRow(canView(), rowOf(3, 2, 1, 1));
     EXPECT_EQ(sjw().get_value_as_int(), 0);
     EXPECT_TRUE(oversampling().get_active());
     selectRow(canView(), rowOf(1, 1, 6, 5));
-    EXPECT_EQ(displays(), kPartExample);
+    EXPECT_EQ(displays(), kFirstRowThreeSamples);
 
     // Until the next "Berechnen".
     calculate(window, "16000000", "9600", "500");
@@ -404,11 +404,7 @@ TEST_F(CanWindowTest, SjwTypedIntoTheSpinButtonCountsAtOnce)
 
 namespace {
 
-class GermanCanWindowTest : public CanWindowTest {
-protected:
-    void SetUp() override { ASSERT_TRUE(locale.use("de_DE.UTF-8")); }
-    ScopedLocale locale;
-};
+using GermanCanWindowTest = InLocale<CanWindowTest, German>;
 
 TEST_F(GermanCanWindowTest, SamplePointAndTimingLineInGermanNotation)
 {

@@ -7,6 +7,7 @@
 #include "calc/can_timing.h"
 #include "calc/result_order.h"
 #include "calc/uart_search.h"
+#include "read_all.h"
 
 #include <gtest/gtest.h>
 
@@ -29,19 +30,12 @@ struct Result {
     std::string err;
 };
 
-std::string readAll(int fd)
-{
-    std::string text;
-    char buffer[65536];
-    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
-        text.append(buffer, n);
-    close(fd);
-    return text;
-}
-
 // Runs varnolt-calc with the arguments under the given environment
 // additions ("NAME=value"); the rest of the environment is the test's.
-Result run(const std::vector<std::string>& args, const std::vector<std::string>& env = {})
+// With outputFile, standard output goes to that file instead of a pipe;
+// program runs another copy of the tool.
+Result run(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+           const char* outputFile = nullptr, const char* program = VARNOLT_CALC)
 {
     int out[2], err[2];
     if (pipe(out) != 0 || pipe(err) != 0)
@@ -49,7 +43,7 @@ Result run(const std::vector<std::string>& args, const std::vector<std::string>&
     // The error pipe is small: read it after stdout, which can be large.
     const pid_t pid = fork();
     if (pid == 0) {
-        dup2(out[1], 1);
+        dup2(outputFile ? open(outputFile, O_WRONLY) : out[1], 1);
         dup2(err[1], 2);
         close(out[0]);
         close(err[0]);
@@ -57,11 +51,11 @@ Result run(const std::vector<std::string>& args, const std::vector<std::string>&
         setenv("LC_ALL", "C", 1);
         for (const std::string& assignment : env)
             putenv(const_cast<char*>(assignment.c_str()));
-        std::vector<char*> argv{const_cast<char*>(VARNOLT_CALC)};
+        std::vector<char*> argv{const_cast<char*>(program)};
         for (const std::string& arg : args)
             argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
-        execv(VARNOLT_CALC, argv.data());
+        execv(program, argv.data());
         _exit(127);
     }
     close(out[1]);
@@ -311,7 +305,7 @@ TEST(Cli, ExitStatusesAndMessages)
     const struct {
         std::vector<std::string> args;
         int status;
-        const char* err;
+        std::string err;
     } cases[] = {
         {{"can", "16000000", "5"}, 1, "varnolt-calc: Keine CAN-Einstellung innerhalb von 5 %\n"},
         {{"can", "16000000", "500000", "--best"}, 1,
@@ -331,11 +325,30 @@ TEST(Cli, ExitStatusesAndMessages)
         {{"can", "16000000", "500", "--sjw", "4"}, 2,
          "varnolt-calc: --sjw 4: erlaubt sind 0 bis 3\n"},
         {{"can", "16000000", "500", "--sjw"}, 2, "varnolt-calc: --sjw braucht einen Wert\n"},
-        {{"uart", "16000000", "9600", "--format", "c"}, 2, "varnolt-calc: unbekanntes Format c\n"},
+        {{"can", "16000000", "500", "--sjw=4"}, 2, "varnolt-calc: --sjw 4: erlaubt sind 0 bis 3\n"},
+        {{"can", "16000000", "500", "--best=yes"}, 2, "varnolt-calc: --best nimmt keinen Wert\n"},
+        {{"uart", "16000000", "9600", "--format", "c"}, 2,
+         "varnolt-calc: --format c gibt CAN-Register aus: nur für can\n"},
+        {{"uart", "16000000", "9600", "--format=h"}, 2,
+         "varnolt-calc: --format h gibt CAN-Register aus: nur für can\n"},
+        {{"can", "16000000", "500", "--format", "xml"}, 2, "varnolt-calc: unbekanntes Format xml\n"},
+        {{"uart", "16000000", "9600", "--oversampling"}, 2,
+         "varnolt-calc: --sjw und --oversampling gelten nur für can\n"},
+        {{"uart", "16000000", "9600", "--no-oversampling"}, 2,
+         "varnolt-calc: --sjw und --oversampling gelten nur für can\n"},
         {{"can", "16000000", "500", "--fast"}, 2, "varnolt-calc: unbekannte Option --fast\n"},
-        {{"lin", "16000000", "500"}, 2, "varnolt-calc: uart oder can fehlt (varnolt-calc --help)\n"},
-        {{"can", "16000000"}, 2, "varnolt-calc: TAKT und RATE erwartet (varnolt-calc --help)\n"},
+        {{"lin", "16000000", "500"}, 2,
+         "varnolt-calc: unbekannter Befehl lin: uart oder can (varnolt-calc --help)\n"},
+        {{"can", "16000000"}, 2, "varnolt-calc: TAKT und KBIT erwartet (varnolt-calc --help)\n"},
+        {{"uart", "16000000", "9600", "1"}, 2,
+         "varnolt-calc: TAKT und RATE erwartet (varnolt-calc --help)\n"},
         {{}, 2, "varnolt-calc: uart oder can fehlt (varnolt-calc --help)\n"},
+        // An argument in a message: cut to 40 characters, control bytes and
+        // broken UTF-8 escaped.
+        {{"can", "16\x1b[2J" + std::string(60, '0'), "500"}, 2,
+         "varnolt-calc: TAKT \"16\\x1B[2J" + std::string(34, '0') + "…\" ist keine Zahl\n"},
+        {{"can", "16\xC3MHz", "500"}, 2, "varnolt-calc: TAKT \"16\\xC3MHz\" ist keine Zahl\n"},
+        {{"--name=\xE2\x82\xAC", "can", "1", "1"}, 2, "varnolt-calc: --name €: kein C-Bezeichner\n"},
     };
     for (const auto& c : cases) {
         const Result result = run(c.args);
@@ -346,7 +359,111 @@ TEST(Cli, ExitStatusesAndMessages)
     const Result help = run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Aufruf:\n", 0), 0u);
+    EXPECT_NE(help.out.find("3 Ausgabe fehlgeschlagen"), std::string::npos);
     EXPECT_EQ(run({"--version"}).out, "varnolt-calc " VARNOLT_VERSION "\n");
+}
+
+TEST(Cli, TakesOptionsAsGnuToolsDo)
+{
+    const std::string expected = run({"can", "-16000000", "-500", "--format", "csv", "--sjw", "1"}).out;
+    ASSERT_NE(expected, "");
+    const std::vector<std::vector<std::string>> spellings = {
+        {"can", "-16000000", "-500", "--format=csv", "--sjw=1"},
+        {"--format=csv", "--sjw", "1", "can", "-16000000", "-500"},
+        {"can", "--sjw=1", "--format", "csv", "--", "-16000000", "-500"},
+        {"--sjw=1", "--format=csv", "--", "can", "-16000000", "-500"},
+    };
+    for (const std::vector<std::string>& args : spellings) {
+        for (const std::vector<std::string>& env :
+             {std::vector<std::string>{}, std::vector<std::string>{"POSIXLY_CORRECT=1"}}) {
+            const Result result = run(args, env);
+            EXPECT_EQ(result.status, 0) << result.err;
+            EXPECT_EQ(result.out, expected) << env.size();
+        }
+    }
+    // After "--" an option's name is an operand like any other.
+    EXPECT_EQ(run({"can", "16000000", "--", "--best"}).err,
+              "varnolt-calc: KBIT \"--best\" ist keine Zahl\n");
+}
+
+TEST(Cli, AnOutputErrorIsStatusThree)
+{
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"uart", "16000000", "9600"},
+          std::vector<std::string>{"can", "16000000", "500", "--format", "c"},
+          std::vector<std::string>{"--help"}}) {
+        const Result result = run(args, {}, "/dev/full");
+        EXPECT_EQ(result.status, 3) << args[0];
+        EXPECT_EQ(result.err, "varnolt-calc: Ausgabe fehlgeschlagen\n") << args[0];
+    }
+}
+
+// A copy of varnolt-calc in a prefix of its own, with the hostile
+// catalogue where the program looks for its English one.
+class HostileCatalogue : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char folder[] = "/tmp/varnolt-prefix-XXXXXX";
+        ASSERT_TRUE(mkdtemp(folder));
+        prefix = folder;
+        std::filesystem::create_directories(prefix / "bin");
+        std::filesystem::create_directories(prefix / "share/locale/en/LC_MESSAGES");
+        std::filesystem::copy_file(VARNOLT_CALC, prefix / "bin/varnolt-calc");
+        const std::string command = "msgfmt -o '" + (prefix / "share/locale/en/LC_MESSAGES/varnolt.mo").string()
+                                    + "' '" VARNOLT_TEST_DATA "/hostile.po'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    void TearDown() override { std::filesystem::remove_all(prefix); }
+
+    Result runCopy(const std::vector<std::string>& args, std::vector<std::string> env = {})
+    {
+        env.push_back("LC_ALL=en_US.UTF-8");
+        return run(args, env, nullptr, (prefix / "bin/varnolt-calc").c_str());
+    }
+
+    std::filesystem::path prefix;
+};
+
+TEST_F(HostileCatalogue, TranslationsAreDataNeverFormats)
+{
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* err;
+    } cases[] = {
+        // Other conversions than the text's: the text as written.
+        {{"can", "16000000", "500", "--fast"}, 2, "varnolt-calc: unbekannte Option --fast\n"},
+        {{"can", "16000000", "x"}, 2, "varnolt-calc: KBIT \"x\" ist keine Zahl\n"},
+        {{"can", "16000000", "500", "--sjw", "9"}, 2, "varnolt-calc: --sjw 9: erlaubt sind 0 bis 3\n"},
+        // The same conversions: the translation.
+        {{"can", "16000000", "500000"}, 1,
+         "varnolt-calc: EVIL; CAN rate in kbit/s, e.g. 500\n"},
+    };
+    for (const auto& c : cases) {
+        const Result result = runCopy(c.args);
+        EXPECT_EQ(result.status, c.status) << c.err;
+        EXPECT_EQ(result.err, c.err);
+    }
+}
+
+TEST_F(HostileCatalogue, NoCatalogueFromAPathInLanguageOrAFolderOthersWrite)
+{
+    // LANGUAGE names languages, not folders: "../../.." would leave the
+    // build tree's catalogues for the hostile one.
+    const std::string up = "../../../../../../../../../../../../../../../..";
+    std::filesystem::create_directories(prefix / "x/LC_MESSAGES");
+    std::filesystem::copy_file(prefix / "share/locale/en/LC_MESSAGES/varnolt.mo",
+                               prefix / "x/LC_MESSAGES/varnolt.mo");
+    const Result result = run({"can", "16000000", "5"},
+                              {"LC_ALL=en_US.UTF-8", "LANGUAGE=" + up + (prefix / "x").string()});
+    EXPECT_EQ(result.err, "varnolt-calc: No CAN setting within 5 %\n");
+
+    std::filesystem::permissions(prefix / "share/locale", std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::add);
+    EXPECT_EQ(runCopy({"can", "16000000", "5"}).err,
+              "varnolt-calc: Keine CAN-Einstellung innerhalb von 5 %\n")
+        << "a folder anyone may write to is no catalogue";
 }
 
 TEST(Cli, SpeaksEnglishUnderAnEnglishLocale)

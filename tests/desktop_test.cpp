@@ -165,11 +165,8 @@ TEST_F(DesktopTest, InputsTellTheirUnits)
         EXPECT_EQ(findByName(window, name)->get_tooltip_text(), tip) << name;
 }
 
-class WarningTest : public DesktopTest, public testing::WithParamInterface<const char*> {
-protected:
-    void SetUp() override { ASSERT_TRUE(locale.use(GetParam())); }
-    ScopedLocale locale;
-};
+class WarningParam : public DesktopTest, public testing::WithParamInterface<const char*> {};
+using WarningTest = InLocale<WarningParam, FromParam>;
 
 TEST_P(WarningTest, UnreadableInputsAreMarkedUntilEdited)
 {
@@ -178,6 +175,10 @@ TEST_P(WarningTest, UnreadableInputsAreMarkedUntilEdited)
         ? "Keine Zahl in der Schreibweise dieses Systems, z. B. 16.000.000 oder 9600,5"
         : "Keine Zahl in der Schreibweise dieses Systems, z. B. 16000000 oder 9600.5";
 
+    fill(german ? "16.000.000" : "16000000", "9600", "500");
+    widget<Gtk::Button>(window, "button1").clicked();
+    pump();
+    ASSERT_FALSE(shownRows(uartView()).empty());
     fill("16000000", german ? "9600.5" : "9600,5", "500 kbit");
     widget<Gtk::Button>(window, "button1").clicked();
     pump();
@@ -187,8 +188,11 @@ TEST_P(WarningTest, UnreadableInputsAreMarkedUntilEdited)
     EXPECT_STREQ(gtk_entry_get_icon_stock(entry("entry_uart").gobj(), GTK_ENTRY_ICON_SECONDARY),
                  GTK_STOCK_DIALOG_WARNING);
     EXPECT_EQ(entry("entry_uart").get_icon_tooltip_text(Gtk::ENTRY_ICON_SECONDARY), hint);
-    // The clock parsed: the searches the design asks for still ran.
+    // The clock parsed, so each table followed its own rate: neither rate
+    // can be read, so neither table shows the earlier search's rows.
     EXPECT_TRUE(shownRows(uartView()).empty());
+    EXPECT_TRUE(shownRows(canView()).empty());
+    EXPECT_EQ(widget<Gtk::Label>(window, "label_timing").get_text(), "CAN-Baud ist keine Zahl");
 
     entry("entry_uart").set_text("9600");
     pump();
@@ -215,15 +219,7 @@ INSTANTIATE_TEST_SUITE_P(Locales, WarningTest, testing::Values("C", "de_DE.UTF-8
 
 // A locale whose separators are not UTF-8: French in Latin-1 groups with a
 // no-break space, which the entries hold as U+00A0.
-class Latin1DesktopTest : public DesktopTest {
-protected:
-    void SetUp() override
-    {
-        if (!locale.use("fr_FR.ISO-8859-1"))
-            GTEST_SKIP() << "fr_FR.ISO-8859-1 is not installed here (the test script generates it)";
-    }
-    ScopedLocale locale;
-};
+using Latin1DesktopTest = InLocale<DesktopTest, FrenchLatin1>;
 
 TEST_F(Latin1DesktopTest, ReadsAndHintsWithUtf8Separators)
 {

@@ -111,6 +111,34 @@ TEST_F(Gettext, EnglishUnderAnEnglishLocaleGermanElsewhere)
     }
 }
 
+TEST_F(Gettext, AHostileCatalogueGivesTheGermanTextOrTheRightOne)
+{
+    const auto folder = std::filesystem::temp_directory_path()
+                        / ("varnolt-hostile-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "en" / "LC_MESSAGES");
+    // Not checked: msgfmt --check would refuse the wrong conversions.
+    const std::string command = "msgfmt -o '" + (folder / "en" / "LC_MESSAGES" / "varnolt.mo").string()
+                                + "' '" VARNOLT_TEST_DATA "/hostile.po'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(locale.use("en_US.UTF-8"));
+    useCatalogue(folder.string());
+    {
+        MainWindow window;
+        pump();
+        auto& timing = widget<Gtk::Label>(window, "label_timing");
+        calculate(window, "16000000", "9600", "500000");
+        EXPECT_EQ(timing.get_text(), "EVIL\nCAN rate in kbit/s, e.g. 500");
+        calculate(window, "16000000", "9600", "500");
+        EXPECT_EQ(timing.get_text(),
+                  "500 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.49 %");
+        calculate(window, "16000000", "9600", "x");
+        EXPECT_EQ(widget<Gtk::Entry>(window, "entry_can").get_icon_tooltip_text(
+                      Gtk::ENTRY_ICON_SECONDARY),
+                  "Keine Zahl in der Schreibweise dieses Systems, z. B. 16,000,000 oder 9600.5");
+    }
+    std::filesystem::remove_all(folder);
+}
+
 // Where the label's text would be cut: wider or taller than what it is
 // given, or reaching out of the pane's left side.
 void expectShownInFull(MainWindow& window, const char* name, const std::string& step)

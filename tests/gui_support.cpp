@@ -40,6 +40,13 @@ void pump()
         Gtk::Main::iteration(false);
 }
 
+void settle()
+{
+    pump();
+    gdk_display_sync(gdk_display_get_default());
+    pump();
+}
+
 bool quitsTheMainLoop(const std::function<void()>& action)
 {
     bool quit = false;

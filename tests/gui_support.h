@@ -27,6 +27,9 @@ WidgetType& widget(Gtk::Widget& root, const std::string& name)
 // Runs the main loop until no event is pending.
 void pump();
 
+// Until the toolkit and the X server have nothing left to do.
+void settle();
+
 // Runs the main loop, does the action from inside it, and tells whether
 // the action made the loop return (within five seconds).
 bool quitsTheMainLoop(const std::function<void()>& action);

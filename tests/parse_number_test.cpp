@@ -68,15 +68,8 @@ const LocaleCase kLocaleCases[] = {
     {"9,600e3", kNoParse, 9600e3, 9.6e3},
 };
 
-class ParseInLocale : public testing::TestWithParam<const char*> {
+class ParseInLocale : public InLocale<testing::TestWithParam<const char*>, FromParam> {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(locale.use(GetParam()))
-            << GetParam() << " is not installed (the test script generates it)";
-    }
-    ScopedLocale locale;
-
     double expected(const LocaleCase& c) const
     {
         const std::string locale = GetParam();
@@ -100,16 +93,9 @@ TEST_P(ParseInLocale, FollowsTheLocalesSeparators)
 
 // Group separators as people type them: where the locale groups with a
 // space-like character, any of four spaces; with U+2019, the apostrophe too.
-class SeparatorsAsTyped
-    : public testing::TestWithParam<std::pair<const char*, std::vector<std::pair<std::string, double>>>> {
-protected:
-    void SetUp() override
-    {
-        if (!locale.use(GetParam().first))
-            GTEST_SKIP() << GetParam().first << " is not installed (the test script generates it)";
-    }
-    ScopedLocale locale;
-};
+using SeparatorsAsTyped = InLocale<
+    testing::TestWithParam<std::pair<const char*, std::vector<std::pair<std::string, double>>>>,
+    FromParam>;
 
 TEST_P(SeparatorsAsTyped, ReadsEverySpellingOfTheSeparator)
 {
@@ -231,18 +217,10 @@ namespace {
 // localeconv() writes a separator in the locale's own character set; the
 // entries hold UTF-8. French in Latin-1 groups with a no-break space, byte
 // 0xA0 there and U+00A0 in UTF-8.
-constexpr const char* kLatin1 = "fr_FR.ISO-8859-1";
+constexpr const char* kLatin1 = FrenchLatin1::name;
 const std::string kNoBreakSpace = "\xC2\xA0";
 
-class Latin1Locale : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!locale.use(kLatin1))
-            GTEST_SKIP() << kLatin1 << " is not installed here (the test script generates it)";
-    }
-    ScopedLocale locale;
-};
+using Latin1Locale = InLocale<testing::Test, FrenchLatin1>;
 
 TEST_F(Latin1Locale, SeparatorsAreMatchedAsUtf8)
 {

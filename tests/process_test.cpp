@@ -2,6 +2,8 @@
 // closed the way a window manager closes it, it ends with status 0 and
 // prints nothing.
 
+#include "read_all.h"
+
 #include <gtest/gtest.h>
 // Xlib last: its macros (None, Bool) clash with names in the test framework.
 #include <X11/Xatom.h>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <optional>
+#include <utility>
 #include <string>
 #include <sys/wait.h>
 #include <stdexcept>
@@ -77,15 +80,6 @@ std::optional<int> waitForExit(pid_t pid, std::chrono::seconds limit)
     return std::nullopt;
 }
 
-std::string readAll(int fd)
-{
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
-        text.append(buffer, n);
-    return text;
-}
-
 struct Ended {
     int status;
     std::string errors;
@@ -137,7 +131,6 @@ Ended startAndClose(const std::vector<const char*>& args, const std::vector<std:
     }
     const std::optional<int> status = waitForExit(child, 10s);
     Ended run{-1, readAll(errorPipe[0])};
-    close(errorPipe[0]);
     XCloseDisplay(display);
     if (!status)
         ADD_FAILURE() << "the process did not end after the close request";
@@ -152,6 +145,37 @@ TEST(Process, IgnoresItsArgumentsAndExitsZeroWhenClosed)
     const Ended run = startAndClose({"--display=:4711", "--sync", "-x", "16000000"}, {});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.errors, "");
+}
+
+// Runs the program without a display and collects its standard output.
+std::pair<int, std::string> runWithoutDisplay(const char* arg)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        throw std::runtime_error("pipe");
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        unsetenv("DISPLAY");
+        setenv("LC_ALL", "C", 1);
+        execl(VARNOLT_BINARY, VARNOLT_BINARY, arg, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    const std::string text = readAll(out[0]);
+    const std::optional<int> status = waitForExit(child, 10s);
+    return {status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1, text};
+}
+
+TEST(Process, HelpAndVersionNeedNoDisplay)
+{
+    const auto [helpStatus, help] = runWithoutDisplay("--help");
+    EXPECT_EQ(helpStatus, 0);
+    EXPECT_EQ(help.rfind("Aufruf: varnolt [--help | --version]\n", 0), 0u) << help;
+    const auto [versionStatus, version] = runWithoutDisplay("--version");
+    EXPECT_EQ(versionStatus, 0);
+    EXPECT_EQ(version, "varnolt " VARNOLT_VERSION "\n");
 }
 
 TEST(Process, AMissingLocaleCategoryStartsQuietly)

@@ -85,14 +85,6 @@ private:
     long stamp_ = 0;
 };
 
-// Until the toolkit and the X server have nothing left to do.
-void settle()
-{
-    pump();
-    gdk_display_sync(gdk_display_get_default());
-    pump();
-}
-
 // The root-window position of a point inside a widget.
 void screenPoint(Gtk::Widget& widget, double fx, double fy, int& x, int& y)
 {

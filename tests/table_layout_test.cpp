@@ -113,10 +113,8 @@ std::vector<int> measuredWidths(const Glib::RefPtr<Gtk::TreeModel>& model,
     return widths;
 }
 
-class ColumnWidthTest : public testing::TestWithParam<const char*> {
+class ColumnWidthTest : public InLocale<testing::TestWithParam<const char*>, FromParam> {
 protected:
-    void SetUp() override { ASSERT_TRUE(locale.use(GetParam())); }
-    ScopedLocale locale;
 };
 
 TEST_P(ColumnWidthTest, EveryTextAndTitleFits)

@@ -240,49 +240,20 @@ TEST_P(HeaderSortTest, AHeaderClickBeforeTheFirstSearchDoesNoHarm)
     expectSortedBy(shownRows(view()), 0, false);
 }
 
-TEST_P(HeaderSortTest, ClicksFollowTheStoredColumnAndDirection)
-{
-    calculate(window, "16000000", "9600", "500");
-    const auto fresh = shownRows(view());
-
-    clickHeader(view(), 0);  // equals the initial stored column: descending
-    expectSortedBy(shownRows(view()), 0, false);
-    EXPECT_TRUE(indicatorShown(view(), 0));
-    EXPECT_EQ(view().get_column(0)->get_sort_order(), Gtk::SORT_DESCENDING);
-
-    clickHeader(view(), 0);
-    expectSortedBy(shownRows(view()), 0, true);
-    EXPECT_EQ(view().get_column(0)->get_sort_order(), Gtk::SORT_ASCENDING);
-
-    clickHeader(view(), 1);  // another column: ascending
-    expectSortedBy(shownRows(view()), 1, true);
-    EXPECT_TRUE(indicatorShown(view(), 1));
-    EXPECT_FALSE(indicatorShown(view(), 0));
-
-    clickHeader(view(), errorColumn());
-    expectSortedBy(shownRows(view()), errorColumn(), true);
-    clickHeader(view(), errorColumn());
-    expectSortedBy(shownRows(view()), errorColumn(), false);
-
-    // A new search shows error order again, unsorted by the view...
-    calculate(window, "16000000", "9600", "500");
-    EXPECT_EQ(shownRows(view()), fresh);
-    // ...and the stored direction (descending) flips on the next click.
-    clickHeader(view(), errorColumn());
-    EXPECT_EQ(shownRows(view()), fresh);
-    clickHeader(view(), errorColumn());
-    expectSortedBy(shownRows(view()), errorColumn(), false);
-}
-
+// A click on the column sorted last flips the stored direction (the first
+// click on column 0 after a search: descending), a click on another column
+// sorts it ascending; each sort is stable on the order shown, and only the
+// clicked header shows its arrow, pointing the way the rows run.
 TEST_P(HeaderSortTest, EachClickIsAStableSortOfTheShownOrder)
 {
     calculate(window, "16000000", "300", "125");  // many equal values
-    std::vector<Row> expected = shownRows(view());
+    const std::vector<Row> fresh = shownRows(view());
+    std::vector<Row> expected = fresh;
     selectRow(view(), 5);
     const Row selected = expected[5];
     int storedColumn = 0;
     bool ascending = true;
-    for (int column : {0, 0, 1, errorColumn(), 2, 2, 0, 3}) {
+    for (int column : {0, 0, 1, errorColumn(), errorColumn(), 2, 2, 0, 3}) {
         if (column == storedColumn) {
             ascending = !ascending;
         } else {
@@ -303,7 +274,19 @@ TEST_P(HeaderSortTest, EachClickIsAStableSortOfTheShownOrder)
             GTK_TREE_SORTABLE(gtk_tree_view_get_model(view().gobj())), &sortColumn, &order));
         EXPECT_EQ(sortColumn, column);
         EXPECT_EQ(order, ascending ? GTK_SORT_ASCENDING : GTK_SORT_DESCENDING);
+        for (int other = 0; other < static_cast<int>(view().get_columns().size()); ++other)
+            EXPECT_EQ(indicatorShown(view(), other), other == column) << "column " << other;
+        EXPECT_EQ(view().get_column(column)->get_sort_order(),
+                  ascending ? Gtk::SORT_ASCENDING : Gtk::SORT_DESCENDING);
     }
+
+    // A new search shows error order again, with no arrow; the stored
+    // column and direction stay, so the next click on it flips them.
+    calculate(window, "16000000", "300", "125");
+    EXPECT_EQ(shownRows(view()), fresh);
+    EXPECT_FALSE(indicatorShown(view(), 3));
+    clickHeader(view(), 3);
+    expectSortedBy(shownRows(view()), 3, !ascending);
 }
 
 TEST_P(HeaderSortTest, DraggingARowMovesNothing)
@@ -396,11 +379,7 @@ TEST_F(WindowTest, ClosingQuitsTheMainLoopAndKeepsTheWindow)
 namespace {
 
 // The entries are read, and the tables written, in the user's notation.
-class GermanWindowTest : public WindowTest {
-protected:
-    void SetUp() override { ASSERT_TRUE(locale.use("de_DE.UTF-8")); }
-    ScopedLocale locale;
-};
+using GermanWindowTest = InLocale<WindowTest, German>;
 
 TEST_F(GermanWindowTest, ReadsAndShowsNumbersTheGermanWay)
 {
