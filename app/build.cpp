@@ -3,6 +3,7 @@
 #include "main_window.h"
 
 #include "calc/catalogue.h"
+#include "calc/text_format.h"
 
 #include <gtk/gtk.h>
 #include <libintl.h>
@@ -93,6 +94,30 @@ void MainWindow::build()
                   N_("CAN-Bitrate in kbit/s"));
     inputPane.pack_start(canRow, false, false);
 
+    // The bus: collapsed at start, so that the window looks as without it.
+    busExpander.set_name("expander_bus");
+    busExpander.set_label(gettext("Bus"));
+    busBox.set_name("vbox_bus");
+    busBox.set_spacing(6);
+    buildInputRow(busLengthRow, "hbox_bus_length", busLengthLabel, "label_bus_length",
+                  N_("Buslänge [m]"), busLengthEntry, "entry_bus_length",
+                  N_("Länge des Busses in Metern; leer: keine Vorgabe"));
+    buildInputRow(nodeDelayRow, "hbox_node_delay", nodeDelayLabel, "label_node_delay",
+                  N_("Knotenverzögerung [ns]"), nodeDelayEntry, "entry_node_delay",
+                  N_("Schleifenverzögerung eines Knotens in ns: für eine sichere Auslegung die "
+                     "höchste TXD-zu-RXD-Angabe des Transceivers aus dem Datenblatt plus die "
+                     "des Controllers"));
+    buildInputRow(clockAccuracyRow, "hbox_clock_accuracy", clockAccuracyLabel,
+                  "label_clock_accuracy", N_("Taktgenauigkeit [%]"), clockAccuracyEntry,
+                  "entry_clock_accuracy",
+                  N_("Genauigkeit des Oszillators in ± % über Temperatur und Alter; leer: "
+                     "keine Vorgabe"));
+    nodeDelayEntry.set_text(shortDecimal(kDefaultNodeDelayNs));
+    for (Gtk::HBox* row : {&busLengthRow, &nodeDelayRow, &clockAccuracyRow})
+        busBox.pack_start(*row, false, false);
+    busExpander.add(busBox);
+    inputPane.pack_start(busExpander, false, false);
+
     calculateButton.set_name("button1");
     calculateButton.set_use_underline(true);
     calculateButton.set_label(gettext("_Berechnen"));
@@ -140,6 +165,8 @@ void MainWindow::build()
         lines->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
         inputPane.pack_start(*lines, false, false);
     }
+    bitDrawing.set_name("drawing_bit");
+    inputPane.pack_start(bitDrawing, false, false);
 
     // An empty, expanding spacer pushes the caption to the bottom.
     spacer.set_name("alignment5");
@@ -184,7 +211,9 @@ void MainWindow::connectHandlers()
 
     // Enter in an input presses "Berechnen" itself, so both take one path.
     // Ctrl+Q is handled before the focused widget could take it as text.
-    for (Gtk::Entry* input : {&clockEntry, &uartEntry, &canEntry}) {
+    bitDrawing.signal_expose_event().connect(sigc::mem_fun(*this, &MainWindow::onBitExpose));
+    for (Gtk::Entry* input : {&clockEntry, &uartEntry, &canEntry, &busLengthEntry, &nodeDelayEntry,
+                              &clockAccuracyEntry}) {
         input->signal_activate().connect(sigc::mem_fun(calculateButton, &Gtk::Button::clicked));
         input->signal_changed().connect(
             sigc::bind(sigc::mem_fun(*this, &MainWindow::onInputEdited), input));

@@ -32,13 +32,14 @@ void MainWindow::showCanRegisters()
     const std::optional<CanRegisters> registers = encodeCanRegisters(*row, sjw, oversampling);
 
     showText(messageLine, canRegisterMessage(canRegisterFault(*row, sjw, oversampling)));
-    showText(timingLines, canTimingText(*row, sjw));
+    showText(timingLines, canTimingText(*row, sjw, canTableFcpu, canTableBus));
     canbt1Binary.set_text(registers ? toBin(registers->canbt1) : "");
     canbt2Binary.set_text(registers ? toBin(registers->canbt2) : "");
     canbt3Binary.set_text(registers ? toBin(registers->canbt3) : "");
     canbt1Hex.set_text(registers ? toHex(registers->canbt1) : "");
     canbt2Hex.set_text(registers ? toHex(registers->canbt2) : "");
     canbt3Hex.set_text(registers ? toHex(registers->canbt3) : "");
+    showBit();
 }
 
 void MainWindow::clearCanRegisters(const std::string& why)
@@ -48,6 +49,7 @@ void MainWindow::clearCanRegisters(const std::string& why)
         display->set_text("");
     showText(messageLine, "");
     showText(timingLines, why);
+    showBit();
 }
 
 void MainWindow::followRowChoice(const CanCandidate& row)
@@ -70,7 +72,8 @@ std::optional<std::string> MainWindow::selectedCanSettingAsC()
     const CanCandidate* row = canResults.selectedRow();
     if (!row)
         return std::nullopt;
-    return canSettingAsC(canTableFcpu, *row, currentSjw(), oversamplingCheck.get_active());
+    return canSettingAsC(canTableFcpu, *row, currentSjw(), oversamplingCheck.get_active(),
+                         canTableBus);
 }
 
 void MainWindow::onCopyRegisters()

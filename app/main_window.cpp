@@ -3,6 +3,7 @@
 #include "app/shortcut.h"
 #include "app/tables.h"
 #include "calc/can_registers.h"
+#include "calc/catalogue.h"
 #include "calc/parse_number.h"
 #include "calc/text_format.h"
 
@@ -52,7 +53,7 @@ void showParsed(Gtk::Entry& entry, bool parsed)
 MainWindow::MainWindow()
     : Gtk::Window(Gtk::WINDOW_TOPLEVEL), sjwSpin(newSjwSpinButton()),
       uartResults(uartView, uartTableColumns(), "menu_uart", "menuitem_uart_copy_row"),
-      canResults(canView, canTableColumns(), "menu_can", "menuitem_copy_row")
+      canResults(canView, canTableColumns(canTableBus), "menu_can", "menuitem_copy_row")
 {
     build();
     connectHandlers();
@@ -95,12 +96,41 @@ void MainWindow::onCalculate()
         showUartSearch(*clock, *uartRate);
     else
         uartResults.showNoRows();
-    if (canRate) {
-        showCanSearch(*clock, *canRate);
+    BusInputs bus;
+    const std::string busUnreadable = readBusInputs(bus);
+    if (canRate && busUnreadable.empty()) {
+        showCanSearch(*clock, *canRate, bus);
     } else {
         canResults.showNoRows();
-        clearCanRegisters(gettext("CAN-Baud ist keine Zahl"));
+        clearCanRegisters(canRate ? busUnreadable : gettext("CAN-Baud ist keine Zahl"));
     }
+}
+
+std::string MainWindow::readBusInputs(BusInputs& bus)
+{
+    std::string why;
+    // An empty length or accuracy asks for nothing; the node delay is
+    // always needed.
+    const auto read = [&](Gtk::Entry& entry, bool mayBeEmpty, const char* unreadable) {
+        const std::string text = entry.get_text().raw();
+        std::optional<double> value;
+        if (text.find_first_not_of(" \t") == std::string::npos && mayBeEmpty) {
+            clearWarning(entry);
+            return value;
+        }
+        value = parseLocaleNumber(text);
+        if (value && !validBusValue(*value))
+            value.reset();
+        showParsed(entry, value.has_value());
+        if (!value && why.empty())
+            why = gettext(unreadable);
+        return value;
+    };
+    bus.lengthM = read(busLengthEntry, true, N_("Buslänge ist keine Zahl ab 0"));
+    bus.nodeDelayNs =
+        read(nodeDelayEntry, false, N_("Knotenverzögerung ist keine Zahl ab 0")).value_or(0);
+    bus.clockAccuracyPercent = read(clockAccuracyEntry, true, N_("Taktgenauigkeit ist keine Zahl ab 0"));
+    return why;
 }
 
 void MainWindow::onInputEdited(Gtk::Entry* input)

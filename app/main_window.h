@@ -4,7 +4,9 @@
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/checkbutton.h>
+#include <gtkmm/drawingarea.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/expander.h>
 #include <gtkmm/label.h>
 #include <gtkmm/notebook.h>
 #include <gtkmm/paned.h>
@@ -15,6 +17,8 @@
 #include <gtkmm/window.h>
 
 #include "app/result_table.h"
+#include "app/text/bit_layout.h"
+#include "calc/can_bus.h"
 #include "calc/can_search.h"
 #include "calc/uart_search.h"
 
@@ -52,8 +56,12 @@ private:
     // pane gives them, so that they wrap instead of being cut.
     void onInputPaneAllocate(Gtk::Allocation& allocation);
 
+    // Reads the bus inputs into bus, marking those that cannot be read;
+    // why the first of them cannot ("" when all can).
+    std::string readBusInputs(BusInputs& bus);
+
     void showUartSearch(double fcpu, double uart);
-    void showCanSearch(double fcpu, double can);
+    void showCanSearch(double fcpu, double can, const BusInputs& bus);
 
     // The register displays and the timing lines for the CAN table's
     // selected row, with the current SJW and Oversampling.
@@ -64,10 +72,17 @@ private:
     void followRowChoice(const CanCandidate& row);
     int currentSjw();
     std::optional<std::string> selectedCanSettingAsC();
+    // The drawing of the selected row's bit, at the drawing's width; none
+    // without a selected row.
+    std::optional<BitLayout> selectedBitLayout();
+    // Redraws the bit and says in words what it shows.
+    void showBit();
+    bool onBitExpose(GdkEventExpose* event);
 
-    // The clock and the wanted rate the CAN table was searched for.
+    // The clock, the wanted rate and the bus the CAN table was searched for.
     double canTableFcpu = 0;
     double canTableRate = 0;
+    BusInputs canTableBus;
     // Whether the user has set SJW or Oversampling since the last
     // "Berechnen"; until then each follows the selected row.
     bool sjwSetByUser = false;
@@ -89,6 +104,17 @@ private:
     Gtk::HBox canRow;
     Gtk::Label canLabel;
     Gtk::Entry canEntry;
+    Gtk::Expander busExpander;
+    Gtk::VBox busBox;
+    Gtk::HBox busLengthRow;
+    Gtk::Label busLengthLabel;
+    Gtk::Entry busLengthEntry;
+    Gtk::HBox nodeDelayRow;
+    Gtk::Label nodeDelayLabel;
+    Gtk::Entry nodeDelayEntry;
+    Gtk::HBox clockAccuracyRow;
+    Gtk::Label clockAccuracyLabel;
+    Gtk::Entry clockAccuracyEntry;
     Gtk::Button calculateButton;
     Gtk::HSeparator separator;
     Gtk::HBox sjwRow;
@@ -111,6 +137,7 @@ private:
     Gtk::Entry canbt3Hex;
     Gtk::Label messageLine;
     Gtk::Label timingLines;
+    Gtk::DrawingArea bitDrawing;
     Gtk::Alignment spacer;
     Gtk::Label caption;
     Gtk::Notebook notebook;

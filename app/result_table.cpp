@@ -2,6 +2,7 @@
 
 #include "app/shortcut.h"
 #include "app/type_ahead.h"
+#include "calc/cell_text.h"
 
 #include <gtkmm/clipboard.h>
 #include <libintl.h>
@@ -31,11 +32,24 @@ ResultTableBase::ResultTableBase(Gtk::TreeView& view, std::vector<Column> column
     for (Gtk::TreeViewColumn* column : shown)
         view_.append_column(*column);
     // The toolkit turns the numbers into text itself: integers plainly,
-    // doubles with six decimals in the locale's notation. The columns that
-    // are not shown set a property of every cell of their row.
+    // doubles with six decimals in the locale's notation; a double with
+    // other decimals is written by the table as the view draws its cell.
+    // The columns that are not shown set a property of every cell of their
+    // row.
     for (std::size_t i = 0, next = 0; i < columns_.size(); ++i) {
         if (columns_[i].shown == Shown::Text) {
-            shown[next]->add_attribute(*renderers_[next], "text", i);
+            if (columns_[i].type == G_TYPE_DOUBLE && columns_[i].decimals != kCellDecimals)
+                shown[next]->set_cell_data_func(
+                    *renderers_[next],
+                    [renderer = renderers_[next], column = static_cast<int>(i),
+                     decimals = columns_[i].decimals](Gtk::CellRenderer*,
+                                                      const Gtk::TreeModel::iterator& row) {
+                        double value = 0;
+                        row->get_value(column, value);
+                        renderer->property_text() = cellText(value, false, decimals);
+                    });
+            else
+                shown[next]->add_attribute(*renderers_[next], "text", i);
             ++next;
             continue;
         }

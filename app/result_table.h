@@ -2,6 +2,7 @@
 
 #include "app/column_widths.h"
 #include "app/row_model.h"
+#include "calc/cell_text.h"
 
 #include <gtk/gtk.h>
 #include <gtkmm/cellrenderertext.h>
@@ -38,6 +39,7 @@ struct ResultColumn {
     // The cell's value for a row; opening tells whether it is the row the
     // table opens on.
     std::function<double(const Row& row, bool opening)> value;
+    int decimals = kCellDecimals;  // of a shown double
 };
 
 // What does not depend on the kind of row.
@@ -70,6 +72,7 @@ protected:
         const char* title;
         Shown shown;
         GType type;
+        int decimals;
     };
 
     // Gives the view one view column per shown column, with clickable
@@ -143,7 +146,7 @@ public:
         std::vector<ColumnExtent> extents;
         for (const ResultColumn<Row>& column : rowColumns_)
             if (column.shown == Shown::Text)
-                extents.emplace_back(column.type != G_TYPE_DOUBLE);
+                extents.emplace_back(column.type != G_TYPE_DOUBLE, column.decimals);
         for (std::size_t r = 0; r < rows.size(); ++r) {
             std::size_t shownColumn = 0;
             for (const ResultColumn<Row>& column : rowColumns_)
@@ -190,7 +193,7 @@ private:
     {
         std::vector<Column> base;
         for (const ResultColumn<Row>& column : columns)
-            base.push_back({column.key, column.title, column.shown, column.type});
+            base.push_back({column.key, column.title, column.shown, column.type, column.decimals});
         return base;
     }
 

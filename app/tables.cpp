@@ -19,7 +19,8 @@ std::vector<ResultColumn<Row>> shownColumns(const std::vector<TableColumn<Row>>&
     for (const TableColumn<Row>& column : columns)
         shown.push_back({column.key, column.title, Shown::Text,
                          column.integer ? G_TYPE_INT : G_TYPE_DOUBLE,
-                         [value = column.value](const Row& row, bool) { return value(row); }});
+                         [value = column.value](const Row& row, bool) { return value(row); },
+                         column.decimals});
     return shown;
 }
 
@@ -30,13 +31,15 @@ std::vector<ResultColumn<UartCandidate>> uartTableColumns()
     return shownColumns(uartColumns());
 }
 
-std::vector<ResultColumn<CanCandidate>> canTableColumns()
+std::vector<ResultColumn<CanCandidate>> canTableColumns(const BusInputs& tableBus)
 {
     std::vector<ResultColumn<CanCandidate>> columns = shownColumns(canColumns());
-    // Settings without register bytes stay listed, greyed out.
+    // Settings without register bytes stay listed, greyed out, and so do
+    // those that do not suit the bus where a length or an accuracy asks.
     columns.push_back({"sensitive", nullptr, Shown::Sensitive, G_TYPE_BOOLEAN,
-                       [](const CanCandidate& r, bool) -> double {
-                           return canFieldsFit(r.prs, r.phs1, r.phs2);
+                       [&tableBus](const CanCandidate& r, bool) -> double {
+                           return canFieldsFit(r.prs, r.phs1, r.phs2)
+                                  && (r.suitsBus || !tableBus.constrains());
                        }});
     // The recommended setting, the one the table opens on, in bold.
     columns.push_back({"weight", nullptr, Shown::Weight, G_TYPE_INT,
@@ -53,16 +56,17 @@ void MainWindow::showUartSearch(double fcpu, double uart)
     uartResults.show(std::move(table.rows), table.opening, false);
 }
 
-void MainWindow::showCanSearch(double fcpu, double can)
+void MainWindow::showCanSearch(double fcpu, double can, const BusInputs& bus)
 {
     canResults.clear();
-    SearchTable<CanCandidate> table = canTable(fcpu, can);
+    SearchTable<CanCandidate> table = canTable(fcpu, can, bus);
     // The table opens on the setting to use, selected, so that the register
     // displays show it at once; without one they show why there is none.
-    const bool anyRows = !table.rows.empty();
+    const std::string why = table.opening < 0 ? canNoOpeningText(table, fcpu, can, bus) : "";
     canTableFcpu = fcpu;
     canTableRate = can;
+    canTableBus = bus;
     canResults.show(std::move(table.rows), table.opening, true);
-    if (table.opening < 0)
-        clearCanRegisters(canNoSettingText(can, anyRows));
+    if (!why.empty())
+        clearCanRegisters(why);
 }

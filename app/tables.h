@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/result_table.h"
+#include "calc/can_bus.h"
 #include "calc/can_search.h"
 #include "calc/uart_search.h"
 
@@ -9,4 +10,6 @@
 // The model columns of the two result tables: the columns every front end
 // shows, then those that only set how rows are drawn.
 std::vector<ResultColumn<UartCandidate>> uartTableColumns();
-std::vector<ResultColumn<CanCandidate>> canTableColumns();
+// The CAN table greys out the rows that do not suit tableBus, the bus its
+// rows were searched for, where it asks for a length or an accuracy.
+std::vector<ResultColumn<CanCandidate>> canTableColumns(const BusInputs& tableBus);

@@ -59,11 +59,15 @@ double recommendedSamplePoint(double can)
     return can > 800 ? 75.0 : can > 500 ? 80.0 : 87.5;
 }
 
-std::ptrdiff_t recommendedCanRow(const std::vector<CanCandidate>& rows, double can)
+std::ptrdiff_t recommendedCanRow(const std::vector<CanCandidate>& rows, double can,
+                                 bool onlySuitingBus)
 {
+    const auto considered = [&](const CanCandidate& row) {
+        return canFieldsFit(row.prs, row.phs1, row.phs2) && (!onlySuitingBus || row.suitsBus);
+    };
     double smallestError = HUGE_VAL;
     for (const CanCandidate& row : rows)
-        if (canFieldsFit(row.prs, row.phs1, row.phs2))
+        if (considered(row))
             smallestError = std::min(smallestError, std::fabs(row.error));
 
     const double wantedSamplePoint = recommendedSamplePoint(can);
@@ -71,8 +75,7 @@ std::ptrdiff_t recommendedCanRow(const std::vector<CanCandidate>& rows, double c
     Merit bestMerit{};
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const CanCandidate& row = rows[i];
-        if (!canFieldsFit(row.prs, row.phs1, row.phs2)
-            || !(std::fabs(row.error) <= smallestError + kEqual))
+        if (!considered(row) || !(std::fabs(row.error) <= smallestError + kEqual))
             continue;
         const Merit merit = meritOf(row, wantedSamplePoint);
         if (best < 0 || better(merit, bestMerit)) {

@@ -32,4 +32,7 @@ bool chosenOversampling(const CanCandidate& row, double can);
 // clocks, which covers the longest bus; the most time quanta; the first in
 // table order. Figures within a billionth of a percentage point count as
 // equal, so that rounding never decides between two settings.
-std::ptrdiff_t recommendedCanRow(const std::vector<CanCandidate>& rows, double can);
+// With onlySuitingBus, only rows that suit the bus (CanCandidate::suitsBus)
+// are considered, before every rule; -1 where none does.
+std::ptrdiff_t recommendedCanRow(const std::vector<CanCandidate>& rows, double can,
+                                 bool onlySuitingBus = false);

@@ -57,35 +57,44 @@ bool canSettingEncodable(const CanCandidate& row, int sjw, bool oversampling)
     return canRegisterFault(row, sjw, oversampling) == CanRegisterFault::None;
 }
 
-std::string canSettingComment(double fcpu, const CanCandidate& row, int sjw, bool oversampling)
+std::string canSettingComment(double fcpu, const CanCandidate& row, int sjw, bool oversampling,
+                              const BusInputs& bus)
 {
     const char* sampling = oversampling ? gettext("dreifach abgetastet")
                                         : gettext("einfach abgetastet");
-    return formatMessage("/* %s Hz, %s kbit/s, Abtastpunkt %s %%, %d tq, SJW %d tq, %s */",
-                      shortDecimalC(fcpu).c_str(), shortDecimalC(row.baud).c_str(),
-                      fixedDecimalsC(row.samplePoint, 1).c_str(),
-                      canBitQuanta(row.prs, row.phs1, row.phs2), sjw + 1, sampling);
+    const std::string busLength =
+        bus.lengthM ? formatMessage(", Bus %s m, bis %s m bei %s ns je Knoten",
+                                    shortDecimalC(*bus.lengthM).c_str(),
+                                    shortDecimalC(canMaxBusLength(row, fcpu, bus.nodeDelayNs)).c_str(),
+                                    shortDecimalC(bus.nodeDelayNs).c_str())
+                    : "";
+    return formatMessage("/* %s Hz, %s kbit/s, Abtastpunkt %s %%, %d tq, SJW %d tq, %s%s */",
+                         shortDecimalC(fcpu).c_str(), shortDecimalC(row.baud).c_str(),
+                         fixedDecimalsC(row.samplePoint, 1).c_str(),
+                         canBitQuanta(row.prs, row.phs1, row.phs2), sjw + 1, sampling,
+                         busLength.c_str());
 }
 
 std::optional<std::string> canSettingAsC(double fcpu, const CanCandidate& row, int sjw,
-                                         bool oversampling)
+                                         bool oversampling, const BusInputs& bus)
 {
     if (!canSettingEncodable(row, sjw, oversampling))
         return std::nullopt;
     const CanRegisters registers = *encodeCanRegisters(row, sjw, oversampling);
-    return canSettingComment(fcpu, row, sjw, oversampling) + "\nCANBT1 = " + toHex(registers.canbt1)
+    return canSettingComment(fcpu, row, sjw, oversampling, bus) + "\nCANBT1 = " + toHex(registers.canbt1)
            + ";\nCANBT2 = " + toHex(registers.canbt2) + ";\nCANBT3 = " + toHex(registers.canbt3)
            + ";\n";
 }
 
 std::optional<std::string> canSettingAsHeader(double fcpu, const CanCandidate& row, int sjw,
-                                              bool oversampling, const std::string& prefix)
+                                              bool oversampling, const std::string& prefix,
+                                              const BusInputs& bus)
 {
     if (!isCIdentifier(prefix) || !canSettingEncodable(row, sjw, oversampling))
         return std::nullopt;
     const CanRegisters registers = *encodeCanRegisters(row, sjw, oversampling);
     const std::string guard = prefix + "_H";
-    std::string text = canSettingComment(fcpu, row, sjw, oversampling) + "\n#ifndef " + guard
+    std::string text = canSettingComment(fcpu, row, sjw, oversampling, bus) + "\n#ifndef " + guard
                        + "\n#define " + guard + "\n";
     const int bytes[] = {registers.canbt1, registers.canbt2, registers.canbt3};
     for (int i = 0; i < 3; ++i)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calc/can_bus.h"
 #include "calc/can_search.h"
 
 #include <optional>
@@ -52,22 +53,25 @@ bool canSettingEncodable(const CanCandidate& row, int sjw, bool oversampling);
 
 // The comment line that says what a setting's bytes are for, in C notation
 // whatever the locale: "/* 16000000 Hz, 500 kbit/s, Abtastpunkt 87.5 %,
-// 16 tq, SJW 2 tq, einfach abgetastet */" (on one line).
-std::string canSettingComment(double fcpu, const CanCandidate& row, int sjw, bool oversampling);
+// 16 tq, SJW 2 tq, einfach abgetastet */" (on one line); where the bus has
+// a length, also ", Bus 40 m, bis 70 m bei 150 ns je Knoten".
+std::string canSettingComment(double fcpu, const CanCandidate& row, int sjw, bool oversampling,
+                              const BusInputs& bus = {});
 
 // The setting's bytes as C, for a firmware source: the comment line, then
 // one statement a byte: "...*/\nCANBT1 = 0x02;\nCANBT2 = 0x2E;\nCANBT3 = 0x18;\n".
 // Nothing where the message line shows an error: bytes the controller
 // would not run as the row says are not for pasting.
 std::optional<std::string> canSettingAsC(double fcpu, const CanCandidate& row, int sjw,
-                                         bool oversampling);
+                                         bool oversampling, const BusInputs& bus = {});
 
 // The same as a header a build includes: the comment line, an include
 // guard PREFIX_H, and "#define PREFIX1_VALUE 0x02" for each byte. The
 // prefix must be a C identifier (isCIdentifier); nothing where the message
 // line shows an error.
 std::optional<std::string> canSettingAsHeader(double fcpu, const CanCandidate& row, int sjw,
-                                              bool oversampling, const std::string& prefix);
+                                              bool oversampling, const std::string& prefix,
+                                              const BusInputs& bus = {});
 
 // Whether the text is a C identifier: a letter or '_', then letters,
 // digits and '_'.

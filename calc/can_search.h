@@ -13,6 +13,10 @@ struct CanCandidate {
     double baud;
     double error;
     double samplePoint;
+    // For the bus the table was made for (canTable): the longest bus the
+    // setting covers, in metres (not below 0), and whether it suits the bus.
+    double maxBusLength = 0;
+    bool suitsBus = true;
 };
 
 constexpr int kCanBrpCount = 64;

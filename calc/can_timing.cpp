@@ -24,9 +24,10 @@ double canOscillatorTolerance(int prs, int phs1, int phs2, int sjw)
     return std::min(jump, phases);
 }
 
-bool canRateErrorBeyondTolerance(const CanCandidate& row, int sjw)
+bool canRateErrorBeyondTolerance(const CanCandidate& row, int sjw, double clockAccuracyPercent)
 {
-    return std::fabs(row.error) > 100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, sjw);
+    return std::fabs(row.error) + clockAccuracyPercent
+           > 100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, sjw);
 }
 
 std::string canRateErrorWarning()
@@ -34,15 +35,17 @@ std::string canRateErrorWarning()
     return gettext("Ratenfehler größer als die Oszillatortoleranz: nur mit Knoten desselben Takts");
 }
 
-std::string canTimingText(const CanCandidate& row, int sjw)
+std::string canTimingText(const CanCandidate& row, int sjw, double fcpu, const BusInputs& bus)
 {
     std::string text = formatMessage("%s kbit/s · Abtastpunkt %.1f %% (%d tq)",
-                                  shortDecimal(row.baud).c_str(), row.samplePoint,
-                                  canBitQuanta(row.prs, row.phs1, row.phs2));
+                                     shortDecimal(row.baud).c_str(), row.samplePoint,
+                                     canBitQuanta(row.prs, row.phs1, row.phs2));
     text += '\n';
     text += formatMessage("Oszillatortoleranz ±%.2f %%",
-                       100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, sjw));
-    if (canRateErrorBeyondTolerance(row, sjw)) {
+                          100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, sjw));
+    text += '\n';
+    text += canBusLengthText(row, fcpu, bus.nodeDelayNs);
+    if (canRateErrorBeyondTolerance(row, sjw, bus.clockAccuracyPercent.value_or(0))) {
         text += '\n';
         text += canRateErrorWarning();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calc/can_bus.h"
 #include "calc/can_search.h"
 
 #include <string>
@@ -21,9 +22,10 @@ double canSamplePoint(int prs, int phs1, int phs2);
 // (SJW + 1) / (20 n) and min(PHS1 + 1, PHS2 + 1) / (2 (13 n - (PHS2 + 1))).
 double canOscillatorTolerance(int prs, int phs1, int phs2, int sjw);
 
-// Whether the setting's |rate error| exceeds its oscillator tolerance at
-// that SJW: a node so timed cannot talk to correctly clocked ones.
-bool canRateErrorBeyondTolerance(const CanCandidate& row, int sjw);
+// Whether the setting's |rate error| plus the clock accuracy (percent)
+// exceeds its oscillator tolerance at that SJW: a node so timed cannot
+// talk to correctly clocked ones.
+bool canRateErrorBeyondTolerance(const CanCandidate& row, int sjw, double clockAccuracyPercent = 0);
 
 // The warning for such a setting, through the message catalogue.
 std::string canRateErrorWarning();
@@ -31,5 +33,6 @@ std::string canRateErrorWarning();
 // The timing lines shown for the chosen setting, in the current locale's
 // notation and through the message catalogue: rate (kbit/s, at most three
 // decimals), sample point and bit time; the oscillator tolerance at that
-// SJW; then the warnings (a rate error beyond the tolerance).
-std::string canTimingText(const CanCandidate& row, int sjw);
+// SJW; the longest bus it covers with the bus's node delay; then the
+// warnings (a rate error, with the clock accuracy, beyond the tolerance).
+std::string canTimingText(const CanCandidate& row, int sjw, double fcpu, const BusInputs& bus);

@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-std::string cellText(double value, bool integer)
+std::string cellText(double value, bool integer, int decimals)
 {
     char text[400];  // "%f" of the largest double has 309 integer digits
     if (integer)
         std::snprintf(text, sizeof text, "%d", static_cast<int>(value));
     else
-        std::snprintf(text, sizeof text, "%f", value);
+        std::snprintf(text, sizeof text, "%.*f", decimals, value);
     return text;
 }

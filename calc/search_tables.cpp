@@ -1,6 +1,7 @@
 #include "search_tables.h"
 
 #include "can_recommend.h"
+#include "can_bus.h"
 #include "result_order.h"
 #include "text_format.h"
 
@@ -14,12 +15,24 @@ SearchTable<UartCandidate> uartTable(double fcpu, double uart)
     return table;
 }
 
-SearchTable<CanCandidate> canTable(double fcpu, double can)
+SearchTable<CanCandidate> canTable(double fcpu, double can, const BusInputs& bus)
 {
     SearchTable<CanCandidate> table{searchCan(fcpu, can), -1};
+    for (CanCandidate& row : table.rows) {
+        row.maxBusLength = canMaxBusLength(row, fcpu, bus.nodeDelayNs);
+        row.suitsBus = canSuitsBus(row, fcpu, can, bus);
+    }
     orderByError(table.rows);
-    table.opening = recommendedCanRow(table.rows, can);
+    table.opening = recommendedCanRow(table.rows, can, bus.constrains());
     return table;
+}
+
+std::string canNoOpeningText(const SearchTable<CanCandidate>& table, double fcpu, double can,
+                             const BusInputs& bus, const std::string& lineBreak)
+{
+    if (bus.constrains() && recommendedCanRow(table.rows, can) >= 0)
+        return canNoBusSettingText(table.rows, fcpu, can, bus);
+    return canNoSettingText(can, !table.rows.empty(), lineBreak);
 }
 
 std::string uartNoSettingText()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calc/can_bus.h"
 #include "calc/can_search.h"
 #include "calc/uart_search.h"
 
@@ -18,9 +19,16 @@ struct SearchTable {
 // The UART table: it opens on the first row with the smallest |error|.
 SearchTable<UartCandidate> uartTable(double fcpu, double uart);
 
-// The CAN table: it opens on the recommended setting, none where no row
-// has register bytes.
-SearchTable<CanCandidate> canTable(double fcpu, double can);
+// The CAN table for the bus: every row with the longest bus it covers and
+// whether it suits the bus. It opens on the recommended setting, among the
+// rows that suit the bus where a length or an accuracy is given; none where
+// no row has register bytes, or none suits.
+SearchTable<CanCandidate> canTable(double fcpu, double can, const BusInputs& bus = {});
+
+// Why the CAN table opens on no row: none within 5 %, none with register
+// bytes, none for the bus (canNoBusSettingText). Lines joined by lineBreak.
+std::string canNoOpeningText(const SearchTable<CanCandidate>& table, double fcpu, double can,
+                             const BusInputs& bus, const std::string& lineBreak = "\n");
 
 // Why the UART table is empty, for a message: no setting within 5 %.
 std::string uartNoSettingText();

@@ -25,6 +25,8 @@ const std::vector<TableColumn<CanCandidate>>& canColumns()
         {N_("BAUD"), "rate_kbit", false, [](Row r) { return r.baud; }},
         {kErrorTitle, "error_percent", false, [](Row r) { return r.error; }},
         {N_("Abtastpunkt[%]"), "sample_point_percent", false, [](Row r) { return r.samplePoint; }},
+        {N_("max. Buslänge[m]"), "max_bus_length_m", false, [](Row r) { return r.maxBusLength; },
+         1},
     };
     return columns;
 }

@@ -2,6 +2,7 @@
 
 #include "calc/can_search.h"
 #include "calc/catalogue.h"
+#include "calc/cell_text.h"
 #include "calc/uart_search.h"
 
 #include <vector>
@@ -13,8 +14,9 @@ template <class Row>
 struct TableColumn {
     const char* title;  // untranslated; shown through the message catalogue
     const char* key;
-    bool integer;  // shown with "%d", else with "%f"
+    bool integer;  // shown with "%d", else with decimals ("%f" for 6)
     double (*value)(const Row& row);
+    int decimals = kCellDecimals;
 };
 
 const std::vector<TableColumn<UartCandidate>>& uartColumns();

@@ -35,6 +35,7 @@ const char* usageText()
         "Aufruf:\n"
         "  varnolt-calc uart TAKT RATE [--best] [--format text|csv|json]\n"
         "  varnolt-calc can TAKT KBIT [--sjw 0-3] [--oversampling | --no-oversampling]\n"
+        "                   [--bus-length M] [--node-delay NS] [--clock-accuracy PROZENT]\n"
         "                   [--best] [--format text|csv|json|c|h] [--name PRÄFIX]\n"
         "  varnolt-calc --help | --version\n"
         "\n"
@@ -53,6 +54,11 @@ const char* usageText()
         "  --oversampling     dreifache Abtastung für jede Zeile\n"
         "  --no-oversampling  einfache Abtastung für jede Zeile (Vorgabe: dreifach\n"
         "                     bei BRP > 0 bis 125 kbit/s, sonst einfach)\n"
+        "  --bus-length M     Länge des Busses in m: nur Einstellungen, deren\n"
+        "                     Propagationssegment ihn abdeckt\n"
+        "  --node-delay NS    Schleifenverzögerung eines Knotens in ns (Vorgabe 150)\n"
+        "  --clock-accuracy PROZENT  Taktgenauigkeit in ± %: nur Einstellungen,\n"
+        "                     deren Toleranz Ratenfehler plus Genauigkeit trägt\n"
         "\n"
         "Optionen auch als --option=Wert; nach -- ist jedes Argument ein Operand.\n"
         "\n"
@@ -95,6 +101,8 @@ struct Options {
     std::optional<bool> oversampling;
     std::string name = "CANBT";  // the header's prefix
     bool nameGiven = false;
+    BusInputs bus;
+    bool busGiven = false;
 };
 
 // Doubles in C notation, so that they read back to the same value.
@@ -164,7 +172,7 @@ public:
                     line += csv ? "," : "\t";
                 const double value = columns_[i].value(row);
                 line += csv ? csvNumber(value, columns_[i].integer)
-                            : cellText(value, columns_[i].integer);
+                            : cellText(value, columns_[i].integer, columns_[i].decimals);
             }
             if (csv)
                 for (const auto& extra : extras)
@@ -222,11 +230,16 @@ std::pair<std::string, std::string> byteField(const std::optional<CanRegisters>&
 
 int runCan(const Options& options, double fcpu, double can)
 {
-    const auto [rows, recommended] = canTable(fcpu, can);
+    const BusInputs& bus = options.bus;
+    const SearchTable<CanCandidate> table = canTable(fcpu, can, bus);
+    const std::vector<CanCandidate>& rows = table.rows;
+    const std::ptrdiff_t recommended = table.opening;
     const bool onlyRecommended =
         options.best || options.format == Format::C || options.format == Format::Header;
+    // A build must not go on with a timing that misses its bus.
     if (rows.empty() || (onlyRecommended && recommended < 0)) {
-        std::fprintf(stderr, "varnolt-calc: %s\n", canNoSettingText(can, !rows.empty(), "; ").c_str());
+        std::fprintf(stderr, "varnolt-calc: %s\n",
+                     canNoOpeningText(table, fcpu, can, bus, "; ").c_str());
         return kNoRow;
     }
     // Each row with its own SJW and sampling mode, unless overridden.
@@ -244,21 +257,22 @@ int runCan(const Options& options, double fcpu, double can)
             std::fprintf(stderr, "varnolt-calc: %s\n", canRegisterMessage(fault).c_str());
             return kNoRow;
         }
-        if (canRateErrorBeyondTolerance(row, sjw))
+        if (canRateErrorBeyondTolerance(row, sjw, bus.clockAccuracyPercent.value_or(0)))
             std::fprintf(stderr, "varnolt-calc: %s\n", canRateErrorWarning().c_str());
         if (options.format == Format::C) {
-            std::fputs(canSettingAsC(fcpu, row, sjw, oversampling)->c_str(), stdout);
+            std::fputs(canSettingAsC(fcpu, row, sjw, oversampling, bus)->c_str(), stdout);
             return kPrinted;
         }
         if (options.format == Format::Header) {
-            std::fputs(canSettingAsHeader(fcpu, row, sjw, oversampling, options.name)->c_str(),
-                       stdout);
+            std::fputs(
+                canSettingAsHeader(fcpu, row, sjw, oversampling, options.name, bus)->c_str(),
+                stdout);
             return kPrinted;
         }
     }
     Writer<CanCandidate> writer(canColumns(), options.format,
                                 {"encodable", "recommended", "sjw", "smp", "tolerance_percent",
-                                 "canbt1", "canbt2", "canbt3"});
+                                 "suits_bus", "canbt1", "canbt2", "canbt3"});
     writer.header();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const bool isRecommended = static_cast<std::ptrdiff_t>(i) == recommended;
@@ -283,6 +297,7 @@ int runCan(const Options& options, double fcpu, double can)
         writer.row(row, {flag(registers.has_value()), flag(isRecommended), integer(sjw),
                          integer(oversampling ? 1 : 0),
                          {exactNumber(tolerance), jsonNumber(tolerance, false)},
+                         flag(row.suitsBus),
                          byteField(registers, &CanRegisters::canbt1),
                          byteField(registers, &CanRegisters::canbt2),
                          byteField(registers, &CanRegisters::canbt3)});
@@ -324,7 +339,19 @@ std::string shownArgument(const std::string& text)
 }
 
 // The long options, "--name value" or "--name=value".
-enum class Option { Help, Version, Best, Oversampling, NoOversampling, Format, Sjw, Name };
+enum class Option {
+    Help,
+    Version,
+    Best,
+    Oversampling,
+    NoOversampling,
+    Format,
+    Sjw,
+    Name,
+    BusLength,
+    NodeDelay,
+    ClockAccuracy
+};
 
 struct OptionName {
     const char* name;
@@ -341,6 +368,9 @@ constexpr OptionName kOptions[] = {
     {"format", Option::Format, true},
     {"sjw", Option::Sjw, true},
     {"name", Option::Name, true},
+    {"bus-length", Option::BusLength, true},
+    {"node-delay", Option::NodeDelay, true},
+    {"clock-accuracy", Option::ClockAccuracy, true},
 };
 
 int run(int argc, char** argv)
@@ -405,6 +435,22 @@ int run(int argc, char** argv)
             options.name = value;
             options.nameGiven = true;
             break;
+        case Option::BusLength:
+        case Option::NodeDelay:
+        case Option::ClockAccuracy: {
+            const std::optional<double> number = parseLocaleNumber(value);
+            if (!number || !validBusValue(*number))
+                return usageError(formatMessage("%s %s: keine Zahl ab 0", shownName.c_str(),
+                                                shownArgument(value).c_str()));
+            if (known->option == Option::BusLength)
+                options.bus.lengthM = *number;
+            else if (known->option == Option::NodeDelay)
+                options.bus.nodeDelayNs = *number;
+            else
+                options.bus.clockAccuracyPercent = *number;
+            options.busGiven = true;
+            break;
+        }
         case Option::Sjw:
             if (value.size() != 1 || value[0] < '0' + kSjwMin || value[0] > '0' + kSjwMax)
                 return usageError(
@@ -435,6 +481,9 @@ int run(int argc, char** argv)
     options.format = *format;
     if (!can && (options.sjw || options.oversampling))
         return usageError(gettext("--sjw und --oversampling gelten nur für can"));
+    if (!can && options.busGiven)
+        return usageError(
+            gettext("--bus-length, --node-delay und --clock-accuracy gelten nur für can"));
     if (options.nameGiven && options.format != Format::Header)
         return usageError(gettext("--name gilt nur für --format h"));
     double values[2];

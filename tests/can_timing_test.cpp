@@ -69,19 +69,27 @@ CanCandidate setting(double baud, double error, int brp, int prs, int phs1, int 
 
 TEST_P(TimingTextTest, ShowsRateSamplePointAndTolerance)
 {
-    EXPECT_EQ(canTimingText(setting(500, 0, 1, 1, 6, 5), 0),
-              local("500 kbit/s · Abtastpunkt 62.5 % (16 tq)\nOszillatortoleranz ±0.31 %"));
+    // 16 MHz: the propagation segment of 2 tq (250 ns) takes no bus with
+    // 150 ns a node; 8 tq (1000 ns) take 70 m.
+    EXPECT_EQ(canTimingText(setting(500, 0, 1, 1, 6, 5), 0, 16e6, {}),
+              local("500 kbit/s · Abtastpunkt 62.5 % (16 tq)\nOszillatortoleranz ±0.31 %\n"
+                    "bis 0 m bei 150 ns je Knoten"));
+    EXPECT_EQ(canTimingText(setting(500, 0, 1, 7, 4, 1), 1, 16e6, {std::nullopt, 100, std::nullopt}),
+              local("500 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.49 %\n"
+                    "bis 80 m bei 100 ns je Knoten"));
     // A jump longer than phase 2 is the message line's error, not a line here.
-    EXPECT_EQ(canTimingText(setting(1000.0 / 14 / 0.5, 0, 1, 1, 8, 1), 3),
-              local("142.857 kbit/s · Abtastpunkt 85.7 % (14 tq)\nOszillatortoleranz ±0.56 %"));
+    EXPECT_EQ(canTimingText(setting(1000.0 / 14 / 0.5, 0, 1, 1, 8, 1), 3, 7e6, {}),
+              local("142.857 kbit/s · Abtastpunkt 85.7 % (14 tq)\nOszillatortoleranz ±0.56 %\n"
+                    "bis 27.143 m bei 150 ns je Knoten"));
 }
 
 TEST_P(TimingTextTest, WarnsOfARateErrorBeyondTheTolerance)
 {
     // 14.7456 MHz / 250 kbit/s: 1.70 % off, but the timing takes ±0.52 %.
     const CanCandidate off = setting(245.76, 1.696, 3, 7, 3, 1);
-    EXPECT_EQ(canTimingText(off, 1),
-              local("245.76 kbit/s · Abtastpunkt 86.7 % (15 tq)\nOszillatortoleranz ±0.52 %\n")
+    EXPECT_EQ(canTimingText(off, 1, 14745600, {}),
+              local("245.76 kbit/s · Abtastpunkt 86.7 % (15 tq)\nOszillatortoleranz ±0.52 %\n"
+                    "bis 187.014 m bei 150 ns je Knoten\n")
                   + "Ratenfehler größer als die Oszillatortoleranz: nur mit Knoten desselben Takts");
     EXPECT_TRUE(canRateErrorBeyondTolerance(off, 1));
     // A longer jump tolerates more, but not 1.7 %.
@@ -90,6 +98,9 @@ TEST_P(TimingTextTest, WarnsOfARateErrorBeyondTheTolerance)
     const double tolerance = 100 * canOscillatorTolerance(1, 6, 5, 3);
     EXPECT_FALSE(canRateErrorBeyondTolerance(setting(500, -tolerance, 1, 1, 6, 5), 3));
     EXPECT_TRUE(canRateErrorBeyondTolerance(setting(500, std::nextafter(tolerance, 2), 1, 1, 6, 5), 3));
+    // The clock accuracy counts on top of the rate error.
+    EXPECT_FALSE(canRateErrorBeyondTolerance(setting(500, 0, 1, 7, 4, 1), 1, 0.48));
+    EXPECT_TRUE(canRateErrorBeyondTolerance(setting(500, 0, 1, 7, 4, 1), 1, 0.49));
 }
 
 TEST_P(TimingTextTest, RateHasAtMostThreeDecimalsAndNoTrailingZeros)
@@ -99,7 +110,7 @@ TEST_P(TimingTextTest, RateHasAtMostThreeDecimalsAndNoTrailingZeros)
         {-500, "-500"}, {99.9996, "100"}, {0.25, "0.25"},
     };
     for (const auto& [rate, shown] : rates) {
-        const std::string text = canTimingText(setting(rate, 0, 1, 1, 6, 5), 0);
+        const std::string text = canTimingText(setting(rate, 0, 1, 1, 6, 5), 0, 16e6, {});
         EXPECT_EQ(text.substr(0, text.find(" kbit/s")), local(shown)) << rate;
     }
 }

@@ -75,14 +75,16 @@ TEST_F(CanWindowTest, ShowsTheSettingsInErrorOrder)
         EXPECT_EQ(rows[i][4] == 500, brp != 2) << "row " << i;
     }
     // Equal errors keep the search's loop order.
-    // Columns: BRP, PRS, PHS1, PHS2, BAUD, error, sample point, encodable,
-    // weight (bold for the recommended setting).
-    EXPECT_EQ(rows[0], (Row{1, 1, 6, 5, 500, 0, 62.5, 1, 400}));
-    EXPECT_EQ(rows[14], (Row{1, 4, 7, 1, 500, 0, 87.5, 1, 400}));
-    EXPECT_EQ(rows[rowOf(1, 7, 4, 1)], (Row{1, 7, 4, 1, 500, 0, 87.5, 1, 700}));
-    EXPECT_EQ(rows[24], (Row{1, 8, 3, 1, 500, 0, 1400.0 / 16, 0, 400}));
-    EXPECT_EQ(rows[25], (Row{3, 1, 2, 1, 500, 0, 600.0 / 8, 1, 400}));
-    EXPECT_EQ(rows[26], (Row{3, 2, 1, 1, 500, 0, 600.0 / 8, 1, 400}));
+    // Columns: BRP, PRS, PHS1, PHS2, BAUD, error, sample point, the longest
+    // bus (150 ns a node), drawn sensitive, weight (bold for the recommended
+    // setting).
+    EXPECT_EQ(rows[0], (Row{1, 1, 6, 5, 500, 0, 62.5, 0, 1, 400}));
+    EXPECT_EQ(rows[14], (Row{1, 4, 7, 1, 500, 0, 87.5, 32.5, 1, 400}));
+    EXPECT_EQ(rows[rowOf(1, 7, 4, 1)], (Row{1, 7, 4, 1, 500, 0, 87.5, 70, 1, 700}));
+    EXPECT_EQ(rows[24], (Row{1, 8, 3, 1, 500, 0, 1400.0 / 16, 82.5, 0, 400}));
+    EXPECT_EQ(rows[25], (Row{3, 1, 2, 1, 500, 0, 600.0 / 8, 20, 1, 400}));
+    EXPECT_EQ(rows[26], (Row{3, 2, 1, 1, 500, 0, 600.0 / 8, 45, 1, 400}));
+    EXPECT_EQ(cellText(canView(), 14, 7), "32.5") << "one decimal";
     EXPECT_EQ(cellText(canView(), 27, 4), "484.848485");
     EXPECT_EQ(cellText(canView(), 27, 5), "3.030303");
     EXPECT_EQ(cellText(canView(), 0, 6), "62.500000");
@@ -97,7 +99,7 @@ TEST_F(CanWindowTest, GreysOutSettingsWithoutRegisterBytes)
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const bool fits = rows[i][1] < 8 && rows[i][2] < 8 && rows[i][3] < 8;
         greyed += !fits;
-        for (int column = 0; column < 7; ++column)
+        for (int column = 0; column < 8; ++column)
             ASSERT_EQ(cellSensitive(canView(), i, column), fits) << "row " << i;
     }
     EXPECT_GT(greyed, 0);
@@ -262,21 +264,26 @@ TEST_F(CanWindowTest, TheTimingLineFollowsTheChosenSetting)
     EXPECT_EQ(timing.get_text(), "");
     calculate(window, "16000000", "9600", "500");
     EXPECT_EQ(timing.get_text(),
-              "500 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.49 %");
+              "500 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.49 %\n"
+              "bis 70 m bei 150 ns je Knoten");
     selectRow(canView(), rowOf(1, 1, 6, 5));
     EXPECT_EQ(timing.get_text(),
-              "500 kbit/s · Abtastpunkt 62.5 % (16 tq)\nOszillatortoleranz ±1.25 %");
+              "500 kbit/s · Abtastpunkt 62.5 % (16 tq)\nOszillatortoleranz ±1.25 %\n"
+              "bis 0 m bei 150 ns je Knoten");
     setSjw(0);
     EXPECT_EQ(timing.get_text(),
-              "500 kbit/s · Abtastpunkt 62.5 % (16 tq)\nOszillatortoleranz ±0.31 %");
+              "500 kbit/s · Abtastpunkt 62.5 % (16 tq)\nOszillatortoleranz ±0.31 %\n"
+              "bis 0 m bei 150 ns je Knoten");
     // A setting without register bytes still gets its timing line.
     selectRow(canView(), rowOf(1, 8, 3, 1));
     EXPECT_EQ(timing.get_text(),
-              "500 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.31 %");
+              "500 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.31 %\n"
+              "bis 82.5 m bei 150 ns je Knoten");
     // A new search shows its own recommended setting.
     calculate(window, "16000000", "9600", "125");
     EXPECT_EQ(timing.get_text(),
-              "125 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.49 %");
+              "125 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.49 %\n"
+              "bis 370 m bei 150 ns je Knoten");
 }
 
 TEST_F(CanWindowTest, NamesARateErrorTheBusWillNotTake)
@@ -286,11 +293,13 @@ TEST_F(CanWindowTest, NamesARateErrorTheBusWillNotTake)
     calculate(window, "14745600", "9600", "250");
     EXPECT_EQ(widget<Gtk::Label>(window, "label_timing").get_text(),
               "245.76 kbit/s · Abtastpunkt 86.7 % (15 tq)\nOszillatortoleranz ±0.52 %\n"
+              "bis 187.014 m bei 150 ns je Knoten\n"
               "Ratenfehler größer als die Oszillatortoleranz: nur mit Knoten desselben Takts");
     EXPECT_EQ(displays()[6], "");  // the bytes are still for use
     calculate(window, "16000000", "9600", "250");
     EXPECT_EQ(widget<Gtk::Label>(window, "label_timing").get_text(),
-              "250 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.49 %");
+              "250 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.49 %\n"
+              "bis 170 m bei 150 ns je Knoten");
 }
 
 // Where the recommended setting stands in the view: its row, and the rows
@@ -311,7 +320,7 @@ Opening openingOf(Gtk::TreeView& view)
     const int rows = static_cast<int>(shownRows(view).size());
     for (int row = 0; row < rows; ++row) {
         const int weight = cellWeight(view, row, 0);
-        for (int column = 1; column < 7; ++column)
+        for (int column = 1; column < 8; ++column)
             EXPECT_EQ(cellWeight(view, row, column), weight) << "row " << row;
         if (weight != 400)
             opening.boldRows.push_back(row);
@@ -334,7 +343,8 @@ TEST_F(CanWindowTest, OpensOnTheRecommendedSettingOnEitherPage)
     EXPECT_EQ(opening.boldRows, std::vector<int>{recommended});
     EXPECT_EQ(displays(), (Displays{"00001110", "00101110", "00011001", "0x0E", "0x2E", "0x19", ""}));
     EXPECT_EQ(widget<Gtk::Label>(window, "label_timing").get_text(),
-              "125 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.49 %");
+              "125 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.49 %\n"
+              "bis 370 m bei 150 ns je Knoten");
 
     // Searched while the CAN page shows: SJW and Oversampling as set
     // before give way to the setting's own.
@@ -413,6 +423,7 @@ TEST_F(GermanCanWindowTest, SamplePointAndTimingLineInGermanNotation)
     selectRow(canView(), rowOf(2, 1, 5, 1));
     EXPECT_EQ(widget<Gtk::Label>(window, "label_timing").get_text(),
               "484,848 kbit/s · Abtastpunkt 81,8 % (11 tq)\nOszillatortoleranz ±0,71 %\n"
+              "bis 7,5 m bei 150 ns je Knoten\n"
               "Ratenfehler größer als die Oszillatortoleranz: nur mit Knoten desselben Takts");
 }
 
@@ -424,7 +435,8 @@ TEST_F(GermanCanWindowTest, TheKbitHintInGermanNotation)
     calculate(window, "16.000.000", "9600", "500");
     EXPECT_EQ(openingOf(canView()).boldRows, std::vector<int>{rowOf(1, 7, 4, 1)});
     EXPECT_EQ(widget<Gtk::Label>(window, "label_timing").get_text(),
-              "500 kbit/s · Abtastpunkt 87,5 % (16 tq)\nOszillatortoleranz ±0,49 %");
+              "500 kbit/s · Abtastpunkt 87,5 % (16 tq)\nOszillatortoleranz ±0,49 %\n"
+              "bis 70 m bei 150 ns je Knoten");
 }
 
 } // namespace

@@ -3,9 +3,11 @@
 
 #include "calc/can_recommend.h"
 #include "calc/can_registers.h"
+#include "calc/can_bus.h"
 #include "calc/can_search.h"
 #include "calc/can_timing.h"
 #include "calc/result_order.h"
+#include "calc/search_tables.h"
 #include "calc/uart_search.h"
 #include "read_all.h"
 
@@ -119,36 +121,39 @@ TEST(Cli, CsvHoldsTheCoresRowsExactly)
         const std::vector<std::string> shown = lines(result.out);
         ASSERT_EQ(shown.size(), rows.size() + 1);
         EXPECT_EQ(shown[0], "brp,prs,phs1,phs2,rate_kbit,error_percent,sample_point_percent,"
-                            "encodable,recommended,sjw,smp,tolerance_percent,canbt1,canbt2,"
-                            "canbt3\r");
+                            "max_bus_length_m,encodable,recommended,sjw,smp,tolerance_percent,"
+                            "suits_bus,canbt1,canbt2,canbt3\r");
         int withoutBytes = 0;
         for (std::size_t i = 0; i < rows.size(); ++i) {
             ASSERT_EQ(shown[i + 1].back(), '\r') << "RFC 4180 records end in CRLF";
             const std::vector<std::string> cells =
                 split(shown[i + 1].substr(0, shown[i + 1].size() - 1), ',');
-            ASSERT_EQ(cells.size(), 15u) << shown[i + 1];
+            ASSERT_EQ(cells.size(), 17u) << shown[i + 1];
             const CanCandidate& row = rows[i];
             EXPECT_EQ(std::stoi(cells[0]), row.brp);
             EXPECT_EQ(std::stoi(cells[3]), row.phs2);
             EXPECT_EQ(std::strtod(cells[4].c_str(), nullptr), row.baud) << cells[4];
             EXPECT_EQ(std::strtod(cells[5].c_str(), nullptr), row.error) << cells[5];
             EXPECT_EQ(std::strtod(cells[6].c_str(), nullptr), row.samplePoint);
+            EXPECT_EQ(std::strtod(cells[7].c_str(), nullptr),
+                      canMaxBusLength(row, c.fcpu, kDefaultNodeDelayNs));
             const int sjw = c.sjw >= 0 ? c.sjw : chosenSjw(row);
             const bool oversampling =
                 c.oversampling >= 0 ? c.oversampling == 1 : chosenOversampling(row, c.can);
-            EXPECT_EQ(cells[8], std::ptrdiff_t(i) == recommended ? "1" : "0");
-            EXPECT_EQ(std::stoi(cells[9]), sjw);
-            EXPECT_EQ(std::stoi(cells[10]), oversampling ? 1 : 0);
-            EXPECT_EQ(std::strtod(cells[11].c_str(), nullptr),
+            EXPECT_EQ(cells[9], std::ptrdiff_t(i) == recommended ? "1" : "0");
+            EXPECT_EQ(std::stoi(cells[10]), sjw);
+            EXPECT_EQ(std::stoi(cells[11]), oversampling ? 1 : 0);
+            EXPECT_EQ(std::strtod(cells[12].c_str(), nullptr),
                       100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, sjw));
+            EXPECT_EQ(cells[13], canSuitsBus(row, c.fcpu, c.can, {}) ? "1" : "0");
             // Bytes exactly where the window's message line would be empty.
             const bool encodable =
                 canRegisterMessage(canRegisterFault(row, sjw, oversampling)).empty();
             withoutBytes += !encodable;
-            EXPECT_EQ(cells[7], encodable ? "1" : "0");
+            EXPECT_EQ(cells[8], encodable ? "1" : "0");
             const auto registers = encodeCanRegisters(row, sjw, oversampling);
-            EXPECT_EQ(cells[12], encodable ? toHex(registers->canbt1) : "");
-            EXPECT_EQ(cells[14], encodable ? toHex(registers->canbt3) : "");
+            EXPECT_EQ(cells[14], encodable ? toHex(registers->canbt1) : "");
+            EXPECT_EQ(cells[16], encodable ? toHex(registers->canbt3) : "");
         }
         if (c.oversampling == 1) {
             EXPECT_EQ(withoutBytes, 25) << "the BRP 0 rows";
@@ -192,10 +197,10 @@ TEST(Cli, TextIsTheWindowsTableAndJsonItsNumbers)
     ASSERT_EQ(result.status, 0);
     EXPECT_EQ(result.out,
               "[\n  {\"brp\": 0, \"prs\": 6, \"phs1\": 3, \"phs2\": 3, \"rate_kbit\": 1000, "
-              "\"error_percent\": 0, \"sample_point_percent\": 75, \"encodable\": true, "
-              "\"recommended\": true, \"sjw\": 3, \"smp\": 0, "
-              "\"tolerance_percent\": 0.98039215686274506, \"canbt1\": 0, \"canbt2\": 108, "
-              "\"canbt3\": 54}\n]\n");
+              "\"error_percent\": 0, \"sample_point_percent\": 75, \"max_bus_length_m\": 13.75, "
+              "\"encodable\": true, \"recommended\": true, \"sjw\": 3, \"smp\": 0, "
+              "\"tolerance_percent\": 0.98039215686274506, \"suits_bus\": true, \"canbt1\": 0, "
+              "\"canbt2\": 108, \"canbt3\": 54}\n]\n");
 
     // Every candidate, BTR 0 with an infinite rate: JSON has no infinity.
     result = run({"uart", "-16000000", "-9600", "--format", "json"});
@@ -205,8 +210,8 @@ TEST(Cli, TextIsTheWindowsTableAndJsonItsNumbers)
     EXPECT_EQ(shown[1], "  {\"btr\": 0, \"brr\": 0, \"rate\": null, \"error_percent\": null},");
 
     result = run({"can", "16000000", "500", "--best"});
-    EXPECT_EQ(result.out, "BRP\tPRS\tPHS1\tPHS2\tBAUD\tFehler[%]\tAbtastpunkt[%]\n"
-                          "1\t7\t4\t1\t500.000000\t0.000000\t87.500000\n");
+    EXPECT_EQ(result.out, "BRP\tPRS\tPHS1\tPHS2\tBAUD\tFehler[%]\tAbtastpunkt[%]\tmax. Buslänge[m]\n"
+                          "1\t7\t4\t1\t500.000000\t0.000000\t87.500000\t70.0\n");
 }
 
 TEST(Cli, CWritesTheRecommendedSettingAsTheWindowCopiesIt)
@@ -255,6 +260,58 @@ TEST(Cli, WarnsOfARateErrorTheBusWillNotTake)
     EXPECT_EQ(run({"can", "14745600", "250", "--format", "csv"}).err, "");
 }
 
+TEST(Cli, TheBusNarrowsTheChoiceOrStopsTheBuild)
+{
+    // The same choice as the core's, the bus length in the comment line.
+    Result result = run({"can", "16000000", "1000", "--bus-length", "15", "--format", "c"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "/* 16000000 Hz, 1000 kbit/s, Abtastpunkt 81.2 %, 16 tq, SJW 3 tq, "
+                          "einfach abgetastet, Bus 15 m, bis 20 m bei 150 ns je Knoten */\n"
+                          "CANBT1 = 0x00;\nCANBT2 = 0x4E;\nCANBT3 = 0x26;\n");
+    const BusInputs accurate{std::nullopt, 150, 0.6};
+    const SearchTable<CanCandidate> table = canTable(16e6, 500, accurate);
+    result = run({"can", "16000000", "500", "--clock-accuracy=0.6", "--format", "csv"});
+    const std::vector<std::string> shown = lines(result.out);
+    ASSERT_EQ(shown.size(), table.rows.size() + 1);
+    for (std::size_t i = 0; i < table.rows.size(); ++i) {
+        const std::vector<std::string> cells = split(shown[i + 1].substr(0, shown[i + 1].size() - 1), ',');
+        EXPECT_EQ(cells[13], table.rows[i].suitsBus ? "1" : "0") << shown[i + 1];
+        EXPECT_EQ(cells[9], std::ptrdiff_t(i) == table.opening ? "1" : "0") << shown[i + 1];
+    }
+    result = run({"can", "16000000", "500", "--node-delay", "100", "--best", "--format", "json"});
+    EXPECT_NE(result.out.find("\"max_bus_length_m\": 80,"), std::string::npos) << result.out;
+
+    // No row suits: nothing for --best, c and h, and the window's line.
+    for (const char* format : {"c", "h", "text"}) {
+        result = run({"can", "16000000", "500", "--bus-length", "100", "--best", "--format", format});
+        EXPECT_EQ(result.status, 1) << format;
+        EXPECT_EQ(result.out, "") << format;
+        EXPECT_EQ(result.err, "varnolt-calc: Keine Einstellung für 100 m: höchstens 70 m bei "
+                              "500 kbit/s\n")
+            << format;
+    }
+    // The whole table still lists every row, with suits_bus 0.
+    result = run({"can", "16000000", "500", "--clock-accuracy", "1.5", "--format", "csv"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out.find(",1,0x"), std::string::npos) << "no row suits ±1.5 %";
+
+    const struct {
+        std::vector<std::string> args;
+        const char* err;
+    } wrong[] = {
+        {{"can", "16000000", "500", "--bus-length", "-3"}, "varnolt-calc: --bus-length -3: keine Zahl ab 0\n"},
+        {{"can", "16000000", "500", "--node-delay=fast"}, "varnolt-calc: --node-delay fast: keine Zahl ab 0\n"},
+        {{"can", "16000000", "500", "--clock-accuracy", "inf"}, "varnolt-calc: --clock-accuracy inf: keine Zahl ab 0\n"},
+        {{"uart", "16000000", "9600", "--bus-length", "3"},
+         "varnolt-calc: --bus-length, --node-delay und --clock-accuracy gelten nur für can\n"},
+    };
+    for (const auto& c : wrong) {
+        result = run(c.args);
+        EXPECT_EQ(result.status, 2) << c.err;
+        EXPECT_EQ(result.err, c.err);
+    }
+}
+
 // A header file that includes the output, compiled by the C compiler.
 void expectCompiles(const std::string& header, const std::string& use)
 {
@@ -292,7 +349,7 @@ TEST(Cli, ReadsNumbersInTheLocalesNotation)
     const Result german =
         run({"can", "16.000.000", "500", "--best"}, {"LC_ALL=de_DE.UTF-8"});
     ASSERT_EQ(german.status, 0) << german.err;
-    EXPECT_EQ(lines(german.out)[1], "1\t7\t4\t1\t500,000000\t0,000000\t87,500000");
+    EXPECT_EQ(lines(german.out)[1], "1\t7\t4\t1\t500,000000\t0,000000\t87,500000\t70,0");
     const Result csv = run({"uart", "16.000.000", "9600,5", "--format", "csv", "--best"},
                            {"LC_ALL=de_DE.UTF-8"});
     ASSERT_EQ(csv.status, 0) << csv.err;
@@ -474,7 +531,7 @@ TEST(Cli, SpeaksEnglishUnderAnEnglishLocale)
         const Result result = run({"can", "16000000", "5"}, env);
         EXPECT_EQ(result.err, "varnolt-calc: No CAN setting within 5 %\n") << env.back();
         EXPECT_EQ(lines(run({"can", "16000000", "500", "--best"}, env).out)[0],
-                  "BRP\tPRS\tPHS1\tPHS2\tBAUD\tError[%]\tSample point[%]");
+                  "BRP\tPRS\tPHS1\tPHS2\tBAUD\tError[%]\tSample point[%]\tMax. bus length[m]");
         EXPECT_EQ(run({"--help"}, env).out.rfind("Usage:\n", 0), 0u);
     }
     EXPECT_EQ(run({"can", "16000000", "5"}, {"LANGUAGE=en"}).err,
@@ -491,7 +548,7 @@ TEST(Cli, AMissingLocaleCategoryLeavesTheOthersInForce)
     const Result messages = run({"can", "16.000.000", "500", "--best"},
                                 {"LC_ALL=", "LANG=de_DE.UTF-8", "LC_MESSAGES=xx_YY.UTF-8"});
     ASSERT_EQ(messages.status, 0) << messages.err;
-    EXPECT_EQ(lines(messages.out)[1], "1\t7\t4\t1\t500,000000\t0,000000\t87,500000");
+    EXPECT_EQ(lines(messages.out)[1], "1\t7\t4\t1\t500,000000\t0,000000\t87,500000\t70,0");
 }
 
 } // namespace

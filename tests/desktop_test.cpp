@@ -302,10 +302,10 @@ TEST_F(DesktopTest, CtrlCCopiesTheSelectedRowAsShown)
 
     showCanPage();
     pressKey(canView(), GDK_KEY_c, GDK_CONTROL_MASK);  // the recommended setting
-    EXPECT_EQ(clipboard(), "1\t7\t4\t1\t500.000000\t0.000000\t87.500000");
+    EXPECT_EQ(clipboard(), "1\t7\t4\t1\t500.000000\t0.000000\t87.500000\t70.0");
     selectRow(canView(), 0);
     pressKey(canView(), GDK_KEY_c, GDK_CONTROL_MASK);
-    EXPECT_EQ(clipboard(), "1\t1\t6\t5\t500.000000\t0.000000\t62.500000");
+    EXPECT_EQ(clipboard(), "1\t1\t6\t5\t500.000000\t0.000000\t62.500000\t0.0");
 }
 
 TEST_F(DesktopTest, TheCanMenuCopiesTheRowAndTheRegistersAsC)
@@ -334,7 +334,7 @@ TEST_F(DesktopTest, TheCanMenuCopiesTheRowAndTheRegistersAsC)
                            "CANBT1 = 0x02;\nCANBT2 = 0x42;\nCANBT3 = 0x4F;\n");
     rightClick(1);
     choose("Zeile kopieren");
-    EXPECT_EQ(clipboard(), "1\t1\t7\t4\t500.000000\t0.000000\t68.750000");
+    EXPECT_EQ(clipboard(), "1\t1\t7\t4\t500.000000\t0.000000\t68.750000\t0.0");
 
     // A setting without bytes: the row can be copied, the registers cannot.
     rightClick(2);  // BRP 1, PRS 1, PHS1 8, PHS2 3
@@ -348,7 +348,7 @@ TEST_F(DesktopTest, TheCanMenuCopiesTheRowAndTheRegistersAsC)
     EXPECT_EQ(widget<Gtk::Label>(window, "label1").get_text(), "Fehler: SJW länger als PHS2");
     EXPECT_FALSE(gtk_widget_get_sensitive(menuItem("Register als C kopieren")));
     choose("Register als C kopieren");
-    EXPECT_EQ(clipboard(), "1\t1\t7\t4\t500.000000\t0.000000\t68.750000");
+    EXPECT_EQ(clipboard(), "1\t1\t7\t4\t500.000000\t0.000000\t68.750000\t0.0");
 }
 
 TEST_F(DesktopTest, NoRegistersToCopyWhereTheWindowShowsAnError)

@@ -130,7 +130,8 @@ TEST_F(Gettext, AHostileCatalogueGivesTheGermanTextOrTheRightOne)
         EXPECT_EQ(timing.get_text(), "EVIL\nCAN rate in kbit/s, e.g. 500");
         calculate(window, "16000000", "9600", "500");
         EXPECT_EQ(timing.get_text(),
-                  "500 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.49 %");
+                  "500 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.49 %\n"
+                  "bis 70 m bei 150 ns je Knoten");
         calculate(window, "16000000", "9600", "x");
         EXPECT_EQ(widget<Gtk::Entry>(window, "entry_can").get_icon_tooltip_text(
                       Gtk::ENTRY_ICON_SECONDARY),

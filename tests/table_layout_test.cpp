@@ -4,6 +4,7 @@
 // loop order, and the widths it finds by measuring every row.
 
 #include "app/main_window.h"
+#include "calc/can_bus.h"
 #include "calc/can_recommend.h"
 #include "calc/can_search.h"
 #include "calc/result_order.h"
@@ -47,21 +48,22 @@ std::vector<Row> toolkitOrder(const std::vector<UartCandidate>& rows)
 }
 
 // The recommended setting is bold: 700 in the weight column, else 400.
-std::vector<Row> toolkitOrder(const std::vector<CanCandidate>& rows, double can)
+std::vector<Row> toolkitOrder(const std::vector<CanCandidate>& rows, double fcpu, double can)
 {
     std::vector<CanCandidate> shown = rows;
     orderByError(shown);
     const std::ptrdiff_t recommended = recommendedCanRow(shown, can);
-    GtkListStore* store = gtk_list_store_new(9, G_TYPE_INT, G_TYPE_INT, G_TYPE_INT, G_TYPE_INT,
+    GtkListStore* store = gtk_list_store_new(10, G_TYPE_INT, G_TYPE_INT, G_TYPE_INT, G_TYPE_INT,
                                              G_TYPE_DOUBLE, G_TYPE_DOUBLE, G_TYPE_DOUBLE,
-                                             G_TYPE_BOOLEAN, G_TYPE_INT);
+                                             G_TYPE_DOUBLE, G_TYPE_BOOLEAN, G_TYPE_INT);
     for (const auto& r : rows) {
         const bool bold = recommended >= 0 && shown[recommended].brp == r.brp
                           && shown[recommended].prs == r.prs && shown[recommended].phs1 == r.phs1
                           && shown[recommended].phs2 == r.phs2;
         gtk_list_store_insert_with_values(store, nullptr, -1, 0, r.brp, 1, r.prs, 2, r.phs1, 3,
                                           r.phs2, 4, r.baud, 5, r.error, 6, r.samplePoint, 7,
-                                          r.prs < 8 && r.phs1 < 8 && r.phs2 < 8, 8,
+                                          canMaxBusLength(r, fcpu, kDefaultNodeDelayNs), 8,
+                                          r.prs < 8 && r.phs1 < 8 && r.phs2 < 8, 9,
                                           bold ? 700 : 400, -1);
     }
     gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), 5, GTK_SORT_ASCENDING);
@@ -79,7 +81,7 @@ TEST(TableLayout, FreshTablesShowTheToolkitsErrorOrder)
                   toolkitOrder(searchUart(fcpu, std::atof(in.uart))))
             << in.fcpu << " / " << in.uart;
         EXPECT_EQ(shownRows(widget<Gtk::TreeView>(window, "treeview2")),
-                  toolkitOrder(searchCan(fcpu, std::atof(in.can)), std::atof(in.can)))
+                  toolkitOrder(searchCan(fcpu, std::atof(in.can)), fcpu, std::atof(in.can)))
             << in.fcpu << " / " << in.can;
     }
 }

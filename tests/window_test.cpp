@@ -98,8 +98,9 @@ TEST_F(WindowTest, StartsEmptyWithItsControlsSet)
         EXPECT_NE(findByName(window, name), nullptr) << name;
 
     const std::vector<std::string> uartTitles = {"BTR", "BRR", "BAUD", "Fehler[%]"};
-    const std::vector<std::string> canTitles = {"BRP",  "PRS",       "PHS1",          "PHS2",
-                                                "BAUD", "Fehler[%]", "Abtastpunkt[%]"};
+    const std::vector<std::string> canTitles = {"BRP",       "PRS",           "PHS1",
+                                                "PHS2",      "BAUD",          "Fehler[%]",
+                                                "Abtastpunkt[%]", "max. Buslänge[m]"};
     for (auto [view, titles] : {std::pair{&uartView(), uartTitles}, std::pair{&canView(), canTitles}}) {
         ASSERT_EQ(view->get_columns().size(), titles.size());
         for (std::size_t i = 0; i < titles.size(); ++i) {

@@ -24,16 +24,16 @@ std::vector<std::string> ColumnExtent::widestCandidates() const
 {
     std::vector<std::string> texts;
     if (anyFinite_) {
-        texts.push_back(cellText(low_, integers_));
-        texts.push_back(cellText(high_, integers_));
+        texts.push_back(cellText(low_, integers_, decimals_));
+        texts.push_back(cellText(high_, integers_, decimals_));
     }
     if (positiveInfinity_)
-        texts.push_back(cellText(HUGE_VAL, false));
+        texts.push_back(cellText(HUGE_VAL, false, decimals_));
     if (negativeInfinity_)
-        texts.push_back(cellText(-HUGE_VAL, false));
+        texts.push_back(cellText(-HUGE_VAL, false, decimals_));
     if (nan_) {
-        texts.push_back(cellText(std::nan(""), false));
-        texts.push_back(cellText(-std::nan(""), false));
+        texts.push_back(cellText(std::nan(""), false, decimals_));
+        texts.push_back(cellText(-std::nan(""), false, decimals_));
     }
     return texts;
 }

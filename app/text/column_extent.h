@@ -10,7 +10,9 @@
 // name the few texts among which the widest one lies.
 class ColumnExtent {
 public:
-    explicit ColumnExtent(bool integers) : integers_(integers) {}
+    explicit ColumnExtent(bool integers, int decimals = 6) : integers_(integers), decimals_(decimals)
+    {
+    }
 
     void add(double value);
 
@@ -20,6 +22,7 @@ public:
 
 private:
     bool integers_;
+    int decimals_;
     bool anyFinite_ = false;
     double low_ = 0;
     double high_ = 0;

@@ -1,0 +1,132 @@
+// The bus in the choice: how far a setting's propagation segment reaches,
+// whether it suits a bus, and which setting a bus leaves.
+
+#include "calc/can_bus.h"
+#include "calc/can_recommend.h"
+#include "calc/can_timing.h"
+#include "calc/search_tables.h"
+
+#include "scoped_locale.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+CanCandidate setting(int brp, int prs, int phs1, int phs2, double error = 0)
+{
+    return {brp, prs, phs1, phs2, 500, error, canSamplePoint(prs, phs1, phs2)};
+}
+
+TEST(CanBus, ThePropagationSegmentTakesTheRoundTrip)
+{
+    const struct {
+        double fcpu;
+        CanCandidate row;
+        double nodeDelayNs, reach, shown;
+    } cases[] = {
+        // 16 MHz, BRP 1: tq 125 ns; PRS 7: 1000 ns = 2 (70 m * 5 ns/m + 150 ns).
+        {16e6, setting(1, 7, 4, 1), 150, 70, 70},
+        // BRP 0, PRS 6: 437.5 ns.
+        {16e6, setting(0, 6, 3, 3), 150, 13.75, 13.75},
+        {16e6, setting(0, 6, 3, 3), 0, 43.75, 43.75},
+        // 2 tq of 62.5 ns do not even take two node delays: shown as 0.
+        {16e6, setting(0, 1, 6, 5), 150, -17.5, 0},
+        // Exactly two node delays: no cable at all.
+        {16e6, setting(0, 3, 6, 5), 125, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "BRP " << c.row.brp << " PRS " << c.row.prs << ", "
+                                        << c.nodeDelayNs << " ns");
+        EXPECT_DOUBLE_EQ(canBusReach(c.row, c.fcpu, c.nodeDelayNs), c.reach);
+        EXPECT_DOUBLE_EQ(canMaxBusLength(c.row, c.fcpu, c.nodeDelayNs), c.shown);
+    }
+}
+
+TEST(CanBus, ASettingSuitsTheBusWithinItsReachAndTolerance)
+{
+    // BRP 1, PRS 7, PHS1 4, PHS2 1 at 16 MHz: reaches 70 m, tolerates
+    // ±0.485 % with its own SJW 1.
+    const CanCandidate row = setting(1, 7, 4, 1);
+    const double tolerance = 100 * canOscillatorTolerance(7, 4, 1, 1);
+    const struct {
+        const char* what;
+        CanCandidate row;
+        BusInputs bus;
+        bool suits;
+    } cases[] = {
+        {"nothing asked", row, {}, true},
+        {"exactly its reach", row, {70.0, 150, std::nullopt}, true},
+        {"a metre more", row, {71.0, 150, std::nullopt}, false},
+        {"a slower node", row, {70.0, 151, std::nullopt}, false},
+        {"exactly its tolerance", row, {std::nullopt, 150, tolerance}, true},
+        {"more than its tolerance", row, {std::nullopt, 150, std::nextafter(tolerance, 1.0)}, false},
+        {"the rate error counts", setting(1, 7, 4, 1, 0.3), {std::nullopt, 150, 0.2}, false},
+        {"no bytes", setting(1, 8, 3, 1), {}, false},
+        {"a rate error beyond the tolerance", setting(1, 7, 4, 1, 1.7), {}, false},
+        {"a length of 0 needs a reach of 0", setting(0, 1, 6, 5), {0.0, 150, std::nullopt}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(canSuitsBus(c.row, 16e6, 500, c.bus), c.suits) << c.what;
+}
+
+struct Choice {
+    int brp, prs, phs1, phs2;
+};
+
+bool operator==(const Choice& a, const Choice& b)
+{
+    return a.brp == b.brp && a.prs == b.prs && a.phs1 == b.phs1 && a.phs2 == b.phs2;
+}
+
+std::ostream& operator<<(std::ostream& out, const Choice& c)
+{
+    return out << "BRP " << c.brp << " PRS " << c.prs << " PHS1 " << c.phs1 << " PHS2 " << c.phs2;
+}
+
+using ChoiceTest = InLocale<testing::Test, German>;
+
+TEST_F(ChoiceTest, TheBusNarrowsTheChoiceOrSaysWhatExists)
+{
+    const struct {
+        double fcpu, can;
+        BusInputs bus;
+        std::optional<Choice> expected;
+        const char* why;  // where nothing suits
+    } cases[] = {
+        {16e6, 1000, {}, Choice{0, 6, 3, 3}, ""},
+        // 13.75 m are too short: the longer propagation segment.
+        {16e6, 1000, {15.0, 150, std::nullopt}, Choice{0, 7, 3, 2}, ""},
+        {16e6, 500, {}, Choice{1, 7, 4, 1}, ""},
+        {16e6, 500, {70.0, 150, std::nullopt}, Choice{1, 7, 4, 1}, ""},
+        // ±0.49 % are not enough: a longer phase 2.
+        {16e6, 500, {std::nullopt, 150, 0.6}, Choice{1, 7, 3, 2}, ""},
+        {16e6, 500, {std::nullopt, 150, 1.5}, std::nullopt,
+         "Keine Einstellung für ±1,5 % Taktgenauigkeit: höchstens ±1,25 %"},
+        {16e6, 500, {100.0, 150, std::nullopt}, std::nullopt,
+         "Keine Einstellung für 100 m: höchstens 70 m bei 500 kbit/s"},
+        // Every rate error of 14.7456 MHz at 250 kbit/s is beyond its tolerance.
+        {14745600, 250, {10.0, 150, std::nullopt}, std::nullopt,
+         "Keine Einstellung für 10 m: kein Ratenfehler passt in seine Toleranz"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fcpu << " / " << c.can << ", "
+                                        << c.bus.lengthM.value_or(-1) << " m, ±"
+                                        << c.bus.clockAccuracyPercent.value_or(-1) << " %");
+        const SearchTable<CanCandidate> table = canTable(c.fcpu, c.can, c.bus);
+        if (!c.expected) {
+            EXPECT_EQ(table.opening, -1);
+            EXPECT_EQ(canNoOpeningText(table, c.fcpu, c.can, c.bus), c.why);
+            continue;
+        }
+        ASSERT_GE(table.opening, 0);
+        const CanCandidate& row = table.rows[table.opening];
+        EXPECT_EQ((Choice{row.brp, row.prs, row.phs1, row.phs2}), *c.expected);
+        EXPECT_TRUE(row.suitsBus);
+        EXPECT_EQ(row.maxBusLength, canMaxBusLength(row, c.fcpu, c.bus.nodeDelayNs));
+    }
+}
+
+} // namespace
