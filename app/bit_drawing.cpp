@@ -92,15 +92,15 @@ bool MainWindow::onBitExpose(GdkEventExpose*)
                   layout->cellHeight - 1);
     cr->stroke();
     // The jump: phase 1 lengthened past the sample point, phase 2 shortened.
-    fill(cr, style->get_bg(Gtk::STATE_SELECTED), layout->lengthenFrom, layout->jumpTop,
+    fill(cr, style->get_bg(Gtk::STATE_SELECTED), layout->lengthenFrom, layout->lengthenTop,
          layout->lengthenTo - layout->lengthenFrom, layout->jumpHeight);
-    fill(cr, style->get_dark(Gtk::STATE_NORMAL), layout->shortenFrom, layout->jumpTop,
+    fill(cr, style->get_dark(Gtk::STATE_NORMAL), layout->shortenFrom, layout->shortenTop,
          layout->shortenTo - layout->shortenFrom, layout->jumpHeight);
     // The sample point: a line through the cells and the jump.
     Gdk::Cairo::set_source_color(cr, ink);
     cr->set_line_width(2);
     cr->move_to(layout->samplePointX, layout->cellsTop - 3);
-    cr->line_to(layout->samplePointX, layout->jumpTop + layout->jumpHeight + 1);
+    cr->line_to(layout->samplePointX, layout->shortenTop + layout->jumpHeight + 1);
     cr->stroke();
     write(layout->samplePoint);
     write(layout->busLength);

@@ -1,6 +1,8 @@
+#include "app/text/bit_layout.h"
 #include "app/text/cell_match.h"
 #include "app/text/column_extent.h"
 #include "app/text/spin_text.h"
+#include "calc/can_timing.h"
 #include "calc/cell_text.h"
 
 #include "scoped_locale.h"
@@ -74,6 +76,94 @@ TEST(SpinText, SjwFollowsTheSpinButtonText)
     };
     for (const auto& [text, sjw] : cases)
         EXPECT_EQ(sjwFromSpinText(text, 1), sjw) << "'" << text << "'";
+}
+
+} // namespace
+
+namespace {
+
+// Texts as wide as 7 units a character, as a font might draw them.
+double sevenPerCharacter(const std::string& text)
+{
+    return 7.0 * text.size();
+}
+
+CanCandidate bitOf(int brp, int prs, int phs1, int phs2)
+{
+    return {brp, prs, phs1, phs2, 500, 0, canSamplePoint(prs, phs1, phs2)};
+}
+
+TEST(BitLayout, CellsSegmentsAndTheSamplePoint)
+{
+    // 16 tq: Sync 1, Prop 8, Phase 1 5, Phase 2 2, in 320 units: 20 a quantum.
+    const BitLayout layout = layoutBit(bitOf(1, 7, 4, 1), 1, false, 16e6, 150, 320, 15,
+                                       sevenPerCharacter);
+    EXPECT_EQ(layout.quanta, 16);
+    EXPECT_DOUBLE_EQ(layout.cellWidth, 20);
+    ASSERT_EQ(layout.segments.size(), 4u);
+    const double starts[] = {0, 20, 180, 280}, widths[] = {20, 160, 100, 40};
+    const int quanta[] = {1, 8, 5, 2};
+    for (int s = 0; s < 4; ++s) {
+        EXPECT_DOUBLE_EQ(layout.segments[s].x, starts[s]) << layout.segments[s].name;
+        EXPECT_DOUBLE_EQ(layout.segments[s].width, widths[s]) << layout.segments[s].name;
+        EXPECT_EQ(layout.segments[s].quanta, quanta[s]) << layout.segments[s].name;
+    }
+    EXPECT_EQ(layout.segments[1].label.text, "Prop: 8");
+    // The sample point ends phase 1: 14 of 16 quanta, 87.5 %.
+    EXPECT_DOUBLE_EQ(layout.samplePointX, 280);
+    EXPECT_EQ(layout.samplePoint.text, "87.5 %");
+    // SJW 1: a jump of 2 tq, past the sample point and before the bit's end.
+    EXPECT_DOUBLE_EQ(layout.lengthenFrom, 280);
+    EXPECT_DOUBLE_EQ(layout.lengthenTo, 320);
+    EXPECT_DOUBLE_EQ(layout.shortenFrom, 280);
+    EXPECT_DOUBLE_EQ(layout.shortenTo, 320);
+    EXPECT_GT(layout.shortenTop, layout.lengthenTop);
+    EXPECT_EQ(layout.busLength.text, "Prop: bis 70 m bei 150 ns je Knoten");
+    EXPECT_EQ(layout.description,
+              "Bit aus 16 tq: Sync 1, Prop 8, Phase 1 5, Phase 2 2; Abtastpunkt bei 87.5 % nach "
+              "14 tq; SJW 2 tq: Phase 1 darf sich um bis zu 2 tq verlängern, Phase 2 um bis zu "
+              "2 tq verkürzen; Prop reicht bis 70 m bei 150 ns je Knoten.");
+    EXPECT_NE(layoutBit(bitOf(1, 7, 4, 1), 1, true, 16e6, 150, 320, 15, sevenPerCharacter)
+                  .description.find(", dreifach abgetastet;"),
+              std::string::npos);
+}
+
+// Whether two texts on the drawing overlap.
+bool overlap(const BitText& a, const BitText& b)
+{
+    return a.y == b.y && a.x < b.x + b.width && b.x < a.x + a.width;
+}
+
+TEST(BitLayout, EveryBitFromFourToTwentyEightQuantaFitsThePane)
+{
+    // PRS, PHS1 and PHS2 as register values, 0 to 8; the pane is 315 wide.
+    for (int prs = 0; prs <= 8; ++prs)
+        for (int phs1 = 0; phs1 <= 8; ++phs1)
+            for (int phs2 = 0; phs2 <= 8; ++phs2)
+                for (int sjw = 0; sjw <= 3; ++sjw) {
+                    SCOPED_TRACE(testing::Message() << "PRS " << prs << " PHS1 " << phs1
+                                                    << " PHS2 " << phs2 << " SJW " << sjw);
+                    const BitLayout layout = layoutBit(bitOf(0, prs, phs1, phs2), sjw, false,
+                                                       16e6, 150, 315, 15, sevenPerCharacter);
+                    ASSERT_LE(layout.segments.back().x + layout.segments.back().width, 315 + 1e-9);
+                    ASSERT_GE(layout.lengthenFrom, 0);
+                    ASSERT_LE(layout.lengthenTo, 315 + 1e-9);
+                    ASSERT_GE(layout.shortenFrom, layout.samplePointX - 1e-9);
+                    std::vector<BitText> texts{layout.samplePoint, layout.busLength};
+                    for (const BitSegment& segment : layout.segments)
+                        texts.push_back(segment.label);
+                    for (std::size_t i = 0; i < texts.size(); ++i) {
+                        ASSERT_GE(texts[i].x, 0) << texts[i].text;
+                        ASSERT_LE(texts[i].x + texts[i].width, 315 + 1e-9) << texts[i].text;
+                        ASSERT_LE(texts[i].y + 15, layout.height) << texts[i].text;
+                        for (std::size_t j = i + 1; j < texts.size(); ++j)
+                            ASSERT_FALSE(overlap(texts[i], texts[j]))
+                                << texts[i].text << " / " << texts[j].text;
+                    }
+                    // The labels lie above the cells.
+                    for (const BitSegment& segment : layout.segments)
+                        ASSERT_LE(segment.label.y + 15, layout.cellsTop);
+                }
 }
 
 } // namespace

@@ -65,14 +65,15 @@ BitLayout layoutBit(const CanCandidate& row, int sjw, bool threeSamples, double 
     // the bit.
     const double jump = (sjw + 1) * layout.cellWidth;
     layout.samplePointX = layout.segments[3].x;
-    layout.jumpTop = layout.cellsTop + kCellHeight + kGap;
+    layout.lengthenTop = layout.cellsTop + kCellHeight + kGap;
+    layout.shortenTop = layout.lengthenTop + kJumpHeight + 1;
     layout.jumpHeight = kJumpHeight;
     layout.lengthenFrom = layout.samplePointX;
     layout.lengthenTo = std::min(width, layout.samplePointX + jump);
     layout.shortenFrom = std::max(layout.samplePointX, width - jump);
     layout.shortenTo = width;
 
-    const double textTop = layout.jumpTop + kJumpHeight + kGap;
+    const double textTop = layout.shortenTop + kJumpHeight + kGap;
     const std::string point = formatText("%.1f %%", row.samplePoint);
     const double pointWide = textWidth(point);
     layout.samplePoint = {point, placed(layout.samplePointX, pointWide, width), textTop, pointWide};

@@ -33,7 +33,9 @@ struct BitLayout {
     std::vector<BitSegment> segments;  // in bit order
     double samplePointX = 0;           // the end of phase 1
     BitText samplePoint;               // its percentage, under the cells
-    double jumpTop = 0, jumpHeight = 0;
+    // The jump as two bars under the cells, the lengthening one above the
+    // shortening one: they may cover the same quanta.
+    double lengthenTop = 0, shortenTop = 0, jumpHeight = 0;
     double lengthenFrom = 0, lengthenTo = 0;  // phase 1 lengthened by the jump
     double shortenFrom = 0, shortenTo = 0;    // phase 2 shortened by the jump
     BitText busLength;                        // "Prop: bis 20 m bei 150 ns je Knoten"
