@@ -1,0 +1,30 @@
+#pragma once
+
+#include "calc/can_search.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// CAN bit-timing register bytes read back into the setting they program.
+
+struct DecodedSetting {
+    CanCandidate row;  // register values and figures; error 0 (there is no wanted rate)
+    int sjw;
+    bool oversampling;
+    std::vector<std::string> warnings;  // what CAN advises against, or the search never lists
+};
+
+struct Decoded {
+    std::optional<DecodedSetting> setting;
+    std::string refusal;  // why the controller does not take the bytes, where it does not
+};
+
+// The setting CANBT1..CANBT3 program at the clock, with its rate, sample
+// point and the longest bus it covers with that node delay. Refused: a
+// value that is no byte, a reserved bit set (bits 0 and 7 of CANBT1, 0, 4
+// and 7 of CANBT2, 7 of CANBT3), an SJW longer than phase 2, three samples
+// with BRP 0. Taken with a warning: a PRS, PHS1 or PHS2 field of 0, PHS2
+// above PHS1, SJW above PHS1.
+Decoded decodeCanRegisters(int canbt1, int canbt2, int canbt3, double fcpu,
+                           double nodeDelayNs);

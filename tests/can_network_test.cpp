@@ -1,0 +1,183 @@
+// Register bytes read back, and one plan for every node of a network.
+
+#include "calc/can_decode.h"
+#include "calc/can_network.h"
+#include "calc/can_recommend.h"
+#include "calc/can_registers.h"
+#include "calc/can_timing.h"
+#include "calc/search_tables.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Fields {
+    int brp, prs, phs1, phs2, sjw;
+    bool smp;
+};
+
+bool operator==(const Fields& a, const Fields& b)
+{
+    return a.brp == b.brp && a.prs == b.prs && a.phs1 == b.phs1 && a.phs2 == b.phs2
+           && a.sjw == b.sjw && a.smp == b.smp;
+}
+
+std::ostream& operator<<(std::ostream& out, const Fields& f)
+{
+    return out << "BRP " << f.brp << " PRS " << f.prs << " PHS1 " << f.phs1 << " PHS2 " << f.phs2
+               << " SJW " << f.sjw << " SMP " << f.smp;
+}
+
+Fields fieldsOf(const DecodedSetting& s)
+{
+    return {s.row.brp, s.row.prs, s.row.phs1, s.row.phs2, s.sjw, s.oversampling};
+}
+
+TEST(CanDecode, ReadsTheBytesOrSaysWhyTheControllerWouldNot)
+{
+    const struct {
+        int bytes[3];
+        Fields fields;
+        const char* refusal;
+        std::size_t warnings;
+    } cases[] = {
+        {{0x02, 0x2E, 0x18}, {1, 7, 4, 1, 1, false}, "", 0},
+        {{0x0E, 0x2E, 0x19}, {7, 7, 4, 1, 1, true}, "", 0},
+        {{0x02, 0x28, 0x1E}, {1, 4, 7, 1, 1, false}, "", 0},
+        {{0x01, 0x2E, 0x18}, {}, "CANBT1: reservierte Bits gesetzt (0x01)", 0},
+        {{0x82, 0x2E, 0x18}, {}, "CANBT1: reservierte Bits gesetzt (0x80)", 0},
+        {{0x02, 0x3F, 0x18}, {}, "CANBT2: reservierte Bits gesetzt (0x11)", 0},
+        {{0x02, 0xAE, 0x18}, {}, "CANBT2: reservierte Bits gesetzt (0x80)", 0},
+        {{0x02, 0x2E, 0x98}, {}, "CANBT3: reservierte Bits gesetzt (0x80)", 0},
+        {{0x02, 0x4E, 0x18}, {}, "Fehler: SJW länger als PHS2", 0},
+        {{0x00, 0x2E, 0x19}, {}, "Fehler: Oversampling nur bei BRP>0", 0},
+        {{0x02, 0x2E, 0x100}, {}, "256 ist kein Byte", 0},
+        // Taken, but not what CAN advises.
+        {{0x02, 0x00, 0x18}, {1, 0, 4, 1, 0, false}, "", 1},
+        {{0x02, 0x2E, 0x32}, {1, 7, 1, 3, 1, false}, "", 1},
+        {{0x02, 0x6E, 0x72}, {1, 7, 1, 7, 3, false}, "", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.bytes[0] << " " << c.bytes[1] << " "
+                                        << c.bytes[2]);
+        const Decoded decoded = decodeCanRegisters(c.bytes[0], c.bytes[1], c.bytes[2], 16e6, 150);
+        EXPECT_EQ(decoded.refusal, c.refusal);
+        ASSERT_EQ(decoded.setting.has_value(), *c.refusal == '\0');
+        if (!decoded.setting)
+            continue;
+        EXPECT_EQ(fieldsOf(*decoded.setting), c.fields);
+        EXPECT_EQ(decoded.setting->warnings.size(), c.warnings);
+    }
+    const DecodedSetting known = *decodeCanRegisters(0x02, 0x2E, 0x18, 16e6, 150).setting;
+    EXPECT_EQ(known.row.baud, 500);
+    EXPECT_EQ(known.row.samplePoint, 87.5);
+    EXPECT_EQ(known.row.maxBusLength, 70);
+}
+
+TEST(CanDecode, GivesBackEverySettingTheRegistersTake)
+{
+    for (int brp = 0; brp < 64; ++brp)
+        for (int prs = 0; prs <= 7; ++prs)
+            for (int phs1 = 0; phs1 <= 7; ++phs1)
+                for (int phs2 = 0; phs2 <= 7; ++phs2)
+                    for (int sjw = 0; sjw <= 3; ++sjw)
+                        for (bool smp : {false, true}) {
+                            const CanCandidate row{brp, prs, phs1, phs2, 0, 0, 0};
+                            const auto bytes = encodeCanRegisters(row, sjw, smp);
+                            const Decoded decoded =
+                                decodeCanRegisters(bytes->canbt1, bytes->canbt2, bytes->canbt3, 16e6, 150);
+                            ASSERT_EQ(decoded.setting.has_value(), canSettingEncodable(row, sjw, smp))
+                                << Fields{brp, prs, phs1, phs2, sjw, smp};
+                            if (decoded.setting) {
+                                ASSERT_EQ(fieldsOf(*decoded.setting),
+                                          (Fields{brp, prs, phs1, phs2, sjw, smp}));
+                            }
+                        }
+}
+
+std::vector<double> samplePointsOf(const NetworkPlan& plan)
+{
+    std::vector<double> points;
+    for (const PlannedNode& node : plan.nodes)
+        points.push_back(node.row.samplePoint);
+    return points;
+}
+
+Fields fieldsOf(const PlannedNode& n)
+{
+    return {n.row.brp, n.row.prs, n.row.phs1, n.row.phs2, n.sjw, n.oversampling};
+}
+
+TEST(CanNetwork, TwoClocksMeetAsNearTheTargetAsTheWeakerCan)
+{
+    // 12 MHz reaches 83.3 % at best; 16 MHz stays at 87.5 %, the nearer.
+    const NetworkPlan plan = planNetwork(500, {{"body", 16e6, {}}, {"sensor", 12e6, {}}}, {});
+    ASSERT_EQ(plan.failure, "");
+    ASSERT_EQ(plan.nodes.size(), 2u);
+    EXPECT_EQ(fieldsOf(plan.nodes[0]), (Fields{1, 7, 4, 1, 1, false}));
+    EXPECT_EQ(fieldsOf(plan.nodes[1]), (Fields{1, 6, 1, 1, 1, false}));
+    EXPECT_NEAR(plan.samplePointSpread, 87.5 - 1000.0 / 12, 1e-9);
+    EXPECT_EQ(plan.limitingNode, "body");
+    EXPECT_DOUBLE_EQ(plan.tolerancePercent, 100 * canOscillatorTolerance(7, 4, 1, 1));
+    EXPECT_DOUBLE_EQ(plan.maxBusLength, std::min(70.0, canMaxBusLength(plan.nodes[1].row, 12e6, 150)));
+    EXPECT_TRUE(plan.warnings.empty());
+    EXPECT_EQ(plan.nodes[0].registers.canbt2, 0x2E);
+}
+
+TEST(CanNetwork, NodesMeetAtACommonSamplePointTheirOwnPicksWouldMiss)
+{
+    // Alone: 87.5 %, 83.3 % and 75 %. 4 MHz reaches no more than 75 %, and
+    // the others can meet it there.
+    const NetworkPlan plan =
+        planNetwork(500, {{"a", 16e6, {}}, {"b", 12e6, {}}, {"c", 4e6, {}}}, {});
+    ASSERT_EQ(plan.failure, "");
+    EXPECT_EQ(samplePointsOf(plan), (std::vector<double>{75, 75, 75}));
+    EXPECT_EQ(plan.samplePointSpread, 0);
+    EXPECT_EQ(canTable(16e6, 500).rows[canTable(16e6, 500).opening].samplePoint, 87.5);
+}
+
+TEST(CanNetwork, AFixedNodePullsTheOthers)
+{
+    // A node in the field at 75 % (BRP 1, PRS 6, PHS1 3, PHS2 3, SJW 3).
+    const NetworkPlan plan = planNetwork(
+        500, {{"gateway", 16e6, std::array<int, 3>{0x02, 0x6C, 0x36}}, {"sensor", 12e6, {}}}, {});
+    ASSERT_EQ(plan.failure, "");
+    EXPECT_TRUE(plan.nodes[0].fixed);
+    EXPECT_EQ(fieldsOf(plan.nodes[0]), (Fields{1, 6, 3, 3, 3, false}));
+    EXPECT_EQ(plan.nodes[1].row.samplePoint, 75);
+    EXPECT_EQ(plan.samplePointSpread, 0);
+    // Bytes the controller does not take end the plan, naming the node.
+    EXPECT_EQ(planNetwork(500, {{"old", 16e6, std::array<int, 3>{0x02, 0x4E, 0x18}}}, {}).failure,
+              "Knoten old: Fehler: SJW länger als PHS2");
+}
+
+TEST(CanNetwork, ANodeOffTheRateIsWarnedOrEndsThePlan)
+{
+    const NetworkPlan plan = planNetwork(250, {{"body", 16e6, {}}, {"gateway", 14745600, {}}}, {});
+    ASSERT_EQ(plan.failure, "");
+    ASSERT_EQ(plan.warnings.size(), 1u);
+    EXPECT_EQ(plan.warnings[0].rfind("Knoten gateway: Ratenfehler größer als die Netztoleranz", 0),
+              0u)
+        << plan.warnings[0];
+    EXPECT_EQ(planNetwork(1000, {{"slow", 1e6, {}}}, {}).failure,
+              "Knoten slow: Keine CAN-Einstellung innerhalb von 5 %");
+    // A fixed node that misses the bus is warned of.
+    const NetworkPlan bus = planNetwork(
+        500, {{"gateway", 16e6, std::array<int, 3>{0x02, 0x2E, 0x18}}}, {100.0, 150, std::nullopt});
+    ASSERT_EQ(bus.warnings.size(), 1u);
+    EXPECT_EQ(bus.warnings[0], "Knoten gateway: feste Bytes passen nicht zum Bus");
+}
+
+TEST(CanNetwork, OneNodeIsTheSingleNodeChoice)
+{
+    for (const auto& [fcpu, can] : {std::pair{16e6, 500.0}, {8e6, 1000.0}, {16e6, 125.0}, {12e6, 500.0}}) {
+        const NetworkPlan plan = planNetwork(can, {{"only", fcpu, {}}}, {});
+        const SearchTable<CanCandidate> table = canTable(fcpu, can);
+        const CanCandidate& alone = table.rows[table.opening];
+        EXPECT_EQ(fieldsOf(plan.nodes[0]), (Fields{alone.brp, alone.prs, alone.phs1, alone.phs2,
+                                                   chosenSjw(alone), chosenOversampling(alone, can)}))
+            << fcpu << " / " << can;
+    }
+}
+
+} // namespace
