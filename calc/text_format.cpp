@@ -63,6 +63,14 @@ std::string shortDecimalC(double value)
     return text;
 }
 
+std::string exactNumberC(double value)
+{
+    char text[32];
+    const std::to_chars_result end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::general, 17);
+    return std::string(text, end.ptr);
+}
+
 std::string shortDecimal(double value)
 {
     std::string text = shortDecimalC(value);

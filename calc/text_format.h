@@ -38,4 +38,8 @@ std::string fixedDecimalsC(double value, int decimals);
 // trailing decimal separator): "500", "484.848". In C notation, or in the
 // current locale's as printf writes it ("484,848" in German).
 std::string shortDecimalC(double value);
+
+// The value in C notation with as many digits as read back to the same
+// double ("%.17g" without its cost).
+std::string exactNumberC(double value);
 std::string shortDecimal(double value);

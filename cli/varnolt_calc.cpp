@@ -2,18 +2,24 @@
 // The same rows in the same order with the same figures as the window,
 // as text, csv, json or, for CAN, the recommended setting as C.
 
+#include "calc/can_decode.h"
+#include "calc/can_network.h"
 #include "calc/can_recommend.h"
 #include "calc/can_registers.h"
 #include "calc/can_search.h"
 #include "calc/can_timing.h"
 #include "calc/catalogue.h"
 #include "calc/cell_text.h"
+#include "calc/network_columns.h"
 #include "calc/parse_number.h"
 #include "calc/search_tables.h"
 #include "calc/table_columns.h"
 #include "calc/text_format.h"
 #include "calc/uart_search.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -37,12 +43,19 @@ const char* usageText()
         "  varnolt-calc can TAKT KBIT [--sjw 0-3] [--oversampling | --no-oversampling]\n"
         "                   [--bus-length M] [--node-delay NS] [--clock-accuracy PROZENT]\n"
         "                   [--best] [--format text|csv|json|c|h] [--name PRÄFIX]\n"
+        "  varnolt-calc decode TAKT CANBT1 CANBT2 CANBT3 [--node-delay NS]\n"
+        "                   [--format text|csv|json|c|h] [--name PRÄFIX]\n"
+        "  varnolt-calc network KBIT --node NAME=TAKT[=B1,B2,B3]... [--bus-length M]\n"
+        "                   [--node-delay NS] [--clock-accuracy PROZENT]\n"
+        "                   [--format text|csv|json|c|h]\n"
         "  varnolt-calc --help | --version\n"
         "\n"
         "Sucht wie das Fenster alle UART-Einstellungen (BTR, BRR) oder CAN-Einstellungen\n"
         "(BRP, PRS, PHS1, PHS2) zum CPU-Takt TAKT (Hz) und der gewünschten Rate RATE\n"
         "(bit/s) oder KBIT (kbit/s), in Fehlerreihenfolge. Zahlen in der Schreibweise\n"
-        "des Systems.\n"
+        "des Systems. decode liest Registerbytes (0x1E oder 30) zurück in ihre\n"
+        "Einstellung; network plant eine Einstellung je Knoten, feste Knoten mit\n"
+        "ihren Bytes.\n"
         "\n"
         "  --best             nur die empfohlene CAN-Einstellung, bei UART die erste\n"
         "                     mit der kleinsten Abweichung\n"
@@ -103,20 +116,13 @@ struct Options {
     bool nameGiven = false;
     BusInputs bus;
     bool busGiven = false;
+    bool nodeDelayGiven = false;
+    std::vector<std::string> nodes;  // network: NAME=TAKT[=B1,B2,B3]
 };
-
-// Doubles in C notation, so that they read back to the same value.
-std::string exactNumber(double value)
-{
-    char text[32];
-    const std::to_chars_result end =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::general, 17);
-    return std::string(text, end.ptr);
-}
 
 std::string csvNumber(double value, bool integer)
 {
-    return integer ? std::to_string(static_cast<int>(value)) : exactNumber(value);
+    return integer ? std::to_string(static_cast<int>(value)) : exactNumberC(value);
 }
 
 // JSON has no infinity and no NaN: those are null.
@@ -296,7 +302,7 @@ int runCan(const Options& options, double fcpu, double can)
             100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, sjw);
         writer.row(row, {flag(registers.has_value()), flag(isRecommended), integer(sjw),
                          integer(oversampling ? 1 : 0),
-                         {exactNumber(tolerance), jsonNumber(tolerance, false)},
+                         {exactNumberC(tolerance), jsonNumber(tolerance, false)},
                          flag(row.suitsBus),
                          byteField(registers, &CanRegisters::canbt1),
                          byteField(registers, &CanRegisters::canbt2),
@@ -338,6 +344,266 @@ std::string shownArgument(const std::string& text)
     return shown;
 }
 
+// A register byte as typed: hexadecimal with 0x, else decimal.
+std::optional<int> byteNamed(const std::string& text)
+{
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string digits = hex ? text.substr(2) : text;
+    if (digits.empty() || digits.size() > 4)
+        return std::nullopt;
+    int value = 0;
+    for (char c : digits) {
+        const int digit = c >= '0' && c <= '9'               ? c - '0'
+                          : hex && c >= 'a' && c <= 'f'      ? c - 'a' + 10
+                          : hex && c >= 'A' && c <= 'F'      ? c - 'A' + 10
+                                                             : -1;
+        if (digit < 0)
+            return std::nullopt;
+        value = value * (hex ? 16 : 10) + digit;
+    }
+    return value;
+}
+
+// A decoded or planned setting in csv or json: the single-node keys, the
+// network's first and last where it has them.
+void writeSetting(Format format, const std::vector<std::pair<std::string, std::string>>& cells,
+                  bool first, bool last)
+{
+    std::string line;
+    if (format == Format::Csv) {
+        if (first) {
+            for (const auto& [key, value] : cells)
+                line += (line.empty() ? "" : ",") + key;
+            line += "\r\n";
+        }
+        std::string record;
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            record += (i ? "," : "") + cells[i].second;
+        line += record + "\r\n";
+    } else {
+        line = "{";
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            line += std::string(i ? ", \"" : "\"") + cells[i].first + "\": " + cells[i].second;
+        line += "}";
+        (void)last;
+    }
+    std::fputs(line.c_str(), stdout);
+}
+
+int runDecode(const Options& options, const std::vector<std::string>& operands)
+{
+    if (operands.size() != 4)
+        return usageError(gettext("TAKT CANBT1 CANBT2 CANBT3 erwartet (varnolt-calc --help)"));
+    const std::optional<double> fcpu = parseLocaleNumber(operands[0]);
+    if (!fcpu)
+        return usageError(formatMessage("%s \"%s\" ist keine Zahl", gettext("TAKT"),
+                                        shownArgument(operands[0]).c_str()));
+    int bytes[3];
+    for (int i = 0; i < 3; ++i) {
+        const std::optional<int> byte = byteNamed(operands[i + 1]);
+        if (!byte)
+            return usageError(formatMessage("CANBT%d \"%s\" ist kein Byte (0x1E oder 30)", i + 1,
+                                            shownArgument(operands[i + 1]).c_str()));
+        bytes[i] = *byte;
+    }
+    const Decoded decoded = decodeCanRegisters(bytes[0], bytes[1], bytes[2], *fcpu, options.bus.nodeDelayNs);
+    if (!decoded.setting) {
+        std::fprintf(stderr, "varnolt-calc: %s\n", decoded.refusal.c_str());
+        return kNoRow;
+    }
+    const DecodedSetting& setting = *decoded.setting;
+    for (const std::string& warning : setting.warnings)
+        std::fprintf(stderr, "varnolt-calc: %s\n", warning.c_str());
+    const CanCandidate& row = setting.row;
+    const BusInputs bus = options.bus;
+    switch (options.format) {
+    case Format::Text:
+        std::fputs((formatMessage("BRP %d, PRS %d, PHS1 %d, PHS2 %d, SJW %d, %s", row.brp, row.prs,
+                                  row.phs1, row.phs2, setting.sjw,
+                                  setting.oversampling ? gettext("dreifach abgetastet")
+                                                       : gettext("einfach abgetastet"))
+                    + "\n" + canTimingText(row, setting.sjw, *fcpu, bus) + "\n")
+                       .c_str(),
+                   stdout);
+        break;
+    case Format::C:
+        std::fputs(canSettingAsC(*fcpu, row, setting.sjw, setting.oversampling)->c_str(), stdout);
+        break;
+    case Format::Header:
+        std::fputs(canSettingAsHeader(*fcpu, row, setting.sjw, setting.oversampling, options.name)
+                       ->c_str(),
+                   stdout);
+        break;
+    case Format::Csv:
+    case Format::Json: {
+        const bool csv = options.format == Format::Csv;
+        const double tolerance = 100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, setting.sjw);
+        const auto number = [&](double value) { return exactNumberC(value); };
+        const auto byte = [&](int value) { return csv ? toHex(value) : std::to_string(value); };
+        writeSetting(options.format,
+                     {{"brp", std::to_string(row.brp)},
+                      {"prs", std::to_string(row.prs)},
+                      {"phs1", std::to_string(row.phs1)},
+                      {"phs2", std::to_string(row.phs2)},
+                      {"sjw", std::to_string(setting.sjw)},
+                      {"smp", setting.oversampling ? "1" : "0"},
+                      {"rate_kbit", number(row.baud)},
+                      // No wanted rate: no error to give.
+                      {"error_percent", csv ? "" : "null"},
+                      {"sample_point_percent", number(row.samplePoint)},
+                      {"tolerance_percent", number(tolerance)},
+                      {"max_bus_length_m", number(row.maxBusLength)},
+                      {"canbt1", byte(bytes[0])},
+                      {"canbt2", byte(bytes[1])},
+                      {"canbt3", byte(bytes[2])}},
+                     true, true);
+        if (!csv)
+            std::fputs("\n", stdout);
+        break;
+    }
+    }
+    return kPrinted;
+}
+
+// "NAME=TAKT" or "NAME=TAKT=B1,B2,B3" as --node gives it.
+std::optional<std::string> readNode(const std::string& text, NetworkNode& node)
+{
+    const std::size_t first = text.find('=');
+    const std::size_t second = first == std::string::npos ? first : text.find('=', first + 1);
+    node.name = text.substr(0, first);
+    if (first == std::string::npos || !validNodeName(node.name))
+        return formatMessage("--node %s: Name aus 1 bis 40 Buchstaben, Ziffern, _ - . erwartet",
+                             shownArgument(text).c_str());
+    const std::string clock = text.substr(first + 1, second == std::string::npos ? second : second - first - 1);
+    const std::optional<double> fcpu = parseLocaleNumber(clock);
+    if (!fcpu)
+        return formatMessage("--node %s: Takt \"%s\" ist keine Zahl", node.name.c_str(),
+                             shownArgument(clock).c_str());
+    node.fcpu = *fcpu;
+    if (second == std::string::npos)
+        return std::nullopt;
+    std::array<int, 3> bytes{};
+    std::size_t at = second + 1;
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t end = i < 2 ? text.find(',', at) : text.size();
+        const std::optional<int> byte =
+            end == std::string::npos ? std::nullopt : byteNamed(text.substr(at, end - at));
+        if (!byte || (i == 2 && text.find(',', at) != std::string::npos))
+            return formatMessage("--node %s: drei Bytes erwartet (0x02,0x28,0x1E)", node.name.c_str());
+        bytes[i] = *byte;
+        at = end + 1;
+    }
+    node.fixedBytes = bytes;
+    return std::nullopt;
+}
+
+// The node's name as the prefix of its #defines: upper case, '-' and '.'
+// as '_'.
+std::string definePrefix(const std::string& name)
+{
+    std::string prefix;
+    for (char c : name)
+        prefix += c == '-' || c == '.' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return prefix;
+}
+
+int runNetwork(const Options& options, const std::vector<std::string>& operands)
+{
+    if (operands.size() != 1 || options.nodes.empty())
+        return usageError(gettext("KBIT und mindestens ein --node erwartet (varnolt-calc --help)"));
+    const std::optional<double> can = parseLocaleNumber(operands[0]);
+    if (!can)
+        return usageError(formatMessage("%s \"%s\" ist keine Zahl", gettext("KBIT"),
+                                        shownArgument(operands[0]).c_str()));
+    std::vector<NetworkNode> nodes;
+    std::vector<std::string> prefixes;
+    for (const std::string& text : options.nodes) {
+        NetworkNode node;
+        if (const std::optional<std::string> wrong = readNode(text, node))
+            return usageError(*wrong);
+        for (const NetworkNode& other : nodes)
+            if (other.name == node.name)
+                return usageError(formatMessage("--node %s: der Name ist doppelt", node.name.c_str()));
+        if (options.format == Format::Header) {
+            const std::string prefix = definePrefix(node.name);
+            if (!isCIdentifier(prefix)
+                || std::find(prefixes.begin(), prefixes.end(), prefix) != prefixes.end())
+                return usageError(formatMessage(
+                    "--node %s: %s ist kein eigener C-Bezeichner", node.name.c_str(), prefix.c_str()));
+            prefixes.push_back(prefix);
+        }
+        nodes.push_back(node);
+    }
+    const NetworkPlan plan = planNetwork(*can, nodes, options.bus);
+    if (!plan.failure.empty()) {
+        std::fprintf(stderr, "varnolt-calc: %s\n", plan.failure.c_str());
+        return kNoRow;
+    }
+    for (const std::string& warning : plan.warnings)
+        std::fprintf(stderr, "varnolt-calc: %s\n", warning.c_str());
+    const std::vector<NetworkColumn>& columns = networkColumns();
+    switch (options.format) {
+    case Format::Text: {
+        std::string text;
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            text += (i ? "\t" : "") + std::string(gettext(columns[i].title));
+        text += "\n";
+        for (const PlannedNode& node : plan.nodes) {
+            for (std::size_t i = 0; i < columns.size(); ++i)
+                text += (i ? "\t" : "") + networkCellText(columns[i], node);
+            text += "\n";
+        }
+        std::fputs((text + networkSummaryText(plan) + "\n").c_str(), stdout);
+        break;
+    }
+    case Format::C:
+        for (std::size_t i = 0; i < plan.nodes.size(); ++i)
+            std::fputs(((i ? "\n" : "") + plannedNodeAsC(plan.nodes[i], options.bus)).c_str(), stdout);
+        break;
+    case Format::Header: {
+        std::string text = "#ifndef CAN_NETWORK_H\n#define CAN_NETWORK_H\n";
+        for (std::size_t i = 0; i < plan.nodes.size(); ++i) {
+            const PlannedNode& node = plan.nodes[i];
+            const std::string comment = canSettingComment(node.fcpu, node.row, node.sjw, node.oversampling, options.bus);
+            text += "/* " + node.name + ": " + comment.substr(3) + "\n";
+            const int bytes[] = {node.registers.canbt1, node.registers.canbt2, node.registers.canbt3};
+            for (int b = 0; b < 3; ++b)
+                text += "#define " + prefixes[i] + "_CANBT" + std::to_string(b + 1) + "_VALUE "
+                        + toHex(bytes[b]) + "\n";
+        }
+        std::fputs((text + "#endif\n").c_str(), stdout);
+        break;
+    }
+    case Format::Csv:
+        for (std::size_t n = 0; n < plan.nodes.size(); ++n) {
+            std::vector<std::pair<std::string, std::string>> cells;
+            for (const NetworkColumn& column : columns)
+                cells.emplace_back(column.key, networkCsvCell(column, plan.nodes[n]));
+            writeSetting(Format::Csv, cells, n == 0, n + 1 == plan.nodes.size());
+        }
+        break;
+    case Format::Json: {
+        std::fputs("{\"nodes\": [", stdout);
+        for (std::size_t n = 0; n < plan.nodes.size(); ++n) {
+            std::fputs(n ? ",\n  " : "\n  ", stdout);
+            std::vector<std::pair<std::string, std::string>> cells;
+            for (const NetworkColumn& column : columns)
+                cells.emplace_back(column.key, networkJsonCell(column, plan.nodes[n]));
+            writeSetting(Format::Json, cells, n == 0, n + 1 == plan.nodes.size());
+        }
+        std::fputs(("\n], \"network\": {\"sample_point_spread_percent\": "
+                    + exactNumberC(plan.samplePointSpread) + ", \"tolerance_percent\": "
+                    + exactNumberC(plan.tolerancePercent) + ", \"limiting_node\": \""
+                    + plan.limitingNode + "\", \"max_bus_length_m\": "
+                    + exactNumberC(plan.maxBusLength) + "}}\n")
+                       .c_str(),
+                   stdout);
+        break;
+    }
+    }
+    return kPrinted;
+}
+
 // The long options, "--name value" or "--name=value".
 enum class Option {
     Help,
@@ -350,7 +616,8 @@ enum class Option {
     Name,
     BusLength,
     NodeDelay,
-    ClockAccuracy
+    ClockAccuracy,
+    Node
 };
 
 struct OptionName {
@@ -371,6 +638,7 @@ constexpr OptionName kOptions[] = {
     {"bus-length", Option::BusLength, true},
     {"node-delay", Option::NodeDelay, true},
     {"clock-accuracy", Option::ClockAccuracy, true},
+    {"node", Option::Node, true},
 };
 
 int run(int argc, char** argv)
@@ -448,9 +716,12 @@ int run(int argc, char** argv)
                 options.bus.nodeDelayNs = *number;
             else
                 options.bus.clockAccuracyPercent = *number;
-            options.busGiven = true;
+            (known->option == Option::NodeDelay ? options.nodeDelayGiven : options.busGiven) = true;
             break;
         }
+        case Option::Node:
+            options.nodes.push_back(value);
+            break;
         case Option::Sjw:
             if (value.size() != 1 || value[0] < '0' + kSjwMin || value[0] > '0' + kSjwMax)
                 return usageError(
@@ -460,16 +731,15 @@ int run(int argc, char** argv)
         }
     }
     if (operands.empty())
-        return usageError(gettext("uart oder can fehlt (varnolt-calc --help)"));
+        return usageError(gettext("uart, can, decode oder network fehlt (varnolt-calc --help)"));
     options.table = operands.front();
-    if (options.table != "uart" && options.table != "can")
-        return usageError(formatMessage("unbekannter Befehl %s: uart oder can (varnolt-calc --help)",
-                                        shownArgument(options.table).c_str()));
-    const bool can = options.table == "can";
-    options.numbers.assign(operands.begin() + 1, operands.end());
-    if (options.numbers.size() != 2)
-        return usageError(can ? gettext("TAKT und KBIT erwartet (varnolt-calc --help)")
-                              : gettext("TAKT und RATE erwartet (varnolt-calc --help)"));
+    operands.erase(operands.begin());
+    const std::string& command = options.table;
+    if (command != "uart" && command != "can" && command != "decode" && command != "network")
+        return usageError(
+            formatMessage("unbekannter Befehl %s: uart, can, decode oder network (varnolt-calc --help)",
+                          shownArgument(command).c_str()));
+    const bool can = command != "uart";
     const std::optional<Format> format = formatNamed(options.formatName, can);
     if (!format) {
         if (!can && (options.formatName == "c" || options.formatName == "h"))
@@ -479,13 +749,37 @@ int run(int argc, char** argv)
             formatMessage("unbekanntes Format %s", shownArgument(options.formatName).c_str()));
     }
     options.format = *format;
-    if (!can && (options.sjw || options.oversampling))
+    // Each option where it means something.
+    const auto refuse = [&](bool given, const char* option) -> std::optional<int> {
+        if (!given)
+            return std::nullopt;
+        return usageError(formatMessage("%s gilt nicht für %s", option, command.c_str()));
+    };
+    if (command == "uart" && (options.sjw || options.oversampling))
         return usageError(gettext("--sjw und --oversampling gelten nur für can"));
-    if (!can && options.busGiven)
+    if (command == "uart" && (options.busGiven || options.nodeDelayGiven))
         return usageError(
             gettext("--bus-length, --node-delay und --clock-accuracy gelten nur für can"));
+    for (const auto& [given, option] :
+         {std::pair{command != "network" && !options.nodes.empty(), "--node"},
+          {command == "decode" && options.busGiven, "--bus-length/--clock-accuracy"},
+          {(command == "decode" || command == "network") && options.sjw.has_value(), "--sjw"},
+          {(command == "decode" || command == "network") && options.oversampling.has_value(),
+           "--oversampling"},
+          {(command == "decode" || command == "network") && options.best, "--best"},
+          {command == "network" && options.nameGiven, "--name"}})
+        if (const std::optional<int> status = refuse(given, option))
+            return *status;
     if (options.nameGiven && options.format != Format::Header)
         return usageError(gettext("--name gilt nur für --format h"));
+    if (command == "decode")
+        return runDecode(options, operands);
+    if (command == "network")
+        return runNetwork(options, operands);
+    options.numbers = operands;
+    if (options.numbers.size() != 2)
+        return usageError(can ? gettext("TAKT und KBIT erwartet (varnolt-calc --help)")
+                              : gettext("TAKT und RATE erwartet (varnolt-calc --help)"));
     double values[2];
     const char* names[2] = {N_("TAKT"), can ? N_("KBIT") : N_("RATE")};
     for (int i = 0; i < 2; ++i) {

@@ -4,6 +4,7 @@
 #include "calc/can_recommend.h"
 #include "calc/can_registers.h"
 #include "calc/can_bus.h"
+#include "calc/can_network.h"
 #include "calc/can_search.h"
 #include "calc/can_timing.h"
 #include "calc/result_order.h"
@@ -395,11 +396,11 @@ TEST(Cli, ExitStatusesAndMessages)
          "varnolt-calc: --sjw und --oversampling gelten nur für can\n"},
         {{"can", "16000000", "500", "--fast"}, 2, "varnolt-calc: unbekannte Option --fast\n"},
         {{"lin", "16000000", "500"}, 2,
-         "varnolt-calc: unbekannter Befehl lin: uart oder can (varnolt-calc --help)\n"},
+         "varnolt-calc: unbekannter Befehl lin: uart, can, decode oder network (varnolt-calc --help)\n"},
         {{"can", "16000000"}, 2, "varnolt-calc: TAKT und KBIT erwartet (varnolt-calc --help)\n"},
         {{"uart", "16000000", "9600", "1"}, 2,
          "varnolt-calc: TAKT und RATE erwartet (varnolt-calc --help)\n"},
-        {{}, 2, "varnolt-calc: uart oder can fehlt (varnolt-calc --help)\n"},
+        {{}, 2, "varnolt-calc: uart, can, decode oder network fehlt (varnolt-calc --help)\n"},
         // An argument in a message: cut to 40 characters, control bytes and
         // broken UTF-8 escaped.
         {{"can", "16\x1b[2J" + std::string(60, '0'), "500"}, 2,
@@ -549,6 +550,114 @@ TEST(Cli, AMissingLocaleCategoryLeavesTheOthersInForce)
                                 {"LC_ALL=", "LANG=de_DE.UTF-8", "LC_MESSAGES=xx_YY.UTF-8"});
     ASSERT_EQ(messages.status, 0) << messages.err;
     EXPECT_EQ(lines(messages.out)[1], "1\t7\t4\t1\t500,000000\t0,000000\t87,500000\t70,0");
+}
+
+} // namespace
+
+namespace {
+
+TEST(Cli, DecodeReadsBytesBackInEveryFormat)
+{
+    Result result = run({"decode", "16000000", "0x02", "0x2E", "24"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "BRP 1, PRS 7, PHS1 4, PHS2 1, SJW 1, einfach abgetastet\n"
+                          "500 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.49 %\n"
+                          "bis 70 m bei 150 ns je Knoten\n");
+    result = run({"decode", "16000000", "0x02", "0x2E", "0x18", "--format", "csv", "--node-delay", "100"});
+    const std::vector<std::string> shown = lines(result.out);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], "brp,prs,phs1,phs2,sjw,smp,rate_kbit,error_percent,sample_point_percent,"
+                        "tolerance_percent,max_bus_length_m,canbt1,canbt2,canbt3\r");
+    EXPECT_EQ(shown[1], "1,7,4,1,1,0,500,,87.5,0.48543689320388345,80,0x02,0x2E,0x18\r");
+    result = run({"decode", "16000000", "0x0E", "0x2E", "0x19", "--format", "c"});
+    EXPECT_EQ(result.out, run({"can", "16000000", "125", "--format", "c"}).out)
+        << "the recommended setting's bytes read back to it";
+    EXPECT_EQ(run({"decode", "16000000", "0x0E", "0x2E", "0x19", "--format", "json"}).out.rfind("{\"brp\": 7,", 0), 0u);
+
+    // Warnings on stderr, refusals with status 1, wrong calls with 2.
+    result = run({"decode", "16000000", "0x02", "0x00", "0x18"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.err.find("PRS, PHS1 oder PHS2 ist 0"), std::string::npos) << result.err;
+    result = run({"decode", "16000000", "0x03", "0x2E", "0x18"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "varnolt-calc: CANBT1: reservierte Bits gesetzt (0x01)\n");
+    result = run({"decode", "16000000", "0x02", "0x2G", "0x18"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "varnolt-calc: CANBT2 \"0x2G\" ist kein Byte (0x1E oder 30)\n");
+    EXPECT_EQ(run({"decode", "16000000", "0x02", "0x2E"}).status, 2);
+    EXPECT_EQ(run({"decode", "16000000", "2", "46", "24", "--sjw", "1"}).err,
+              "varnolt-calc: --sjw gilt nicht für decode\n");
+}
+
+TEST(Cli, NetworkPrintsThePlanOfTheCore)
+{
+    const std::vector<NetworkNode> nodes = {
+        {"body", 16e6, {}}, {"sensor", 12e6, {}}, {"gw", 16e6, std::array<int, 3>{0x02, 0x6C, 0x36}}};
+    const NetworkPlan plan = planNetwork(500, nodes, {});
+    Result result = run({"network", "500", "--node", "body=16000000", "--node=sensor=12000000",
+                         "--node", "gw=16000000=0x02,0x6C,0x36", "--format", "csv"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::vector<std::string> shown = lines(result.out);
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[0], "name,clock_hz,brp,prs,phs1,phs2,sjw,smp,rate_kbit,error_percent,"
+                        "sample_point_percent,tolerance_percent,max_bus_length_m,canbt1,canbt2,"
+                        "canbt3,fixed\r");
+    for (std::size_t n = 0; n < 3; ++n) {
+        const std::vector<std::string> cells = split(shown[n + 1].substr(0, shown[n + 1].size() - 1), ',');
+        ASSERT_EQ(cells.size(), 17u);
+        EXPECT_EQ(cells[0], plan.nodes[n].name);
+        EXPECT_EQ(std::stoi(cells[3]), plan.nodes[n].row.prs);
+        EXPECT_EQ(std::strtod(cells[10].c_str(), nullptr), plan.nodes[n].row.samplePoint);
+        EXPECT_EQ(cells[15], toHex(plan.nodes[n].registers.canbt3));
+        EXPECT_EQ(cells[16], n == 2 ? "1" : "0");
+    }
+    result = run({"network", "500", "--node", "body=16000000", "--node", "gw=16000000=0x02,0x6C,0x36",
+                  "--format", "json"});
+    EXPECT_NE(result.out.find("], \"network\": {\"sample_point_spread_percent\": 0, "
+                              "\"tolerance_percent\": "),
+              std::string::npos)
+        << result.out;
+    // C and h: a block a node, each naming it.
+    result = run({"network", "500", "--node", "body.ecu=16000000", "--node", "sensor-1=12000000",
+                  "--format", "h"});
+    EXPECT_NE(result.out.find("/* body.ecu: 16000000 Hz, 500 kbit/s"), std::string::npos);
+    EXPECT_NE(result.out.find("#define SENSOR_1_CANBT2_VALUE 0x2C\n"), std::string::npos);
+    expectCompiles(result.out, "int x = BODY_ECU_CANBT1_VALUE + SENSOR_1_CANBT3_VALUE;");
+    result = run({"network", "500", "--node", "body=16000000", "--format", "c"});
+    EXPECT_EQ(result.out.rfind("/* body: 16000000 Hz, 500 kbit/s, Abtastpunkt 87.5 %", 0), 0u);
+
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* err;
+    } cases[] = {
+        {{"network", "500", "--node", "a=16000000", "--node", "a=12000000"}, 2,
+         "varnolt-calc: --node a: der Name ist doppelt\n"},
+        {{"network", "500", "--node", "a b=16000000"}, 2,
+         "varnolt-calc: --node a b=16000000: Name aus 1 bis 40 Buchstaben, Ziffern, _ - . erwartet\n"},
+        {{"network", "500", "--node", "a=16 MHz"}, 2, "varnolt-calc: --node a: Takt \"16 MHz\" ist keine Zahl\n"},
+        {{"network", "500", "--node", "a=16000000=0x02,0x2E"}, 2,
+         "varnolt-calc: --node a: drei Bytes erwartet (0x02,0x28,0x1E)\n"},
+        {{"network", "500", "--node", "a.b=1e6", "--node", "a-b=2e6", "--format", "h"}, 2,
+         "varnolt-calc: --node a-b: A_B ist kein eigener C-Bezeichner\n"},
+        {{"network", "500"}, 2, "varnolt-calc: KBIT und mindestens ein --node erwartet (varnolt-calc --help)\n"},
+        {{"network", "500", "--node", "old=16000000=0x02,0x4E,0x18"}, 1,
+         "varnolt-calc: Knoten old: Fehler: SJW länger als PHS2\n"},
+        {{"network", "1000", "--node", "slow=1000000"}, 1,
+         "varnolt-calc: Knoten slow: Keine CAN-Einstellung innerhalb von 5 %\n"},
+    };
+    for (const auto& c : cases) {
+        result = run(c.args);
+        EXPECT_EQ(result.status, c.status) << c.err;
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.out, "");
+    }
+    // A node off the rate: warned, still printed.
+    result = run({"network", "250", "--node", "body=16000000", "--node", "gw=14745600", "--format", "c"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out, "");
+    EXPECT_EQ(result.err.rfind("varnolt-calc: Knoten gw: Ratenfehler größer als die Netztoleranz", 0), 0u);
 }
 
 } // namespace

@@ -1,0 +1,115 @@
+#include "network_columns.h"
+
+#include "catalogue.h"
+#include "cell_text.h"
+#include "text_format.h"
+
+#include <cmath>
+#include <libintl.h>
+
+const std::vector<NetworkColumn>& networkColumns()
+{
+    using N = const PlannedNode&;
+    using K = NetworkColumn::Kind;
+    static const std::vector<NetworkColumn> columns = {
+        {N_("Knoten"), "name", K::Name, nullptr},
+        {N_("Takt[Hz]"), "clock_hz", K::Clock, [](N n) { return n.fcpu; }},
+        {N_("BRP"), "brp", K::Integer, [](N n) -> double { return n.row.brp; }},
+        {N_("PRS"), "prs", K::Integer, [](N n) -> double { return n.row.prs; }},
+        {N_("PHS1"), "phs1", K::Integer, [](N n) -> double { return n.row.phs1; }},
+        {N_("PHS2"), "phs2", K::Integer, [](N n) -> double { return n.row.phs2; }},
+        {N_("SJW"), "sjw", K::Integer, [](N n) -> double { return n.sjw; }},
+        {N_("SMP"), "smp", K::Integer, [](N n) -> double { return n.oversampling; }},
+        {N_("BAUD"), "rate_kbit", K::Number, [](N n) { return n.row.baud; }},
+        {N_("Fehler[%]"), "error_percent", K::Number, [](N n) { return n.row.error; }},
+        {N_("Abtastpunkt[%]"), "sample_point_percent", K::Number, [](N n) { return n.row.samplePoint; }},
+        {N_("Toleranz[%]"), "tolerance_percent", K::Number, [](N n) { return n.tolerancePercent; }},
+        {N_("max. Buslänge[m]"), "max_bus_length_m", K::Number, [](N n) { return n.row.maxBusLength; }},
+        {N_("CANBT1"), "canbt1", K::Byte, [](N n) -> double { return n.registers.canbt1; }},
+        {N_("CANBT2"), "canbt2", K::Byte, [](N n) -> double { return n.registers.canbt2; }},
+        {N_("CANBT3"), "canbt3", K::Byte, [](N n) -> double { return n.registers.canbt3; }},
+        {N_("fest"), "fixed", K::Integer, [](N n) -> double { return n.fixed; }},
+    };
+    return columns;
+}
+
+namespace {
+
+std::string hexByte(int value)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(value));
+    return text;
+}
+
+} // namespace
+
+std::string networkCellText(const NetworkColumn& column, const PlannedNode& node)
+{
+    switch (column.kind) {
+    case NetworkColumn::Kind::Name:
+        return node.name;
+    case NetworkColumn::Kind::Integer:
+        return cellText(column.value(node), true);
+    case NetworkColumn::Kind::Number:
+        return cellText(column.value(node), false);
+    case NetworkColumn::Kind::Clock:
+        return shortDecimal(column.value(node));
+    case NetworkColumn::Kind::Byte:
+        return hexByte(static_cast<int>(column.value(node)));
+    }
+    return "";
+}
+
+std::string networkCsvCell(const NetworkColumn& column, const PlannedNode& node)
+{
+    switch (column.kind) {
+    case NetworkColumn::Kind::Name:
+        return node.name;  // a valid name needs no quoting
+    case NetworkColumn::Kind::Integer:
+        return std::to_string(static_cast<int>(column.value(node)));
+    case NetworkColumn::Kind::Number:
+    case NetworkColumn::Kind::Clock:
+        return exactNumberC(column.value(node));
+    case NetworkColumn::Kind::Byte:
+        return hexByte(static_cast<int>(column.value(node)));
+    }
+    return "";
+}
+
+std::string networkJsonCell(const NetworkColumn& column, const PlannedNode& node)
+{
+    switch (column.kind) {
+    case NetworkColumn::Kind::Name:
+        return "\"" + node.name + "\"";
+    case NetworkColumn::Kind::Integer:
+    case NetworkColumn::Kind::Byte:
+        return std::to_string(static_cast<int>(column.value(node)));
+    case NetworkColumn::Kind::Number:
+    case NetworkColumn::Kind::Clock:
+        return std::isfinite(column.value(node)) ? exactNumberC(column.value(node)) : "null";
+    }
+    return "";
+}
+
+bool validNodeName(const std::string& name)
+{
+    if (name.empty() || name.size() > 40)
+        return false;
+    for (char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
+              || c == '-' || c == '.'))
+            return false;
+    return true;
+}
+
+std::string networkSummaryText(const NetworkPlan& plan, const std::string& lineBreak)
+{
+    std::string text = formatMessage(
+        "Abtastpunkte %s Prozentpunkte auseinander · Netztoleranz ±%.2f %% (%s) · bis %s m",
+        shortDecimal(plan.samplePointSpread).c_str(), plan.tolerancePercent,
+        plan.limitingNode.c_str(), shortDecimal(plan.maxBusLength).c_str());
+    for (const std::string& warning : plan.warnings)
+        text += lineBreak + warning;
+    return text;
+}
