@@ -11,7 +11,7 @@
 
 ResultTableBase::ResultTableBase(Gtk::TreeView& view, std::vector<Column> columns,
                                  const char* menuName, const char* copyItemName)
-    : view_(view), columns_(std::move(columns)), fitter_(view)
+    : view_(view), columns_(std::move(columns)), fitter_(view), menu_(view, menuName)
 {
     std::vector<Gtk::TreeViewColumn*> shown;
     for (std::size_t i = 0; i < columns_.size(); ++i) {
@@ -61,22 +61,17 @@ ResultTableBase::ResultTableBase(Gtk::TreeView& view, std::vector<Column> column
     useTypeAheadSearch(view_);
     fitColumns({});
 
-    // Keyboard and pointer handlers run before the view's own, which would
-    // otherwise take Ctrl+C for the interactive search and the right click
-    // for a plain selection.
+    // Ctrl+C is taken before the view's own handler, which would start the
+    // interactive search with it.
     view_.signal_key_press_event().connect(sigc::mem_fun(*this, &ResultTableBase::onKeyPress),
                                            false);
-    view_.signal_button_press_event().connect(
-        sigc::mem_fun(*this, &ResultTableBase::onButtonPress), false);
-    view_.signal_popup_menu().connect(sigc::mem_fun(*this, &ResultTableBase::onPopupMenu));
+    menu_.addItem(gettext("Zeile kopieren"), copyItemName, [this] { return rowSelected(); },
+                  [this] { copySelectedRow(); });
+}
 
-    menu_.set_name(menuName);
-    copyRow_.set_name(copyItemName);
-    copyRow_.set_label(gettext("Zeile kopieren"));
-    copyRow_.signal_activate().connect(sigc::mem_fun(*this, &ResultTableBase::copySelectedRow));
-    menu_.append(copyRow_);
-    menu_.show_all();
-    gtk_menu_attach_to_widget(menu_.gobj(), GTK_WIDGET(view_.gobj()), nullptr);
+bool ResultTableBase::rowSelected()
+{
+    return view_.get_selection()->count_selected_rows() > 0;
 }
 
 ResultTableBase::~ResultTableBase()
@@ -188,12 +183,9 @@ bool ResultTableBase::selectedRowInView()
 void ResultTableBase::addMenuItem(const char* label, const char* name,
                                   std::function<bool()> sensitive, std::function<void()> activate)
 {
-    auto* item = Gtk::manage(new Gtk::MenuItem(label));
-    item->set_name(name);
-    item->signal_activate().connect(std::move(activate));
-    menu_.append(*item);
-    item->show();
-    menuItems_.emplace_back(item, std::move(sensitive));
+    menu_.addItem(label, name, [this, sensitive = std::move(sensitive)] {
+        return rowSelected() && sensitive();
+    }, std::move(activate));
 }
 
 // The row's cell texts as the view shows them, tab-separated, to the
@@ -220,58 +212,4 @@ bool ResultTableBase::onKeyPress(GdkEventKey* event)
         return false;
     copySelectedRow();
     return true;
-}
-
-bool ResultTableBase::onButtonPress(GdkEventButton* event)
-{
-    if (event->type != GDK_BUTTON_PRESS || event->button != 3)
-        return false;
-    // As in a file manager, the row under the pointer is selected first.
-    Gtk::TreeModel::Path path;
-    Gtk::TreeViewColumn* column = nullptr;
-    int cellX = 0, cellY = 0;
-    if (view_.get_path_at_pos(static_cast<int>(event->x), static_cast<int>(event->y), path,
-                              column, cellX, cellY))
-        view_.set_cursor(path);
-    popupMenu(event->button, event->time, false);
-    return true;
-}
-
-bool ResultTableBase::onPopupMenu()
-{
-    // The Menu key or Shift+F10.
-    popupMenu(0, gtk_get_current_event_time(), true);
-    return true;
-}
-
-namespace {
-
-// Keeps the menu inside the screen, next to the cursor row of the view.
-void placeAtCursorRow(Gtk::TreeView& view, int& x, int& y, bool& pushIn)
-{
-    Gtk::TreeModel::Path path;
-    Gtk::TreeViewColumn* column = nullptr;
-    view.get_cursor(path, column);
-    Gdk::Rectangle cell;
-    if (path)
-        view.get_cell_area(path, *view.get_column(0), cell);
-    view.get_bin_window()->get_origin(x, y);
-    x += cell.get_x() + cell.get_width() / 2;
-    y += cell.get_y() + cell.get_height();
-    pushIn = true;
-}
-
-} // namespace
-
-void ResultTableBase::popupMenu(guint button, guint32 time, bool atCursor)
-{
-    const bool selected = view_.get_selection()->count_selected_rows() > 0;
-    copyRow_.set_sensitive(selected);
-    for (auto& [item, sensitive] : menuItems_)
-        item->set_sensitive(selected && sensitive());
-    if (atCursor)
-        menu_.popup(sigc::bind<0>(sigc::ptr_fun(&placeAtCursorRow), sigc::ref(view_)), button,
-                    time);
-    else
-        menu_.popup(button, time);
 }

@@ -2,12 +2,11 @@
 
 #include "app/column_widths.h"
 #include "app/row_model.h"
+#include "app/view_menu.h"
 #include "calc/cell_text.h"
 
 #include <gtk/gtk.h>
 #include <gtkmm/cellrenderertext.h>
-#include <gtkmm/menu.h>
-#include <gtkmm/menuitem.h>
 #include <gtkmm/treeview.h>
 #include <gtkmm/treeviewcolumn.h>
 
@@ -105,9 +104,7 @@ private:
     // Whether the selected row is in the visible part of the view.
     bool selectedRowInView();
     bool onKeyPress(GdkEventKey* event);
-    bool onButtonPress(GdkEventButton* event);
-    bool onPopupMenu();
-    void popupMenu(guint button, guint32 time, bool atCursor);
+    bool rowSelected();
     void copySelectedRow();
 
     Gtk::TreeView& view_;
@@ -120,11 +117,7 @@ private:
     // search replaces.
     int sortColumn_ = 0;
     Gtk::SortType sortOrder_ = Gtk::SORT_ASCENDING;
-    Gtk::Menu menu_;
-    Gtk::MenuItem copyRow_;
-    // The items after "Zeile kopieren", owned by the menu, and whether each
-    // can be chosen.
-    std::vector<std::pair<Gtk::MenuItem*, std::function<bool()>>> menuItems_;
+    ViewMenu menu_;
 };
 
 template <class Row>
