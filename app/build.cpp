@@ -181,6 +181,9 @@ void MainWindow::build()
                     uartView, "treeview1", uartResults.modelColumn("error_percent"));
     buildResultPage(notebook, canScroller, "GtkScrolledWindow1", canTab, "can_table", N_("CAN"),
                     canView, "treeview2", canResults.modelColumn("error_percent"));
+    notebook.append_page(networkPage.root());
+    setUpLabel(networkTab, "label_network_tab", N_("Netz"));
+    notebook.set_tab_label(networkPage.root(), networkTab);
 
     canResults.addMenuItem(
         gettext("Register als C kopieren"), "menuitem_copy_registers",

@@ -84,6 +84,16 @@ void MainWindow::onCalculate()
     // SJW and Oversampling follow the selected row again.
     sjwSetByUser = false;
     oversamplingSetByUser = false;
+    // The network needs the CAN rate and the bus, its nodes have clocks of
+    // their own.
+    BusInputs bus;
+    const std::string busUnreadable = readBusInputs(bus);
+    if (!canRate)
+        networkPage.clearPlan(gettext("CAN-Baud ist keine Zahl"));
+    else if (!busUnreadable.empty())
+        networkPage.clearPlan(busUnreadable);
+    else
+        networkPage.plan(*canRate, bus);
     // A table shows what the inputs as they stand give: nothing where an
     // input it needs cannot be read.
     if (!clock) {
@@ -96,8 +106,6 @@ void MainWindow::onCalculate()
         showUartSearch(*clock, *uartRate);
     else
         uartResults.showNoRows();
-    BusInputs bus;
-    const std::string busUnreadable = readBusInputs(bus);
     if (canRate && busUnreadable.empty()) {
         showCanSearch(*clock, *canRate, bus);
     } else {

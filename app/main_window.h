@@ -16,6 +16,7 @@
 #include <gtkmm/treeview.h>
 #include <gtkmm/window.h>
 
+#include "app/network_page.h"
 #include "app/result_table.h"
 #include "app/text/bit_layout.h"
 #include "calc/can_bus.h"
@@ -149,6 +150,8 @@ private:
     Gtk::Label canTab;
     Gtk::ScrolledWindow canScroller;
     Gtk::TreeView canView;
+    Gtk::Label networkTab;
+    NetworkPage networkPage;
 
     // The tables over the two views; they give the views their columns and
     // own their context menus.

@@ -5,7 +5,47 @@
 #include "can_timing.h"
 #include "text_format.h"
 
+#include <algorithm>
 #include <libintl.h>
+
+std::optional<int> parseRegisterByte(const std::string& text)
+{
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string digits = hex ? text.substr(2) : text;
+    if (digits.empty() || digits.size() > 4)
+        return std::nullopt;
+    int value = 0;
+    for (char c : digits) {
+        const int digit = c >= '0' && c <= '9'          ? c - '0'
+                          : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                        : -1;
+        if (digit < 0)
+            return std::nullopt;
+        value = value * (hex ? 16 : 10) + digit;
+    }
+    return value;
+}
+
+std::optional<std::array<int, 3>> parseRegisterBytes(const std::string& text)
+{
+    std::array<int, 3> bytes{};
+    std::size_t count = 0, at = 0;
+    while (at < text.size()) {
+        const std::size_t start = text.find_first_not_of(" ,", at);
+        if (start == std::string::npos)
+            break;
+        const std::size_t end = std::min(text.find_first_of(" ,", start), text.size());
+        const std::optional<int> byte = parseRegisterByte(text.substr(start, end - start));
+        if (!byte || count == 3)
+            return std::nullopt;
+        bytes[count++] = *byte;
+        at = end;
+    }
+    if (count != 3)
+        return std::nullopt;
+    return bytes;
+}
 
 Decoded decodeCanRegisters(int canbt1, int canbt2, int canbt3, double fcpu, double nodeDelayNs)
 {

@@ -2,6 +2,7 @@
 
 #include "calc/can_search.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,12 @@ struct Decoded {
     std::optional<DecodedSetting> setting;
     std::string refusal;  // why the controller does not take the bytes, where it does not
 };
+
+// A register byte as typed: hexadecimal with 0x ("0x1E"), else decimal.
+std::optional<int> parseRegisterByte(const std::string& text);
+
+// Three register bytes, apart by spaces or commas ("0x02 0x28 0x1E").
+std::optional<std::array<int, 3>> parseRegisterBytes(const std::string& text);
 
 // The setting CANBT1..CANBT3 program at the clock, with its rate, sample
 // point and the longest bus it covers with that node delay. Refused: a

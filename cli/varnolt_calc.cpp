@@ -344,26 +344,6 @@ std::string shownArgument(const std::string& text)
     return shown;
 }
 
-// A register byte as typed: hexadecimal with 0x, else decimal.
-std::optional<int> byteNamed(const std::string& text)
-{
-    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    const std::string digits = hex ? text.substr(2) : text;
-    if (digits.empty() || digits.size() > 4)
-        return std::nullopt;
-    int value = 0;
-    for (char c : digits) {
-        const int digit = c >= '0' && c <= '9'               ? c - '0'
-                          : hex && c >= 'a' && c <= 'f'      ? c - 'a' + 10
-                          : hex && c >= 'A' && c <= 'F'      ? c - 'A' + 10
-                                                             : -1;
-        if (digit < 0)
-            return std::nullopt;
-        value = value * (hex ? 16 : 10) + digit;
-    }
-    return value;
-}
-
 // A decoded or planned setting in csv or json: the single-node keys, the
 // network's first and last where it has them.
 void writeSetting(Format format, const std::vector<std::pair<std::string, std::string>>& cells,
@@ -400,7 +380,7 @@ int runDecode(const Options& options, const std::vector<std::string>& operands)
                                         shownArgument(operands[0]).c_str()));
     int bytes[3];
     for (int i = 0; i < 3; ++i) {
-        const std::optional<int> byte = byteNamed(operands[i + 1]);
+        const std::optional<int> byte = parseRegisterByte(operands[i + 1]);
         if (!byte)
             return usageError(formatMessage("CANBT%d \"%s\" ist kein Byte (0x1E oder 30)", i + 1,
                                             shownArgument(operands[i + 1]).c_str()));
@@ -482,18 +462,10 @@ std::optional<std::string> readNode(const std::string& text, NetworkNode& node)
     node.fcpu = *fcpu;
     if (second == std::string::npos)
         return std::nullopt;
-    std::array<int, 3> bytes{};
-    std::size_t at = second + 1;
-    for (int i = 0; i < 3; ++i) {
-        const std::size_t end = i < 2 ? text.find(',', at) : text.size();
-        const std::optional<int> byte =
-            end == std::string::npos ? std::nullopt : byteNamed(text.substr(at, end - at));
-        if (!byte || (i == 2 && text.find(',', at) != std::string::npos))
-            return formatMessage("--node %s: drei Bytes erwartet (0x02,0x28,0x1E)", node.name.c_str());
-        bytes[i] = *byte;
-        at = end + 1;
-    }
-    node.fixedBytes = bytes;
+    const std::optional<std::array<int, 3>> bytes = parseRegisterBytes(text.substr(second + 1));
+    if (!bytes)
+        return formatMessage("--node %s: drei Bytes erwartet (0x02,0x28,0x1E)", node.name.c_str());
+    node.fixedBytes = *bytes;
     return std::nullopt;
 }
 
