@@ -1,5 +1,7 @@
-// The two candidate searches alone, without the toolkit.
+// The two candidate searches and the network plan alone, without the
+// toolkit.
 
+#include "calc/can_network.h"
 #include "calc/can_search.h"
 #include "calc/uart_search.h"
 
@@ -39,6 +41,24 @@ BENCHMARK_CAPTURE(UartSearch, all_candidates_negative, -16000000, -9600)->Unit(b
 BENCHMARK_CAPTURE(CanSearch, typical_16MHz_500, 16000000, 500)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(CanSearch, many_rows_16MHz_125, 16000000, 125)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(CanSearch, negative_inputs, -16000000, -500)->Unit(benchmark::kMicrosecond);
+
+// Sixteen nodes at 500 kbit/s, each with its own clock, and the number of
+// candidates each brings to the plan.
+void NetworkPlan16Nodes(benchmark::State& state)
+{
+    const double clocks[] = {8e6,  10e6, 12e6, 16e6, 20e6, 24e6, 32e6, 40e6,
+                             48e6, 64e6, 8e6,  16e6, 24e6, 32e6, 40e6, 48e6};
+    std::vector<NetworkNode> nodes;
+    for (double clock : clocks)
+        nodes.push_back({"node" + std::to_string(nodes.size()), clock, {}});
+    for (auto _ : state) {
+        NetworkPlan plan = planNetwork(500, nodes, {});
+        benchmark::DoNotOptimize(plan.nodes.data());
+    }
+    state.counters["nodes"] = nodes.size();
+}
+
+BENCHMARK(NetworkPlan16Nodes)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
