@@ -18,6 +18,7 @@ NetworkPage::NetworkPage() : planMenu(planView, "menu_network")
     page.set_spacing(6);
     hint.set_name("label_network_hint");
     hint.set_line_wrap(true);
+    hint.set_alignment(0, 0.5);
     hint.set_text(gettext("Noch kein Knoten: „Knoten hinzufügen“ legt einen an; tragen Sie "
                           "Name, Takt in Hz und, für einen Knoten, dessen Firmware bleibt, seine "
                           "Bytes ein (0x02 0x28 0x1E). „Berechnen“ plant dann das Netz für die "

@@ -198,9 +198,8 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
     for (const PlannedNode& node : plan.nodes) {
         if (std::fabs(node.row.error) + bus.clockAccuracyPercent.value_or(0)
             > plan.tolerancePercent + kEqual)
-            plan.warnings.push_back(formatMessage(
-                "Knoten %s: Ratenfehler größer als die Netztoleranz ±%.2f %%", node.name.c_str(),
-                plan.tolerancePercent));
+            plan.warnings.push_back(formatMessage("Knoten %s: Ratenfehler größer als die Netztoleranz",
+                                                  node.name.c_str()));
         if (node.fixed && bus.constrains() && !node.row.suitsBus)
             plan.warnings.push_back(
                 formatMessage("Knoten %s: feste Bytes passen nicht zum Bus", node.name.c_str()));

@@ -105,10 +105,12 @@ bool validNodeName(const std::string& name)
 
 std::string networkSummaryText(const NetworkPlan& plan, const std::string& lineBreak)
 {
-    std::string text = formatMessage(
-        "Abtastpunkte %s Prozentpunkte auseinander · Netztoleranz ±%.2f %% (%s) · bis %s m",
-        shortDecimal(plan.samplePointSpread).c_str(), plan.tolerancePercent,
-        plan.limitingNode.c_str(), shortDecimal(plan.maxBusLength).c_str());
+    std::string text =
+        formatMessage("Abtastpunkte %s Prozentpunkte auseinander",
+                      shortDecimal(plan.samplePointSpread).c_str())
+        + lineBreak
+        + formatMessage("Netztoleranz ±%.2f %% (%s) · bis %s m", plan.tolerancePercent,
+                        plan.limitingNode.c_str(), shortDecimal(plan.maxBusLength).c_str());
     for (const std::string& warning : plan.warnings)
         text += lineBreak + warning;
     return text;
