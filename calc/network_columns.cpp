@@ -33,17 +33,6 @@ const std::vector<NetworkColumn>& networkColumns()
     return columns;
 }
 
-namespace {
-
-std::string hexByte(int value)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(value));
-    return text;
-}
-
-} // namespace
-
 std::string networkCellText(const NetworkColumn& column, const PlannedNode& node)
 {
     switch (column.kind) {
@@ -56,7 +45,7 @@ std::string networkCellText(const NetworkColumn& column, const PlannedNode& node
     case NetworkColumn::Kind::Clock:
         return shortDecimal(column.value(node));
     case NetworkColumn::Kind::Byte:
-        return hexByte(static_cast<int>(column.value(node)));
+        return toHex(static_cast<int>(column.value(node)));
     }
     return "";
 }
@@ -72,7 +61,7 @@ std::string networkCsvCell(const NetworkColumn& column, const PlannedNode& node)
     case NetworkColumn::Kind::Clock:
         return exactNumberC(column.value(node));
     case NetworkColumn::Kind::Byte:
-        return hexByte(static_cast<int>(column.value(node)));
+        return toHex(static_cast<int>(column.value(node)));
     }
     return "";
 }

@@ -74,27 +74,6 @@ TEST(CanDecode, ReadsTheBytesOrSaysWhyTheControllerWouldNot)
     EXPECT_EQ(known.row.maxBusLength, 70);
 }
 
-TEST(CanDecode, GivesBackEverySettingTheRegistersTake)
-{
-    for (int brp = 0; brp < 64; ++brp)
-        for (int prs = 0; prs <= 7; ++prs)
-            for (int phs1 = 0; phs1 <= 7; ++phs1)
-                for (int phs2 = 0; phs2 <= 7; ++phs2)
-                    for (int sjw = 0; sjw <= 3; ++sjw)
-                        for (bool smp : {false, true}) {
-                            const CanCandidate row{brp, prs, phs1, phs2, 0, 0, 0};
-                            const auto bytes = encodeCanRegisters(row, sjw, smp);
-                            const Decoded decoded =
-                                decodeCanRegisters(bytes->canbt1, bytes->canbt2, bytes->canbt3, 16e6, 150);
-                            ASSERT_EQ(decoded.setting.has_value(), canSettingEncodable(row, sjw, smp))
-                                << Fields{brp, prs, phs1, phs2, sjw, smp};
-                            if (decoded.setting) {
-                                ASSERT_EQ(fieldsOf(*decoded.setting),
-                                          (Fields{brp, prs, phs1, phs2, sjw, smp}));
-                            }
-                        }
-}
-
 std::vector<double> samplePointsOf(const NetworkPlan& plan)
 {
     std::vector<double> points;

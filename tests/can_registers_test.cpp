@@ -1,3 +1,4 @@
+#include "calc/can_decode.h"
 #include "calc/can_registers.h"
 
 #include "calc/can_timing.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <tuple>
 
 namespace {
 
@@ -81,6 +83,19 @@ TEST(CanRegisters, DecodeBackIntoTheirFields)
                             ASSERT_EQ(r->canbt3 >> 1 & 7, phs1)
                                 << "PHS1 " << phs1 << " PHS2 " << phs2;
                             ASSERT_EQ(r->canbt3 & 1, smp);
+                            // Read back, every setting the registers take
+                            // gives its fields again; the others are refused.
+                            const CanCandidate row{brp, prs, phs1, phs2, 0, 0, 0};
+                            const Decoded decoded =
+                                decodeCanRegisters(r->canbt1, r->canbt2, r->canbt3, 16e6, 150);
+                            ASSERT_EQ(decoded.setting.has_value(),
+                                      canSettingEncodable(row, sjw, smp));
+                            if (decoded.setting) {
+                                const DecodedSetting& s = *decoded.setting;
+                                ASSERT_EQ(std::tie(s.row.brp, s.row.prs, s.row.phs1, s.row.phs2,
+                                                   s.sjw, s.oversampling),
+                                          std::tie(brp, prs, phs1, phs2, sjw, smp));
+                            }
                         }
 }
 
