@@ -17,6 +17,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/clipboard.h>
+#include <gtkmm/expander.h>
 #include <gtkmm/notebook.h>
 #include <gtkmm/spinbutton.h>
 // Xlib last: its macros clash with names in the toolkit's C++ headers.
@@ -132,7 +133,7 @@ public:
     // One random event; returns what it was, for the log of a failure.
     std::string next()
     {
-        switch (pick(20)) {
+        switch (pick(22)) {
         case 0: case 1: return typeInto(input());
         case 2: return pasteInto(input());
         case 3: strokeKey(XK_Return); return "Enter";
@@ -149,6 +150,8 @@ public:
         case 16: strokeKey(XK_Escape); return "Escape";
         case 17: return typeIntoTable();
         case 18: strokeKey(XK_b, {false, true}); return "Alt+B";
+        case 19: return bus();
+        case 20: return nodes();
         default: strokeKey(pick(2) ? XK_Down : XK_Up); return "arrow";
         }
     }
@@ -156,10 +159,25 @@ public:
 private:
     int pick(int n) { return static_cast<int>(engine_() % static_cast<std::uint64_t>(n)); }
 
+    // One of the inputs; the bus's only while their expander is open.
     Gtk::Entry& input()
     {
-        static const char* names[] = {"entry_fcpu", "entry_uart", "entry_can"};
-        return widget<Gtk::Entry>(window_, names[pick(3)]);
+        static const char* names[] = {"entry_fcpu",       "entry_uart",       "entry_can",
+                                      "entry_bus_length", "entry_node_delay", "entry_clock_accuracy"};
+        return widget<Gtk::Entry>(window_, names[pick(6)]);
+    }
+
+    std::string bus()
+    {
+        clickWidget(widget<Gtk::Expander>(window_, "expander_bus"), 0.1, 0.5);
+        return "Bus expander";
+    }
+
+    std::string nodes()
+    {
+        const bool add = pick(3) != 0;
+        clickWidget(widget<Gtk::Button>(window_, add ? "button_add_node" : "button_remove_node"));
+        return add ? "Knoten hinzufügen" : "Entfernen";
     }
 
     std::string randomText(std::size_t length)
@@ -194,8 +212,9 @@ private:
 
     Gtk::TreeView& currentView()
     {
+        static const char* views[] = {"treeview1", "treeview2", "treeview3"};
         const int page = widget<Gtk::Notebook>(window_, "notebook1").get_current_page();
-        return widget<Gtk::TreeView>(window_, page == 0 ? "treeview1" : "treeview2");
+        return widget<Gtk::TreeView>(window_, views[page]);
     }
 
     std::string contextMenuKey()
@@ -244,9 +263,10 @@ private:
 
     std::string switchTab()
     {
-        const bool can = pick(2);
-        clickWidget(widget<Gtk::Label>(window_, can ? "can_table" : "label5"));
-        return can ? "CAN tab" : "UART tab";
+        static const char* tabs[] = {"label5", "can_table", "label_network_tab"};
+        const int tab = pick(3);
+        clickWidget(widget<Gtk::Label>(window_, tabs[tab]));
+        return std::string(tabs[tab]) + " tab";
     }
 
     std::string calculate(bool everyCandidate)
