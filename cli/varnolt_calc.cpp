@@ -344,10 +344,10 @@ std::string shownArgument(const std::string& text)
     return shown;
 }
 
-// A decoded or planned setting in csv or json: the single-node keys, the
-// network's first and last where it has them.
+// A decoded or planned setting in csv or json, as key and value pairs:
+// one record (after the keys' line where it is the first) or one object.
 void writeSetting(Format format, const std::vector<std::pair<std::string, std::string>>& cells,
-                  bool first, bool last)
+                  bool first)
 {
     std::string line;
     if (format == Format::Csv) {
@@ -365,7 +365,6 @@ void writeSetting(Format format, const std::vector<std::pair<std::string, std::s
         for (std::size_t i = 0; i < cells.size(); ++i)
             line += std::string(i ? ", \"" : "\"") + cells[i].first + "\": " + cells[i].second;
         line += "}";
-        (void)last;
     }
     std::fputs(line.c_str(), stdout);
 }
@@ -416,27 +415,24 @@ int runDecode(const Options& options, const std::vector<std::string>& operands)
         break;
     case Format::Csv:
     case Format::Json: {
+        // The plan's columns but the network's own (name, clock, fixed):
+        // one list of keys for decode and network.
         const bool csv = options.format == Format::Csv;
-        const double tolerance = 100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, setting.sjw);
-        const auto number = [&](double value) { return exactNumberC(value); };
-        const auto byte = [&](int value) { return csv ? toHex(value) : std::to_string(value); };
-        writeSetting(options.format,
-                     {{"brp", std::to_string(row.brp)},
-                      {"prs", std::to_string(row.prs)},
-                      {"phs1", std::to_string(row.phs1)},
-                      {"phs2", std::to_string(row.phs2)},
-                      {"sjw", std::to_string(setting.sjw)},
-                      {"smp", setting.oversampling ? "1" : "0"},
-                      {"rate_kbit", number(row.baud)},
-                      // No wanted rate: no error to give.
-                      {"error_percent", csv ? "" : "null"},
-                      {"sample_point_percent", number(row.samplePoint)},
-                      {"tolerance_percent", number(tolerance)},
-                      {"max_bus_length_m", number(row.maxBusLength)},
-                      {"canbt1", byte(bytes[0])},
-                      {"canbt2", byte(bytes[1])},
-                      {"canbt3", byte(bytes[2])}},
-                     true, true);
+        const PlannedNode decodedNode{
+            "",   *fcpu, false, row, setting.sjw, setting.oversampling,
+            100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, setting.sjw),
+            {bytes[0], bytes[1], bytes[2]}};
+        std::vector<std::pair<std::string, std::string>> cells;
+        for (const NetworkColumn& column : networkColumns()) {
+            const std::string key = column.key;
+            if (key == "name" || key == "clock_hz" || key == "fixed")
+                continue;
+            // No wanted rate: no error to give.
+            cells.emplace_back(key, key == "error_percent" ? (csv ? "" : "null")
+                                    : csv                  ? networkCsvCell(column, decodedNode)
+                                                           : networkJsonCell(column, decodedNode));
+        }
+        writeSetting(options.format, cells, true);
         if (!csv)
             std::fputs("\n", stdout);
         break;
@@ -551,7 +547,7 @@ int runNetwork(const Options& options, const std::vector<std::string>& operands)
             std::vector<std::pair<std::string, std::string>> cells;
             for (const NetworkColumn& column : columns)
                 cells.emplace_back(column.key, networkCsvCell(column, plan.nodes[n]));
-            writeSetting(Format::Csv, cells, n == 0, n + 1 == plan.nodes.size());
+            writeSetting(Format::Csv, cells, n == 0);
         }
         break;
     case Format::Json: {
@@ -561,7 +557,7 @@ int runNetwork(const Options& options, const std::vector<std::string>& operands)
             std::vector<std::pair<std::string, std::string>> cells;
             for (const NetworkColumn& column : columns)
                 cells.emplace_back(column.key, networkJsonCell(column, plan.nodes[n]));
-            writeSetting(Format::Json, cells, n == 0, n + 1 == plan.nodes.size());
+            writeSetting(Format::Json, cells, n == 0);
         }
         std::fputs(("\n], \"network\": {\"sample_point_spread_percent\": "
                     + exactNumberC(plan.samplePointSpread) + ", \"tolerance_percent\": "
