@@ -53,7 +53,9 @@ void buildRegisterRow(Gtk::HBox& box, const char* boxName, Gtk::Label& label,
     }
 }
 
-void buildResultPage(Gtk::Notebook& notebook, Gtk::ScrolledWindow& scroller,
+// A result page: the view in its scroller, which is the page or is packed
+// into it.
+void buildResultPage(Gtk::Notebook& notebook, Gtk::Widget& page, Gtk::ScrolledWindow& scroller,
                      const char* scrollerName, Gtk::Label& tab, const char* tabName,
                      const char* tabText, Gtk::TreeView& view, const char* viewName,
                      int searchColumn)
@@ -63,9 +65,9 @@ void buildResultPage(Gtk::Notebook& notebook, Gtk::ScrolledWindow& scroller,
     view.set_name(viewName);
     view.set_search_column(searchColumn);
     scroller.add(view);
-    notebook.append_page(scroller);
+    notebook.append_page(page);
     setUpLabel(tab, tabName, tabText);
-    notebook.set_tab_label(scroller, tab);
+    notebook.set_tab_label(page, tab);
 }
 
 } // namespace
@@ -87,8 +89,26 @@ void MainWindow::build()
     buildInputRow(clockRow, "hbox2", clockLabel, "label8", N_("Frequenz"), clockEntry,
                   "entry_fcpu", N_("CPU-Takt in Hz"));
     inputPane.pack_start(clockRow, false, false);
+    // The clock's accuracy, which the UART and the CAN choice both take.
+    buildInputRow(clockAccuracyRow, "hbox_clock_accuracy", clockAccuracyLabel,
+                  "label_clock_accuracy", N_("Taktgenauigkeit [%]"), clockAccuracyEntry,
+                  "entry_clock_accuracy",
+                  N_("Genauigkeit des Oszillators in ± % über Temperatur und Alter; die UART- "
+                     "und die CAN-Wahl nehmen nur Einstellungen, deren Toleranz sie mit dem "
+                     "Ratenfehler trägt; leer: keine Vorgabe"));
+    inputPane.pack_start(clockAccuracyRow, false, false);
     buildInputRow(uartRow, "hbox3", uartLabel, "label9", N_("Uart Baud"), uartEntry,
                   "entry_uart", N_("UART-Bitrate in bit/s"));
+    setUpLabel(frameLabel, "label_frame", N_("Rahmen"));
+    frameCombo.set_name("combo_frame");
+    for (const UartFrame& frame : uartFrames())
+        frameCombo.append(frame.name);
+    frameCombo.set_active(0);
+    for (Gtk::Widget* shown : std::initializer_list<Gtk::Widget*>{&frameLabel, &frameCombo}) {
+        shown->set_tooltip_text(gettext("UART-Rahmen: Datenbits, Parität (N keine, E gerade, "
+                                        "O ungerade), Stoppbits"));
+        uartRow.pack_start(*shown, false, false);
+    }
     inputPane.pack_start(uartRow, false, false);
     buildInputRow(canRow, "hbox4", canLabel, "label11", N_("CAN Baud"), canEntry, "entry_can",
                   N_("CAN-Bitrate in kbit/s"));
@@ -107,13 +127,8 @@ void MainWindow::build()
                   N_("Schleifenverzögerung eines Knotens in ns: für eine sichere Auslegung die "
                      "höchste TXD-zu-RXD-Angabe des Transceivers aus dem Datenblatt plus die "
                      "des Controllers"));
-    buildInputRow(clockAccuracyRow, "hbox_clock_accuracy", clockAccuracyLabel,
-                  "label_clock_accuracy", N_("Taktgenauigkeit [%]"), clockAccuracyEntry,
-                  "entry_clock_accuracy",
-                  N_("Genauigkeit des Oszillators in ± % über Temperatur und Alter; leer: "
-                     "keine Vorgabe"));
     nodeDelayEntry.set_text(shortDecimal(kDefaultNodeDelayNs));
-    for (Gtk::HBox* row : {&busLengthRow, &nodeDelayRow, &clockAccuracyRow})
+    for (Gtk::HBox* row : {&busLengthRow, &nodeDelayRow})
         busBox.pack_start(*row, false, false);
     busExpander.add(busBox);
     inputPane.pack_start(busExpander, false, false);
@@ -177,14 +192,29 @@ void MainWindow::build()
     inputPane.pack_start(caption, false, false);
 
     notebook.set_name("notebook1");
-    buildResultPage(notebook, uartScroller, "GtkScrolledWindow", uartTab, "label5", N_("UART"),
-                    uartView, "treeview1", uartResults.modelColumn("error_percent"));
-    buildResultPage(notebook, canScroller, "GtkScrolledWindow1", canTab, "can_table", N_("CAN"),
-                    canView, "treeview2", canResults.modelColumn("error_percent"));
+    // The UART page: the table, and under it the line on its setting.
+    uartPage.set_name("vbox_uart");
+    uartPage.set_spacing(6);
+    uartPage.pack_start(uartScroller, true, true);
+    uartLine.set_name("label_uart");
+    uartLine.set_alignment(0, 0.5);
+    uartLine.set_ellipsize(Pango::ELLIPSIZE_END);
+    uartPage.pack_start(uartLine, false, false);
+    buildResultPage(notebook, uartPage, uartScroller, "GtkScrolledWindow", uartTab, "label5",
+                    N_("UART"), uartView, "treeview1", uartResults.modelColumn("error_percent"));
+    buildResultPage(notebook, canScroller, canScroller, "GtkScrolledWindow1", canTab, "can_table",
+                    N_("CAN"), canView, "treeview2", canResults.modelColumn("error_percent"));
     notebook.append_page(networkPage.root());
     setUpLabel(networkTab, "label_network_tab", N_("Netz"));
     notebook.set_tab_label(networkPage.root(), networkTab);
 
+    uartResults.addMenuItem(
+        gettext("UART als C kopieren"), "menuitem_uart_copy_c",
+        [this] {
+            const UartCandidate* row = uartResults.selectedRow();
+            return row && row->suits;
+        },
+        [this] { onCopyUart(); });
     canResults.addMenuItem(
         gettext("Register als C kopieren"), "menuitem_copy_registers",
         [this] { return selectedCanSettingAsC().has_value(); }, [this] { onCopyRegisters(); });
@@ -211,6 +241,8 @@ void MainWindow::connectHandlers()
     inputPane.signal_size_allocate().connect(
         sigc::mem_fun(*this, &MainWindow::onInputPaneAllocate));
     canView.signal_cursor_changed().connect(sigc::mem_fun(*this, &MainWindow::onCanRowChanged));
+    uartView.signal_cursor_changed().connect(sigc::mem_fun(*this, &MainWindow::onUartRowChanged));
+    frameCombo.signal_changed().connect(sigc::mem_fun(*this, &MainWindow::onFrameChanged));
 
     // Enter in an input presses "Berechnen" itself, so both take one path.
     // Ctrl+Q is handled before the focused widget could take it as text.

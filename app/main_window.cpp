@@ -85,9 +85,10 @@ void MainWindow::onCalculate()
     sjwSetByUser = false;
     oversamplingSetByUser = false;
     // The network needs the CAN rate and the bus, its nodes have clocks of
-    // their own.
+    // their own; the clock accuracy counts for every node and for the UART.
     BusInputs bus;
-    const std::string busUnreadable = readBusInputs(bus);
+    bool clockAccuracyUnreadable = false;
+    const std::string busUnreadable = readBusInputs(bus, clockAccuracyUnreadable);
     if (!canRate)
         networkPage.clearPlan(gettext("CAN-Baud ist keine Zahl"));
     else if (!busUnreadable.empty())
@@ -97,15 +98,17 @@ void MainWindow::onCalculate()
     // A table shows what the inputs as they stand give: nothing where an
     // input it needs cannot be read.
     if (!clock) {
-        uartResults.showNoRows();
+        clearUartSearch(gettext("Frequenz ist keine Zahl"));
         canResults.showNoRows();
         clearCanRegisters(gettext("Frequenz ist keine Zahl"));
         return;
     }
-    if (uartRate)
-        showUartSearch(*clock, *uartRate);
+    if (!uartRate)
+        clearUartSearch(gettext("UART-Baud ist keine Zahl"));
+    else if (clockAccuracyUnreadable)
+        clearUartSearch(busUnreadable);
     else
-        uartResults.showNoRows();
+        showUartSearch(*clock, *uartRate, {selectedFrame(), bus.clockAccuracyPercent});
     if (canRate && busUnreadable.empty()) {
         showCanSearch(*clock, *canRate, bus);
     } else {
@@ -114,7 +117,7 @@ void MainWindow::onCalculate()
     }
 }
 
-std::string MainWindow::readBusInputs(BusInputs& bus)
+std::string MainWindow::readBusInputs(BusInputs& bus, bool& clockAccuracyUnreadable)
 {
     std::string why;
     // An empty length or accuracy asks for nothing; the node delay is
@@ -134,10 +137,12 @@ std::string MainWindow::readBusInputs(BusInputs& bus)
             why = gettext(unreadable);
         return value;
     };
+    // In the order they are shown.
+    bus.clockAccuracyPercent = read(clockAccuracyEntry, true, N_("Taktgenauigkeit ist keine Zahl ab 0"));
+    clockAccuracyUnreadable = !why.empty();
     bus.lengthM = read(busLengthEntry, true, N_("Buslänge ist keine Zahl ab 0"));
     bus.nodeDelayNs =
         read(nodeDelayEntry, false, N_("Knotenverzögerung ist keine Zahl ab 0")).value_or(0);
-    bus.clockAccuracyPercent = read(clockAccuracyEntry, true, N_("Taktgenauigkeit ist keine Zahl ab 0"));
     return why;
 }
 

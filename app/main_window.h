@@ -4,6 +4,7 @@
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/checkbutton.h>
+#include <gtkmm/comboboxtext.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/expander.h>
@@ -22,6 +23,7 @@
 #include "calc/can_bus.h"
 #include "calc/can_search.h"
 #include "calc/uart_search.h"
+#include "calc/uart_tolerance.h"
 
 #include <optional>
 #include <string>
@@ -53,15 +55,24 @@ private:
     void onOversamplingToggled();
     void onCanRowChanged();
     void onCopyRegisters();
+    void onFrameChanged();
+    void onUartRowChanged();
+    void onCopyUart();
     // Keeps the wrapping lines under the register displays as wide as the
     // pane gives them, so that they wrap instead of being cut.
     void onInputPaneAllocate(Gtk::Allocation& allocation);
 
-    // Reads the bus inputs into bus, marking those that cannot be read;
-    // why the first of them cannot ("" when all can).
-    std::string readBusInputs(BusInputs& bus);
+    // Reads the clock accuracy and the bus inputs into bus, marking those
+    // that cannot be read; why the first of them cannot ("" when all can).
+    // clockAccuracyUnreadable tells whether the accuracy was one of them.
+    std::string readBusInputs(BusInputs& bus, bool& clockAccuracyUnreadable);
 
-    void showUartSearch(double fcpu, double uart);
+    void showUartSearch(double fcpu, double uart, const UartInputs& inputs);
+    // The line under the UART table: the selected row, or why the table
+    // opened on none.
+    void showUartLine();
+    void clearUartSearch(const std::string& why);
+    UartFrame selectedFrame();
     void showCanSearch(double fcpu, double can, const BusInputs& bus);
 
     // The register displays and the timing lines for the CAN table's
@@ -80,6 +91,14 @@ private:
     void showBit();
     bool onBitExpose(GdkEventExpose* event);
 
+    // The clock, the wanted rate and the inputs the UART table was searched
+    // for, and why it opened on no row ("" where it did); whether it holds
+    // a search.
+    double uartTableFcpu = 0;
+    double uartTableRate = 0;
+    UartInputs uartTableInputs;
+    std::string uartNoChoice;
+    bool uartSearched = false;
     // The clock, the wanted rate and the bus the CAN table was searched for.
     double canTableFcpu = 0;
     double canTableRate = 0;
@@ -99,9 +118,14 @@ private:
     Gtk::HBox clockRow;
     Gtk::Label clockLabel;
     Gtk::Entry clockEntry;
+    Gtk::HBox clockAccuracyRow;
+    Gtk::Label clockAccuracyLabel;
+    Gtk::Entry clockAccuracyEntry;
     Gtk::HBox uartRow;
     Gtk::Label uartLabel;
     Gtk::Entry uartEntry;
+    Gtk::Label frameLabel;
+    Gtk::ComboBoxText frameCombo;
     Gtk::HBox canRow;
     Gtk::Label canLabel;
     Gtk::Entry canEntry;
@@ -113,9 +137,6 @@ private:
     Gtk::HBox nodeDelayRow;
     Gtk::Label nodeDelayLabel;
     Gtk::Entry nodeDelayEntry;
-    Gtk::HBox clockAccuracyRow;
-    Gtk::Label clockAccuracyLabel;
-    Gtk::Entry clockAccuracyEntry;
     Gtk::Button calculateButton;
     Gtk::HSeparator separator;
     Gtk::HBox sjwRow;
@@ -145,8 +166,10 @@ private:
     // A tab label must outlive its page: removing the page disconnects a
     // handler from the label.
     Gtk::Label uartTab;
+    Gtk::VBox uartPage;
     Gtk::ScrolledWindow uartScroller;
     Gtk::TreeView uartView;
+    Gtk::Label uartLine;
     Gtk::Label canTab;
     Gtk::ScrolledWindow canScroller;
     Gtk::TreeView canView;

@@ -5,6 +5,7 @@
 #include "calc/cell_text.h"
 
 #include <gtkmm/clipboard.h>
+#include <gtkmm/label.h>
 #include <libintl.h>
 
 #include <algorithm>
@@ -18,6 +19,13 @@ ResultTableBase::ResultTableBase(Gtk::TreeView& view, std::vector<Column> column
         if (columns_[i].shown != Shown::Text)
             continue;
         auto* column = Gtk::manage(new Gtk::TreeViewColumn(gettext(columns_[i].title)));
+        if (columns_[i].tooltip) {
+            // The header's own label, which the tooltip can be given to.
+            auto* header = Gtk::manage(new Gtk::Label(gettext(columns_[i].title)));
+            header->set_tooltip_text(gettext(columns_[i].tooltip));
+            header->show();
+            column->set_widget(*header);
+        }
         // The table sorts on a click itself: the column gets no sort
         // column of the toolkit's, whose own click handler would sort too.
         column->set_clickable(true);

@@ -39,6 +39,7 @@ struct ResultColumn {
     // table opens on.
     std::function<double(const Row& row, bool opening)> value;
     int decimals = kCellDecimals;  // of a shown double
+    const char* tooltip = nullptr;  // the header's, untranslated; none for nullptr
 };
 
 // What does not depend on the kind of row.
@@ -72,6 +73,7 @@ protected:
         Shown shown;
         GType type;
         int decimals;
+        const char* tooltip;
     };
 
     // Gives the view one view column per shown column, with clickable
@@ -186,7 +188,8 @@ private:
     {
         std::vector<Column> base;
         for (const ResultColumn<Row>& column : columns)
-            base.push_back({column.key, column.title, column.shown, column.type, column.decimals});
+            base.push_back({column.key, column.title, column.shown, column.type, column.decimals,
+                            column.tooltip});
         return base;
     }
 

@@ -7,6 +7,7 @@
 #include "calc/can_timing.h"
 #include "calc/search_tables.h"
 #include "calc/table_columns.h"
+#include "calc/uart_text.h"
 
 #include <pango/pango.h>
 
@@ -20,15 +21,29 @@ std::vector<ResultColumn<Row>> shownColumns(const std::vector<TableColumn<Row>>&
         shown.push_back({column.key, column.title, Shown::Text,
                          column.integer ? G_TYPE_INT : G_TYPE_DOUBLE,
                          [value = column.value](const Row& row, bool) { return value(row); },
-                         column.decimals});
+                         column.decimals, column.tooltip});
     return shown;
+}
+
+// The setting the table opens on, in bold.
+template <class Row>
+ResultColumn<Row> openingInBold()
+{
+    return {"weight", nullptr, Shown::Weight, G_TYPE_INT, [](const Row&, bool opening) {
+                return double(opening ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+            }};
 }
 
 } // namespace
 
 std::vector<ResultColumn<UartCandidate>> uartTableColumns()
 {
-    return shownColumns(uartColumns());
+    std::vector<ResultColumn<UartCandidate>> columns = shownColumns(uartColumns());
+    // Settings a receiver could not use stay listed, greyed out.
+    columns.push_back({"sensitive", nullptr, Shown::Sensitive, G_TYPE_BOOLEAN,
+                       [](const UartCandidate& r, bool) -> double { return r.suits; }});
+    columns.push_back(openingInBold<UartCandidate>());
+    return columns;
 }
 
 std::vector<ResultColumn<CanCandidate>> canTableColumns(const BusInputs& tableBus)
@@ -41,19 +56,22 @@ std::vector<ResultColumn<CanCandidate>> canTableColumns(const BusInputs& tableBu
                            return canFieldsFit(r.prs, r.phs1, r.phs2)
                                   && (r.suitsBus || !tableBus.constrains());
                        }});
-    // The recommended setting, the one the table opens on, in bold.
-    columns.push_back({"weight", nullptr, Shown::Weight, G_TYPE_INT,
-                       [](const CanCandidate&, bool opening) {
-                           return double(opening ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-                       }});
+    columns.push_back(openingInBold<CanCandidate>());
     return columns;
 }
 
-void MainWindow::showUartSearch(double fcpu, double uart)
+void MainWindow::showUartSearch(double fcpu, double uart, const UartInputs& inputs)
 {
     uartResults.clear();
-    SearchTable<UartCandidate> table = uartTable(fcpu, uart);
-    uartResults.show(std::move(table.rows), table.opening, false);
+    SearchTable<UartCandidate> table = uartTable(fcpu, uart, inputs);
+    uartTableFcpu = fcpu;
+    uartTableRate = uart;
+    uartTableInputs = inputs;
+    uartNoChoice = table.opening < 0 ? uartNoChoiceText(table.rows, inputs) : "";
+    uartSearched = true;
+    // Opened on the chosen setting, selected, as the CAN table is.
+    uartResults.show(std::move(table.rows), table.opening, true);
+    showUartLine();
 }
 
 void MainWindow::showCanSearch(double fcpu, double can, const BusInputs& bus)

@@ -9,6 +9,7 @@
 
 // The model columns of the two result tables: the columns every front end
 // shows, then those that only set how rows are drawn.
+// The UART table greys out the rows that do not suit.
 std::vector<ResultColumn<UartCandidate>> uartTableColumns();
 // The CAN table greys out the rows that do not suit tableBus, the bus its
 // rows were searched for, where it asks for a length or an accuracy.

@@ -3,6 +3,7 @@
 
 #include "calc/can_network.h"
 #include "calc/can_search.h"
+#include "calc/search_tables.h"
 #include "calc/uart_search.h"
 
 #include <benchmark/benchmark.h>
@@ -29,6 +30,13 @@ void UartSearch(benchmark::State& state, double fcpu, double uart)
     runSearch(state, searchUart, double(kUartBtrCount) * kUartBrrCount, fcpu, uart);
 }
 
+// The search with every row's tolerance, whether it suits, and the choice.
+void UartTable(benchmark::State& state, double fcpu, double uart)
+{
+    runSearch(state, [](double f, double u) { return uartTable(f, u).rows; },
+              double(kUartBtrCount) * kUartBrrCount, fcpu, uart);
+}
+
 void CanSearch(benchmark::State& state, double fcpu, double can)
 {
     // 36 pairs of PHS1 and PHS2 with PHS2 <= PHS1.
@@ -38,6 +46,9 @@ void CanSearch(benchmark::State& state, double fcpu, double can)
 BENCHMARK_CAPTURE(UartSearch, typical_16MHz_9600, 16000000, 9600)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(UartSearch, many_rows_16MHz_300, 16000000, 300)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(UartSearch, all_candidates_negative, -16000000, -9600)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(UartTable, typical_16MHz_9600, 16000000, 9600)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(UartTable, many_rows_16MHz_300, 16000000, 300)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(UartTable, all_candidates_negative, -16000000, -9600)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(CanSearch, typical_16MHz_500, 16000000, 500)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(CanSearch, many_rows_16MHz_125, 16000000, 125)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(CanSearch, negative_inputs, -16000000, -500)->Unit(benchmark::kMicrosecond);

@@ -8,6 +8,7 @@
 #include "calc/can_recommend.h"
 #include "calc/can_search.h"
 #include "calc/result_order.h"
+#include "calc/search_tables.h"
 #include "calc/uart_search.h"
 #include "tests/gui_support.h"
 
@@ -94,7 +95,7 @@ public:
     {
         for (int page = 0; page < 2; ++page) {
             auto& view = page == 0 ? uartView : canView;
-            const int columns = page == 0 ? 4 : 7;
+            const int columns = page == 0 ? 5 : 7;
             for (int i = 0; i < columns; ++i) {
                 auto* column = Gtk::manage(new Gtk::TreeViewColumn("column"));
                 auto* renderer = Gtk::manage(new Gtk::CellRendererText);
@@ -114,17 +115,18 @@ public:
         show_all();
     }
 
-    void show(const std::vector<UartCandidate>& uartRows, const std::vector<CanCandidate>& canRows,
-              double canRate)
+    void show(const std::vector<UartCandidate>& uartRows, std::ptrdiff_t uartOpening,
+              const std::vector<CanCandidate>& canRows, double canRate)
     {
         // The old tables go first, as the program's do.
         gtk_tree_view_set_model(uartView.gobj(), nullptr);
         gtk_tree_view_set_model(canView.gobj(), nullptr);
-        GtkListStore* uart = gtk_list_store_new(4, G_TYPE_INT, G_TYPE_INT, G_TYPE_DOUBLE, G_TYPE_DOUBLE);
+        GtkListStore* uart = gtk_list_store_new(5, G_TYPE_INT, G_TYPE_INT, G_TYPE_DOUBLE, G_TYPE_DOUBLE,
+                                                G_TYPE_DOUBLE);
         for (const auto& r : uartRows)
             gtk_list_store_insert_with_values(uart, nullptr, -1, 0, r.btr, 1, r.brr, 2, r.baud, 3,
-                                              r.error, -1);
-        attach(uartView, GTK_TREE_MODEL(uart), bestRowIndex(uartRows), false);
+                                              r.error, 4, r.tolerance, -1);
+        attach(uartView, GTK_TREE_MODEL(uart), uartOpening, true);
         GtkListStore* can = gtk_list_store_new(7, G_TYPE_INT, G_TYPE_INT, G_TYPE_INT, G_TYPE_INT,
                                                G_TYPE_DOUBLE, G_TYPE_DOUBLE, G_TYPE_DOUBLE);
         for (const auto& r : canRows)
@@ -239,13 +241,12 @@ void runCase(const std::string& mode, int setIndex)
     } else {
         FloorWindow window;
         settle();
-        auto uartRows = searchUart(fcpu, uart);
+        const SearchTable<UartCandidate> uartRows = uartTable(fcpu, uart);
         auto canRows = searchCan(fcpu, can);
-        orderByError(uartRows);
         orderByError(canRows);
         for (int run = 0; run < runs; ++run) {
             const double start = nowMs();
-            window.show(uartRows, canRows, can);
+            window.show(uartRows.rows, uartRows.opening, canRows, can);
             settle();
             if (memory || run > 0)
                 times.push_back(nowMs() - start);

@@ -7,11 +7,15 @@
 
 #include <libintl.h>
 
-SearchTable<UartCandidate> uartTable(double fcpu, double uart)
+SearchTable<UartCandidate> uartTable(double fcpu, double uart, const UartInputs& inputs)
 {
     SearchTable<UartCandidate> table{searchUart(fcpu, uart), -1};
+    for (UartCandidate& row : table.rows) {
+        row.tolerance = 100 * uartTolerance(row.btr, inputs.frame.bits);
+        row.suits = uartSuits(row, fcpu, uart, inputs);
+    }
     orderByError(table.rows);
-    table.opening = bestRowIndex(table.rows);
+    table.opening = chosenUartRow(table.rows, fcpu, uart, inputs);
     return table;
 }
 

@@ -3,6 +3,7 @@
 #include "calc/can_bus.h"
 #include "calc/can_search.h"
 #include "calc/uart_search.h"
+#include "calc/uart_tolerance.h"
 
 #include <cstddef>
 #include <string>
@@ -16,8 +17,10 @@ struct SearchTable {
     std::ptrdiff_t opening;
 };
 
-// The UART table: it opens on the first row with the smallest |error|.
-SearchTable<UartCandidate> uartTable(double fcpu, double uart);
+// The UART table for the frame and clock accuracy: every row with its
+// tolerance and whether it suits. It opens on the chosen setting
+// (chosenUartRow); none where no row suits.
+SearchTable<UartCandidate> uartTable(double fcpu, double uart, const UartInputs& inputs = {});
 
 // The CAN table for the bus: every row with the longest bus it covers and
 // whether it suits the bus. It opens on the recommended setting, among the

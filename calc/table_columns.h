@@ -17,6 +17,7 @@ struct TableColumn {
     bool integer;  // shown with "%d", else with decimals ("%f" for 6)
     double (*value)(const Row& row);
     int decimals = kCellDecimals;
+    const char* tooltip = nullptr;  // the header's, untranslated; none for nullptr
 };
 
 const std::vector<TableColumn<UartCandidate>>& uartColumns();

@@ -48,9 +48,11 @@ std::string fixedDecimalsC(double value, int decimals)
     return std::string(text, end.ptr);
 }
 
-std::string shortDecimalC(double value)
+namespace {
+
+// A fixed-point text without trailing zeros, nor a trailing decimal point.
+std::string withoutTrailingZeros(std::string text)
 {
-    std::string text = fixedDecimalsC(value, 3);
     const std::size_t point = text.find('.');
     if (point == std::string::npos)
         return text;
@@ -63,6 +65,37 @@ std::string shortDecimalC(double value)
     return text;
 }
 
+// The C-notation text in the current locale's notation.
+std::string inLocaleNotation(std::string text)
+{
+    const std::size_t point = text.find('.');
+    if (point != std::string::npos)
+        text.replace(point, 1, std::localeconv()->decimal_point);
+    return text;
+}
+
+} // namespace
+
+std::string shortDecimalC(double value)
+{
+    return withoutTrailingZeros(fixedDecimalsC(value, 3));
+}
+
+std::string shortDecimalAbove(double value, double limit)
+{
+    std::string text = shortDecimalC(value);
+    const auto readsAbove = [&] {
+        double read = 0;
+        std::from_chars(text.data(), text.data() + text.size(), read);
+        return read > limit;
+    };
+    // A few more decimals tell a value from a limit of two; the bound
+    // keeps the text within fixedDecimalsC's buffer.
+    for (int decimals = 4; decimals <= 60 && !readsAbove(); ++decimals)
+        text = withoutTrailingZeros(fixedDecimalsC(value, decimals));
+    return inLocaleNotation(text);
+}
+
 std::string exactNumberC(double value)
 {
     char text[32];
@@ -73,9 +106,5 @@ std::string exactNumberC(double value)
 
 std::string shortDecimal(double value)
 {
-    std::string text = shortDecimalC(value);
-    const std::size_t point = text.find('.');
-    if (point != std::string::npos)
-        text.replace(point, 1, std::localeconv()->decimal_point);
-    return text;
+    return inLocaleNotation(shortDecimalC(value));
 }

@@ -43,3 +43,8 @@ std::string shortDecimalC(double value);
 // double ("%.17g" without its cost).
 std::string exactNumberC(double value);
 std::string shortDecimal(double value);
+
+// shortDecimal with as many more decimals as the text needs to read above
+// limit, for a value above it: "1,2501" rather than "1,25" beside a limit
+// of 1.25.
+std::string shortDecimalAbove(double value, double limit);

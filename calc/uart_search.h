@@ -9,6 +9,10 @@ struct UartCandidate {
     int brr;
     double baud;
     double error;
+    // For the frame and clock accuracy the table was made for (uartTable):
+    // the ± tolerance in percent and whether the setting suits.
+    double tolerance = 0;
+    bool suits = false;
 };
 
 constexpr int kUartBtrCount = 64;

@@ -16,6 +16,8 @@
 #include "calc/table_columns.h"
 #include "calc/text_format.h"
 #include "calc/uart_search.h"
+#include "calc/uart_text.h"
+#include "calc/uart_tolerance.h"
 
 #include <algorithm>
 #include <array>
@@ -39,7 +41,8 @@ const char* usageText()
 {
     return gettext(
         "Aufruf:\n"
-        "  varnolt-calc uart TAKT RATE [--best] [--format text|csv|json]\n"
+        "  varnolt-calc uart TAKT RATE [--frame RAHMEN] [--clock-accuracy PROZENT]\n"
+        "                   [--best] [--format text|csv|json|c|h] [--name PRÄFIX]\n"
         "  varnolt-calc can TAKT KBIT [--sjw 0-3] [--oversampling | --no-oversampling]\n"
         "                   [--bus-length M] [--node-delay NS] [--clock-accuracy PROZENT]\n"
         "                   [--best] [--format text|csv|json|c|h] [--name PRÄFIX]\n"
@@ -57,11 +60,11 @@ const char* usageText()
         "Einstellung; network plant eine Einstellung je Knoten, feste Knoten mit\n"
         "ihren Bytes.\n"
         "\n"
-        "  --best             nur die empfohlene CAN-Einstellung, bei UART die erste\n"
-        "                     mit der kleinsten Abweichung\n"
+        "  --best             nur die empfohlene Einstellung\n"
         "  --format FORMAT    text (Vorgabe), csv, json, c (die empfohlene\n"
-        "                     CAN-Einstellung als C) oder h (als Header)\n"
-        "  --name PRÄFIX      Präfix der Namen im Header (Vorgabe CANBT)\n"
+        "                     Einstellung als C) oder h (als Header)\n"
+        "  --name PRÄFIX      Präfix der Namen im Header (Vorgabe CANBT, bei uart UART)\n"
+        "  --frame RAHMEN     UART-Rahmen: 8N1 (Vorgabe), 7E1, 7O1, 8E1, 8O1, 8N2, 9N1\n"
         "  --sjw N            Synchronisationssprungweite 0 bis 3 für jede Zeile\n"
         "                     (Vorgabe: je Zeile min(3, PHS2))\n"
         "  --oversampling     dreifache Abtastung für jede Zeile\n"
@@ -72,6 +75,7 @@ const char* usageText()
         "  --node-delay NS    Schleifenverzögerung eines Knotens in ns (Vorgabe 150)\n"
         "  --clock-accuracy PROZENT  Taktgenauigkeit in ± %: nur Einstellungen,\n"
         "                     deren Toleranz Ratenfehler plus Genauigkeit trägt\n"
+        "                     (uart und can)\n"
         "\n"
         "Optionen auch als --option=Wert; nach -- ist jedes Argument ein Operand.\n"
         "\n"
@@ -88,7 +92,7 @@ int usageError(const std::string& message)
 
 enum class Format { Text, Csv, Json, C, Header };
 
-std::optional<Format> formatNamed(const std::string& name, bool can)
+std::optional<Format> formatNamed(const std::string& name)
 {
     if (name == "text")
         return Format::Text;
@@ -96,9 +100,9 @@ std::optional<Format> formatNamed(const std::string& name, bool can)
         return Format::Csv;
     if (name == "json")
         return Format::Json;
-    if (name == "c" && can)
+    if (name == "c")
         return Format::C;
-    if (name == "h" && can)
+    if (name == "h")
         return Format::Header;
     return std::nullopt;
 }
@@ -112,11 +116,13 @@ struct Options {
     // Overrides of every row's own choice.
     std::optional<int> sjw;
     std::optional<bool> oversampling;
-    std::string name = "CANBT";  // the header's prefix
-    bool nameGiven = false;
+    std::string name;  // the header's prefix; empty for the command's own
     BusInputs bus;
-    bool busGiven = false;
+    bool lengthGiven = false;
     bool nodeDelayGiven = false;
+    bool accuracyGiven = false;
+    UartFrame frame = defaultUartFrame();
+    bool frameGiven = false;
     std::vector<std::string> nodes;  // network: NAME=TAKT[=B1,B2,B3]
 };
 
@@ -208,20 +214,38 @@ private:
     bool first_ = true;
 };
 
+std::pair<std::string, std::string> flagCell(bool on)
+{
+    return {on ? "1" : "0", on ? "true" : "false"};
+}
+
 int runUart(const Options& options, double fcpu, double rate)
 {
-    const auto [rows, best] = uartTable(fcpu, rate);
-    if (best < 0) {
-        std::fprintf(stderr, "varnolt-calc: %s\n", uartNoSettingText().c_str());
+    const UartInputs inputs{options.frame, options.bus.clockAccuracyPercent};
+    const auto [rows, chosen] = uartTable(fcpu, rate, inputs);
+    const bool onlyChosen =
+        options.best || options.format == Format::C || options.format == Format::Header;
+    // A build must not go on with a setting its receiver cannot use.
+    if (rows.empty() || (onlyChosen && chosen < 0)) {
+        std::fprintf(stderr, "varnolt-calc: %s\n", uartNoChoiceText(rows, inputs).c_str());
         return kNoRow;
     }
-    Writer<UartCandidate> writer(uartColumns(), options.format, {});
+    if (options.format == Format::C) {
+        std::fputs(uartSettingAsC(fcpu, rows[chosen], inputs)->c_str(), stdout);
+        return kPrinted;
+    }
+    if (options.format == Format::Header) {
+        const std::string prefix = options.name.empty() ? "UART" : options.name;
+        std::fputs(uartSettingAsHeader(fcpu, rows[chosen], inputs, prefix)->c_str(), stdout);
+        return kPrinted;
+    }
+    Writer<UartCandidate> writer(uartColumns(), options.format, {"suits", "recommended"});
     writer.header();
-    if (options.best)
-        writer.row(rows[best], {});
-    else
-        for (const UartCandidate& row : rows)
-            writer.row(row, {});
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const bool isChosen = static_cast<std::ptrdiff_t>(i) == chosen;
+        if (!options.best || isChosen)
+            writer.row(rows[i], {flagCell(rows[i].suits), flagCell(isChosen)});
+    }
     writer.footer();
     return kPrinted;
 }
@@ -270,9 +294,9 @@ int runCan(const Options& options, double fcpu, double can)
             return kPrinted;
         }
         if (options.format == Format::Header) {
-            std::fputs(
-                canSettingAsHeader(fcpu, row, sjw, oversampling, options.name, bus)->c_str(),
-                stdout);
+            const std::string prefix = options.name.empty() ? "CANBT" : options.name;
+            std::fputs(canSettingAsHeader(fcpu, row, sjw, oversampling, prefix, bus)->c_str(),
+                       stdout);
             return kPrinted;
         }
     }
@@ -292,18 +316,15 @@ int runCan(const Options& options, double fcpu, double can)
             canSettingEncodable(row, sjw, oversampling)
                 ? encodeCanRegisters(row, sjw, oversampling)
                 : std::nullopt;
-        const auto flag = [](bool on) {
-            return std::pair<std::string, std::string>{on ? "1" : "0", on ? "true" : "false"};
-        };
         const auto integer = [](int value) {
             return std::pair<std::string, std::string>{std::to_string(value), std::to_string(value)};
         };
         const double tolerance =
             100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, sjw);
-        writer.row(row, {flag(registers.has_value()), flag(isRecommended), integer(sjw),
+        writer.row(row, {flagCell(registers.has_value()), flagCell(isRecommended), integer(sjw),
                          integer(oversampling ? 1 : 0),
                          {exactNumberC(tolerance), jsonNumber(tolerance, false)},
-                         flag(row.suitsBus),
+                         flagCell(row.suitsBus),
                          byteField(registers, &CanRegisters::canbt1),
                          byteField(registers, &CanRegisters::canbt2),
                          byteField(registers, &CanRegisters::canbt3)});
@@ -409,7 +430,8 @@ int runDecode(const Options& options, const std::vector<std::string>& operands)
         std::fputs(canSettingAsC(*fcpu, row, setting.sjw, setting.oversampling)->c_str(), stdout);
         break;
     case Format::Header:
-        std::fputs(canSettingAsHeader(*fcpu, row, setting.sjw, setting.oversampling, options.name)
+        std::fputs(canSettingAsHeader(*fcpu, row, setting.sjw, setting.oversampling,
+                                      options.name.empty() ? "CANBT" : options.name)
                        ->c_str(),
                    stdout);
         break;
@@ -585,7 +607,8 @@ enum class Option {
     BusLength,
     NodeDelay,
     ClockAccuracy,
-    Node
+    Node,
+    Frame
 };
 
 struct OptionName {
@@ -607,6 +630,7 @@ constexpr OptionName kOptions[] = {
     {"node-delay", Option::NodeDelay, true},
     {"clock-accuracy", Option::ClockAccuracy, true},
     {"node", Option::Node, true},
+    {"frame", Option::Frame, true},
 };
 
 int run(int argc, char** argv)
@@ -669,7 +693,6 @@ int run(int argc, char** argv)
                 return usageError(
                     formatMessage("--name %s: kein C-Bezeichner", shownArgument(value).c_str()));
             options.name = value;
-            options.nameGiven = true;
             break;
         case Option::BusLength:
         case Option::NodeDelay:
@@ -684,7 +707,22 @@ int run(int argc, char** argv)
                 options.bus.nodeDelayNs = *number;
             else
                 options.bus.clockAccuracyPercent = *number;
-            (known->option == Option::NodeDelay ? options.nodeDelayGiven : options.busGiven) = true;
+            (known->option == Option::BusLength   ? options.lengthGiven
+             : known->option == Option::NodeDelay ? options.nodeDelayGiven
+                                                  : options.accuracyGiven) = true;
+            break;
+        }
+        case Option::Frame: {
+            const std::optional<UartFrame> frame = uartFrameNamed(value);
+            if (!frame) {
+                std::string names;
+                for (const UartFrame& known : uartFrames())
+                    names += (names.empty() ? "" : ", ") + std::string(known.name);
+                return usageError(formatMessage("--frame %s: erlaubt sind %s",
+                                                shownArgument(value).c_str(), names.c_str()));
+            }
+            options.frame = *frame;
+            options.frameGiven = true;
             break;
         }
         case Option::Node:
@@ -708,14 +746,10 @@ int run(int argc, char** argv)
             formatMessage("unbekannter Befehl %s: uart, can, decode oder network (varnolt-calc --help)",
                           shownArgument(command).c_str()));
     const bool can = command != "uart";
-    const std::optional<Format> format = formatNamed(options.formatName, can);
-    if (!format) {
-        if (!can && (options.formatName == "c" || options.formatName == "h"))
-            return usageError(formatMessage("--format %s gibt CAN-Register aus: nur für can",
-                                            options.formatName.c_str()));
+    const std::optional<Format> format = formatNamed(options.formatName);
+    if (!format)
         return usageError(
             formatMessage("unbekanntes Format %s", shownArgument(options.formatName).c_str()));
-    }
     options.format = *format;
     // Each option where it means something.
     const auto refuse = [&](bool given, const char* option) -> std::optional<int> {
@@ -725,20 +759,21 @@ int run(int argc, char** argv)
     };
     if (command == "uart" && (options.sjw || options.oversampling))
         return usageError(gettext("--sjw und --oversampling gelten nur für can"));
-    if (command == "uart" && (options.busGiven || options.nodeDelayGiven))
-        return usageError(
-            gettext("--bus-length, --node-delay und --clock-accuracy gelten nur für can"));
     for (const auto& [given, option] :
          {std::pair{command != "network" && !options.nodes.empty(), "--node"},
-          {command == "decode" && options.busGiven, "--bus-length/--clock-accuracy"},
+          {command == "uart" && options.lengthGiven, "--bus-length"},
+          {command == "uart" && options.nodeDelayGiven, "--node-delay"},
+          {command != "uart" && options.frameGiven, "--frame"},
+          {command == "decode" && (options.lengthGiven || options.accuracyGiven),
+           "--bus-length/--clock-accuracy"},
           {(command == "decode" || command == "network") && options.sjw.has_value(), "--sjw"},
           {(command == "decode" || command == "network") && options.oversampling.has_value(),
            "--oversampling"},
           {(command == "decode" || command == "network") && options.best, "--best"},
-          {command == "network" && options.nameGiven, "--name"}})
+          {command == "network" && !options.name.empty(), "--name"}})
         if (const std::optional<int> status = refuse(given, option))
             return *status;
-    if (options.nameGiven && options.format != Format::Header)
+    if (!options.name.empty() && options.format != Format::Header)
         return usageError(gettext("--name gilt nur für --format h"));
     if (command == "decode")
         return runDecode(options, operands);

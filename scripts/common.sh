@@ -37,7 +37,7 @@ install_packages() {
     fi
 }
 
-BUILD_PACKAGES=(g++ cmake make pkg-config libgtkmm-2.4-dev gettext)
+BUILD_PACKAGES=(g++ cmake make pkg-config libgtkmm-2.4-dev libgmp-dev gettext)
 TEST_PACKAGES=(googletest libgtest-dev libx11-dev libxtst-dev xvfb xauth locales desktop-file-utils dpkg-dev
                man-db groff-base lintian)
 BENCH_PACKAGES=(libbenchmark-dev)

@@ -53,7 +53,10 @@ TEST_F(BusWindowTest, TheInputsWaitCollapsedUnderTheCanRate)
     EXPECT_FALSE(entry("entry_bus_length").get_mapped()) << "the window looks as without them";
     EXPECT_EQ(entry("entry_bus_length").get_text(), "");
     EXPECT_EQ(entry("entry_node_delay").get_text(), "150");
+    // The clock's accuracy is beside the clock, in sight from the start.
     EXPECT_EQ(entry("entry_clock_accuracy").get_text(), "");
+    EXPECT_TRUE(entry("entry_clock_accuracy").get_mapped());
+    EXPECT_NE(entry("entry_clock_accuracy").get_tooltip_text().find("UART"), std::string::npos);
     EXPECT_NE(entry("entry_node_delay").get_tooltip_text().find("TXD-zu-RXD"), std::string::npos);
     for (const char* name : {"label_bus_length", "label_node_delay", "label_clock_accuracy"})
         EXPECT_NE(findByName(window, name), nullptr) << name;
@@ -133,8 +136,11 @@ TEST_F(BusWindowTest, UnreadableBusInputsEmptyTheCanSide)
         calculateFor("500", c.length, c.delay, c.accuracy);
         EXPECT_TRUE(warns(c.marked)) << c.marked;
         EXPECT_TRUE(shownRows(canView()).empty()) << c.marked;
-        EXPECT_FALSE(shownRows(widget<Gtk::TreeView>(window, "treeview1")).empty())
-            << "the UART table needs no bus";
+        // The UART table needs no bus, only the clock's accuracy.
+        const bool accuracy = c.marked == std::string("entry_clock_accuracy");
+        EXPECT_EQ(shownRows(widget<Gtk::TreeView>(window, "treeview1")).empty(), accuracy)
+            << c.marked;
+        EXPECT_EQ(widget<Gtk::Label>(window, "label_uart").get_text() == c.why, accuracy);
         EXPECT_EQ(timing(), c.why);
     }
     calculateFor("500", "40", "150", "0,1");  // "0,1" is no number in C

@@ -9,7 +9,9 @@
 #include "calc/can_timing.h"
 #include "calc/result_order.h"
 #include "calc/search_tables.h"
+#include "calc/text_format.h"
 #include "calc/uart_search.h"
+#include "calc/uart_text.h"
 #include "read_all.h"
 
 #include <gtest/gtest.h>
@@ -186,13 +188,15 @@ TEST(Cli, TextIsTheWindowsTableAndJsonItsNumbers)
     ASSERT_EQ(result.status, 0);
     std::vector<std::string> shown = lines(result.out);
     ASSERT_EQ(shown.size(), 814u);
-    EXPECT_EQ(shown[0], "BTR\tBRR\tBAUD\tFehler[%]");
-    EXPECT_EQ(shown[1], "1\t1583\t10101.010101\t-5.218855");  // as Ctrl+C copies it
+    EXPECT_EQ(shown[0], "BTR\tBRR\tBAUD\tFehler[%]\tToleranz[%]");
+    EXPECT_EQ(shown[1], "1\t1583\t10101.010101\t-5.218855\t0.000000");  // as Ctrl+C copies it
 
     result = run({"uart", "16000000", "9600", "--best", "--format", "json"});
     ASSERT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, "[\n  {\"btr\": 1, \"brr\": 1666, \"rate\": 9598.0803839232158, "
-                          "\"error_percent\": 0.019996000799835656}\n]\n");
+    EXPECT_EQ(result.out, "[\n  {\"btr\": 49, \"brr\": 33, \"rate\": 9603.8415366146455, "
+                          "\"error_percent\": -0.040016006402552762, "
+                          "\"tolerance_percent\": 2.3469387755102042, \"suits\": true, "
+                          "\"recommended\": true}\n]\n");
 
     result = run({"can", "16000000", "1000", "--best", "--format", "json"});
     ASSERT_EQ(result.status, 0);
@@ -208,7 +212,8 @@ TEST(Cli, TextIsTheWindowsTableAndJsonItsNumbers)
     ASSERT_EQ(result.status, 0);
     shown = lines(result.out);
     ASSERT_EQ(shown.size(), 262144u + 2);
-    EXPECT_EQ(shown[1], "  {\"btr\": 0, \"brr\": 0, \"rate\": null, \"error_percent\": null},");
+    EXPECT_EQ(shown[1], "  {\"btr\": 0, \"brr\": 0, \"rate\": null, \"error_percent\": null, "
+                        "\"tolerance_percent\": 0, \"suits\": false, \"recommended\": false},");
 
     result = run({"can", "16000000", "500", "--best"});
     EXPECT_EQ(result.out, "BRP\tPRS\tPHS1\tPHS2\tBAUD\tFehler[%]\tAbtastpunkt[%]\tmax. Buslänge[m]\n"
@@ -304,7 +309,9 @@ TEST(Cli, TheBusNarrowsTheChoiceOrStopsTheBuild)
         {{"can", "16000000", "500", "--node-delay=fast"}, "varnolt-calc: --node-delay fast: keine Zahl ab 0\n"},
         {{"can", "16000000", "500", "--clock-accuracy", "inf"}, "varnolt-calc: --clock-accuracy inf: keine Zahl ab 0\n"},
         {{"uart", "16000000", "9600", "--bus-length", "3"},
-         "varnolt-calc: --bus-length, --node-delay und --clock-accuracy gelten nur für can\n"},
+         "varnolt-calc: --bus-length gilt nicht für uart\n"},
+        {{"uart", "16000000", "9600", "--node-delay", "3"},
+         "varnolt-calc: --node-delay gilt nicht für uart\n"},
     };
     for (const auto& c : wrong) {
         result = run(c.args);
@@ -345,6 +352,95 @@ TEST(Cli, HWritesAHeaderABuildIncludes)
     EXPECT_NE(result.out.find("#define CAN0_BT2_VALUE 0x24\n"), std::string::npos);
 }
 
+TEST(Cli, UartHandsOutOnlyASettingItsReceiverCanUse)
+{
+    // Every row of the core's table, with its tolerance, whether it suits
+    // and the choice.
+    const UartInputs inputs{*uartFrameNamed("8E1"), 0.5};
+    const SearchTable<UartCandidate> table = uartTable(16e6, 9600, inputs);
+    ASSERT_GE(table.opening, 0);
+    const std::vector<std::string> base{"uart", "16000000", "9600", "--frame", "8E1",
+                                        "--clock-accuracy", "0.5", "--format"};
+    const auto withFormat = [&](std::vector<std::string> more) {
+        std::vector<std::string> args = base;
+        args.insert(args.end(), more.begin(), more.end());
+        return run(args);
+    };
+    Result result = withFormat({"csv"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<std::string> shown = lines(result.out);
+    ASSERT_EQ(shown.size(), table.rows.size() + 1);
+    EXPECT_EQ(shown[0], "btr,brr,rate,error_percent,tolerance_percent,suits,recommended\r");
+    for (std::size_t i = 0; i < table.rows.size(); ++i) {
+        const UartCandidate& row = table.rows[i];
+        const std::vector<std::string> cells = split(shown[i + 1].substr(0, shown[i + 1].size() - 1), ',');
+        ASSERT_EQ(cells.size(), 7u);
+        EXPECT_EQ(cells[0], std::to_string(row.btr));
+        EXPECT_EQ(cells[1], std::to_string(row.brr));
+        EXPECT_EQ(cells[4], exactNumberC(row.tolerance));
+        EXPECT_EQ(cells[5], row.suits ? "1" : "0");
+        EXPECT_EQ(cells[6], std::ptrdiff_t(i) == table.opening ? "1" : "0");
+    }
+
+    // c is the window's copy; h a header that compiles.
+    result = withFormat({"c"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, *uartSettingAsC(16e6, table.rows[table.opening], inputs));
+    EXPECT_EQ(result.out, "/* 16000000 Hz, 9603.842 bit/s, Fehler -0.04 %, 8E1, 49 Abtastungen je "
+                          "Bit, Toleranz ±2.13 %, Taktgenauigkeit ±0.5 % */\nBTR = 49;\nBRR = 33;\n");
+    result = withFormat({"h", "--name", "DEBUG_UART"});
+    EXPECT_EQ(result.status, 0);
+    expectCompiles(result.out, "int divider = DEBUG_UART_BTR_VALUE * (DEBUG_UART_BRR_VALUE + 1);");
+    result = run({"uart", "14745600", "115200", "--format", "h"});
+    EXPECT_NE(result.out.find("#ifndef UART_H\n#define UART_H\n#define UART_BTR_VALUE 32\n"
+                              "#define UART_BRR_VALUE 3\n#endif\n"),
+              std::string::npos)
+        << result.out;
+
+    // No setting suits: nothing on stdout for --best, c and h, and the
+    // window's reason; the whole table is still listed.
+    const struct {
+        std::vector<std::string> args;
+        const char* err;
+    } none[] = {
+        {{"uart", "16000000", "9600", "--clock-accuracy", "2.5"},
+         "varnolt-calc: Keine UART-Einstellung für ±2.5 % Taktgenauigkeit: höchstens ±2.30 %\n"},
+        {{"uart", "1843200", "460800"},
+         "varnolt-calc: Keine UART-Einstellung: kein Ratenfehler passt in seine Toleranz\n"},
+    };
+    for (const auto& c : none) {
+        for (const std::vector<std::string>& more :
+             {std::vector<std::string>{"--best"}, {"--format", "c"}, {"--format", "h"}}) {
+            std::vector<std::string> args = c.args;
+            args.insert(args.end(), more.begin(), more.end());
+            result = run(args);
+            EXPECT_EQ(result.status, 1) << more.back();
+            EXPECT_EQ(result.out, "");
+            EXPECT_EQ(result.err, c.err);
+        }
+        result = run(c.args);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_GT(lines(result.out).size(), 1u);
+    }
+
+    const struct {
+        std::vector<std::string> args;
+        const char* err;
+    } wrong[] = {
+        {{"uart", "16000000", "9600", "--frame", "8X1"},
+         "varnolt-calc: --frame 8X1: erlaubt sind 8N1, 7E1, 7O1, 8E1, 8O1, 8N2, 9N1\n"},
+        {{"can", "16000000", "500", "--frame", "8N1"}, "varnolt-calc: --frame gilt nicht für can\n"},
+        {{"uart", "16000000", "9600", "--clock-accuracy", "-1"},
+         "varnolt-calc: --clock-accuracy -1: keine Zahl ab 0\n"},
+    };
+    for (const auto& c : wrong) {
+        result = run(c.args);
+        EXPECT_EQ(result.status, 2) << c.err;
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.out, "");
+    }
+}
+
 TEST(Cli, ReadsNumbersInTheLocalesNotation)
 {
     const Result german =
@@ -354,7 +450,7 @@ TEST(Cli, ReadsNumbersInTheLocalesNotation)
     const Result csv = run({"uart", "16.000.000", "9600,5", "--format", "csv", "--best"},
                            {"LC_ALL=de_DE.UTF-8"});
     ASSERT_EQ(csv.status, 0) << csv.err;
-    EXPECT_EQ(lines(csv.out)[1].find(','), 1u) << "csv stays in C notation";
+    EXPECT_EQ(lines(csv.out)[1].rfind("49,33,9603.84", 0), 0u) << "csv stays in C notation";
     EXPECT_EQ(run({"uart", "16.000.000", "9600"}).status, 2) << "not a number in C";
 }
 
@@ -385,10 +481,6 @@ TEST(Cli, ExitStatusesAndMessages)
         {{"can", "16000000", "500", "--sjw"}, 2, "varnolt-calc: --sjw braucht einen Wert\n"},
         {{"can", "16000000", "500", "--sjw=4"}, 2, "varnolt-calc: --sjw 4: erlaubt sind 0 bis 3\n"},
         {{"can", "16000000", "500", "--best=yes"}, 2, "varnolt-calc: --best nimmt keinen Wert\n"},
-        {{"uart", "16000000", "9600", "--format", "c"}, 2,
-         "varnolt-calc: --format c gibt CAN-Register aus: nur für can\n"},
-        {{"uart", "16000000", "9600", "--format=h"}, 2,
-         "varnolt-calc: --format h gibt CAN-Register aus: nur für can\n"},
         {{"can", "16000000", "500", "--format", "xml"}, 2, "varnolt-calc: unbekanntes Format xml\n"},
         {{"uart", "16000000", "9600", "--oversampling"}, 2,
          "varnolt-calc: --sjw und --oversampling gelten nur für can\n"},

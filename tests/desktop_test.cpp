@@ -237,34 +237,32 @@ TEST_F(Latin1DesktopTest, ReadsAndHintsWithUtf8Separators)
 }
 
 // The view row whose error is closest to zero (the first of equals).
-int bestShownRow(Gtk::TreeView& view, int errorColumn)
+// Whether the whole row is in the visible part of the view.
+bool rowInView(Gtk::TreeView& view, int row)
 {
-    const auto rows = shownRows(view);
-    int best = 0;
-    for (std::size_t i = 1; i < rows.size(); ++i)
-        if (std::fabs(rows[i][errorColumn]) < std::fabs(rows[best][errorColumn]))
-            best = i;
-    return best;
+    Gtk::TreeModel::Path first, last;
+    return view.get_visible_range(first, last) && first[0] <= row && row < last[0];
 }
 
-TEST_F(DesktopTest, AFreshUartTableOpensAtItsBestRow)
+TEST_F(DesktopTest, AFreshUartTableOpensOnTheChosenSetting)
 {
     calculate(window, "16000000", "9600", "125");
-    const int best = bestShownRow(uartView(), 3);
-    ASSERT_GT(best, 100) << "the best row should be far down";
-    EXPECT_EQ(topVisibleRow(uartView()), best);
-    EXPECT_EQ(shownRows(uartView())[best][1], 1666);  // 9598.08 bit/s, +0.02 %
-    EXPECT_EQ(uartView().get_selection()->count_selected_rows(), 0);
-    Gtk::TreeModel::Path cursor;
-    Gtk::TreeViewColumn* column = nullptr;
-    uartView().get_cursor(cursor, column);
-    EXPECT_TRUE(cursor.empty());
+    const int chosen = cursorRow(uartView());
+    ASSERT_GT(chosen, 100) << "the chosen row should be far down";
+    EXPECT_TRUE(rowInView(uartView(), chosen));
+    EXPECT_EQ(shownRows(uartView())[chosen][0], 49);  // 9603.84 bit/s, -0.04 %, ±2.35 %
+    EXPECT_EQ(shownRows(uartView())[chosen][1], 33);
+    EXPECT_EQ(uartView().get_selection()->count_selected_rows(), 1);
+    for (int column = 0; column < 5; ++column)
+        EXPECT_EQ(cellWeight(uartView(), chosen, column), 700);
+    EXPECT_EQ(cellWeight(uartView(), chosen + 1, 0), 400);
 
-    // Header sorting is left alone, and a new search scrolls again.
+    // Header sorting is left alone, and a new search opens there again.
     uartView().get_column(0)->clicked();
     pump();
     calculate(window, "16000000", "9600", "125");
-    EXPECT_EQ(topVisibleRow(uartView()), best);
+    EXPECT_EQ(cursorRow(uartView()), chosen);
+    EXPECT_TRUE(rowInView(uartView(), chosen));
 }
 
 TEST_F(DesktopTest, TypeAheadFindsARowAndCutsLongPastes)
@@ -294,11 +292,12 @@ TEST_F(DesktopTest, TypeAheadFindsARowAndCutsLongPastes)
 TEST_F(DesktopTest, CtrlCCopiesTheSelectedRowAsShown)
 {
     calculate(window, "16000000", "9600", "500");
+    uartView().get_selection()->unselect_all();
     pressKey(uartView(), GDK_KEY_c, GDK_CONTROL_MASK);
     EXPECT_EQ(clipboard(), "untouched") << "nothing selected, nothing copied";
     selectRow(uartView(), 0);
     pressKey(uartView(), GDK_KEY_c, GDK_CONTROL_MASK);
-    EXPECT_EQ(clipboard(), "1\t1583\t10101.010101\t-5.218855");
+    EXPECT_EQ(clipboard(), "1\t1583\t10101.010101\t-5.218855\t0.000000");
 
     showCanPage();
     pressKey(canView(), GDK_KEY_c, GDK_CONTROL_MASK);  // the recommended setting
@@ -373,9 +372,16 @@ TEST_F(DesktopTest, NoRegistersToCopyWhereTheWindowShowsAnError)
                            "CANBT1 = 0x00;\nCANBT2 = 0x62;\nCANBT3 = 0x5C;\n");
 }
 
-TEST_F(DesktopTest, TheUartMenuCopiesTheRow)
+TEST_F(DesktopTest, TheUartMenuCopiesTheRowAndTheSettingAsC)
 {
     calculate(window, "16000000", "9600", "500");
+    pressKey(uartView(), GDK_KEY_F10, GDK_SHIFT_MASK);
+    ASSERT_TRUE(gtk_widget_get_visible(GTK_WIDGET(menuOf(uartView()))));
+    choose(uartView(), "UART als C kopieren");  // the chosen setting
+    EXPECT_EQ(clipboard(), "/* 16000000 Hz, 9603.842 bit/s, Fehler -0.04 %, 8N1, 49 Abtastungen "
+                           "je Bit, Toleranz ±2.35 % */\nBTR = 49;\nBRR = 33;\n");
+
+    uartView().get_selection()->unselect_all();
     pressKey(uartView(), GDK_KEY_F10, GDK_SHIFT_MASK);
     ASSERT_TRUE(gtk_widget_get_visible(GTK_WIDGET(menuOf(uartView()))));
     EXPECT_FALSE(gtk_widget_get_sensitive(menuItem(uartView(), "Zeile kopieren")));
@@ -385,13 +391,18 @@ TEST_F(DesktopTest, TheUartMenuCopiesTheRow)
     rightClick(uartView(), 2);
     EXPECT_EQ(uartView().get_selection()->count_selected_rows(), 1);
     EXPECT_TRUE(gtk_widget_get_sensitive(menuItem(uartView(), "Zeile kopieren")));
+    // A setting that does not suit is copied as a row, never as C.
+    EXPECT_FALSE(gtk_widget_get_sensitive(menuItem(uartView(), "UART als C kopieren")));
     choose(uartView(), "Zeile kopieren");
-    EXPECT_EQ(clipboard(), "3\t527\t10101.010101\t-5.218855");
+    EXPECT_EQ(clipboard(), "3\t527\t10101.010101\t-5.218855\t0.000000");
     selectRow(uartView(), 0);
     pressKey(uartView(), GDK_KEY_Menu);
     ASSERT_TRUE(gtk_widget_get_visible(GTK_WIDGET(menuOf(uartView()))));
+    choose(uartView(), "UART als C kopieren");
+    EXPECT_EQ(clipboard(), "3\t527\t10101.010101\t-5.218855\t0.000000");
+    pressKey(uartView(), GDK_KEY_Menu);
     choose(uartView(), "Zeile kopieren");
-    EXPECT_EQ(clipboard(), "1\t1583\t10101.010101\t-5.218855");
+    EXPECT_EQ(clipboard(), "1\t1583\t10101.010101\t-5.218855\t0.000000");
 }
 
 TEST_F(DesktopTest, ShiftF10OpensTheCanMenuAtTheCursorRow)

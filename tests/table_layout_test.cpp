@@ -8,6 +8,7 @@
 #include "calc/can_recommend.h"
 #include "calc/can_search.h"
 #include "calc/result_order.h"
+#include "calc/search_tables.h"
 #include "calc/uart_search.h"
 #include "gui_support.h"
 
@@ -35,13 +36,28 @@ const Inputs kInputs[] = {
 };
 
 // The rows as the toolkit orders them: appended in loop order to a store
-// that sorts itself by the error column.
-std::vector<Row> toolkitOrder(const std::vector<UartCandidate>& rows)
+// that sorts itself by the error column. The rows that suit are drawn
+// sensitive, the chosen one bold.
+std::vector<Row> toolkitOrder(const std::vector<UartCandidate>& rows, double fcpu, double uart)
 {
-    GtkListStore* store = gtk_list_store_new(4, G_TYPE_INT, G_TYPE_INT, G_TYPE_DOUBLE, G_TYPE_DOUBLE);
-    for (const auto& r : rows)
+    const SearchTable<UartCandidate> table = uartTable(fcpu, uart);
+    std::vector<std::ptrdiff_t> at(kUartBtrCount * kUartBrrCount, -1);
+    for (std::size_t i = 0; i < table.rows.size(); ++i)
+        at[table.rows[i].btr * kUartBrrCount + table.rows[i].brr] = static_cast<std::ptrdiff_t>(i);
+    const auto marked = [&](const UartCandidate& r) {
+        const std::ptrdiff_t i = at.at(r.btr * kUartBrrCount + r.brr);
+        if (i < 0)
+            throw std::runtime_error("a row the table lacks");
+        return std::pair{table.rows[i], i == table.opening};
+    };
+    GtkListStore* store = gtk_list_store_new(7, G_TYPE_INT, G_TYPE_INT, G_TYPE_DOUBLE, G_TYPE_DOUBLE,
+                                             G_TYPE_DOUBLE, G_TYPE_BOOLEAN, G_TYPE_INT);
+    for (const auto& r : rows) {
+        const auto [row, chosen] = marked(r);
         gtk_list_store_insert_with_values(store, nullptr, -1, 0, r.btr, 1, r.brr, 2, r.baud, 3,
-                                          r.error, -1);
+                                          r.error, 4, row.tolerance, 5, row.suits, 6,
+                                          chosen ? 700 : 400, -1);
+    }
     gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), 3, GTK_SORT_ASCENDING);
     Gtk::TreeView view(Glib::wrap(GTK_TREE_MODEL(store)));
     return shownRows(view);
@@ -78,7 +94,7 @@ TEST(TableLayout, FreshTablesShowTheToolkitsErrorOrder)
         calculate(window, in.fcpu, in.uart, in.can);
         const double fcpu = std::atof(in.fcpu);
         EXPECT_EQ(shownRows(widget<Gtk::TreeView>(window, "treeview1")),
-                  toolkitOrder(searchUart(fcpu, std::atof(in.uart))))
+                  toolkitOrder(searchUart(fcpu, std::atof(in.uart)), fcpu, std::atof(in.uart)))
             << in.fcpu << " / " << in.uart;
         EXPECT_EQ(shownRows(widget<Gtk::TreeView>(window, "treeview2")),
                   toolkitOrder(searchCan(fcpu, std::atof(in.can)), fcpu, std::atof(in.can)))
@@ -127,7 +143,8 @@ TEST_P(ColumnWidthTest, EveryTextAndTitleFits)
         for (const char* name : {"treeview1", "treeview2"}) {
             auto& view = widget<Gtk::TreeView>(window, name);
             const std::vector<Gtk::TreeViewColumn*> columns = view.get_columns();
-            const int weightColumn = name == std::string("treeview2") ? 8 : -1;
+            // Both tables keep the weight in their last model column.
+            const int weightColumn = view.get_model()->get_n_columns() - 1;
             const std::vector<int> needed = measuredWidths(view.get_model(), columns, weightColumn);
             for (std::size_t i = 0; i < columns.size(); ++i)
                 EXPECT_GE(columns[i]->get_fixed_width(), needed[i])

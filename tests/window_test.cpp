@@ -97,7 +97,7 @@ TEST_F(WindowTest, StartsEmptyWithItsControlsSet)
                              "GtkScrolledWindow1"})
         EXPECT_NE(findByName(window, name), nullptr) << name;
 
-    const std::vector<std::string> uartTitles = {"BTR", "BRR", "BAUD", "Fehler[%]"};
+    const std::vector<std::string> uartTitles = {"BTR", "BRR", "BAUD", "Fehler[%]", "Toleranz[%]"};
     const std::vector<std::string> canTitles = {"BRP",       "PRS",           "PHS1",
                                                 "PHS2",      "BAUD",          "Fehler[%]",
                                                 "Abtastpunkt[%]", "max. Buslänge[m]"};

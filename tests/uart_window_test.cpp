@@ -1,0 +1,107 @@
+// The UART side of the window: the table opens on the setting a receiver
+// can use, greys those it cannot, and says under it what the selected one
+// leaves for the clocks; the frame and the clock accuracy change that.
+
+#include "app/main_window.h"
+#include "calc/uart_tolerance.h"
+#include "gui_support.h"
+
+#include <gtest/gtest.h>
+#include <gtkmm/comboboxtext.h>
+#include <gtkmm/label.h>
+
+namespace {
+
+class UartWindowTest : public testing::Test {
+protected:
+    UartWindowTest() { pump(); }
+
+    Gtk::TreeView& view() { return widget<Gtk::TreeView>(window, "treeview1"); }
+    std::string line() { return widget<Gtk::Label>(window, "label_uart").get_text(); }
+    Row chosen() { return shownRows(view()).at(cursorRow(view())); }
+
+    MainWindow window;
+};
+
+TEST_F(UartWindowTest, TheLineDescribesTheSelectedSetting)
+{
+    calculate(window, "16000000", "9600", "500");
+    EXPECT_EQ(line(), "9603.842 bit/s · Fehler -0.04 % · 49 Abtastungen je Bit\n"
+                      "Toleranz ±2.35 % für 8N1 (10 Bit)");
+    EXPECT_TRUE(cellSensitive(view(), cursorRow(view()), 0));
+
+    // One sample per bit: greyed, and the line says why.
+    selectRow(view(), 0);
+    EXPECT_FALSE(cellSensitive(view(), 0, 0));
+    EXPECT_EQ(line(), "10101.01 bit/s · Fehler -5.219 % · 1 Abtastungen je Bit\n"
+                      "Toleranz ±0.00 % für 8N1 (10 Bit)\n"
+                      "Unter 5 Abtastungen je Bit findet kein Empfänger die Bitmitte");
+    // 16 samples, 5.2 % off: more than its tolerance.
+    const std::vector<Row> rows = shownRows(view());
+    int sixteen = 0;
+    while (rows[sixteen][0] != 16)
+        ++sixteen;
+    selectRow(view(), sixteen);
+    EXPECT_FALSE(cellSensitive(view(), sixteen, 0));
+    EXPECT_NE(line().find("\nRatenfehler größer als die Toleranz"), std::string::npos) << line();
+
+    // The headers say what BTR and BRR are.
+    EXPECT_EQ(view().get_column(0)->get_widget()->get_tooltip_text(), "Abtastungen je Bit");
+    EXPECT_NE(view().get_column(1)->get_widget()->get_tooltip_text().find("Taktteiler"),
+              std::string::npos);
+}
+
+TEST_F(UartWindowTest, TheFrameRemarksTheTableAtOnce)
+{
+    calculate(window, "16000000", "9600", "500");
+    const std::size_t count = shownRows(view()).size();
+    auto& frame = widget<Gtk::ComboBoxText>(window, "combo_frame");
+    EXPECT_EQ(frame.get_active_text(), "8N1");
+    frame.set_active_text("9N1");
+    pump();
+    EXPECT_EQ(shownRows(view()).size(), count);
+    const Row row = chosen();
+    EXPECT_DOUBLE_EQ(row[4], 100 * uartTolerance(static_cast<int>(row[0]), 11));
+    EXPECT_NE(line().find("für 9N1 (11 Bit)"), std::string::npos) << line();
+    for (const Row& shown : shownRows(view())) {
+        if (shown[0] == 16) {
+            EXPECT_DOUBLE_EQ(shown[4], 100 * 6.0 / 352);
+        }
+    }
+    // And "Berechnen" keeps it.
+    calculate(window, "16000000", "9600", "500");
+    EXPECT_NE(line().find("für 9N1 (11 Bit)"), std::string::npos) << line();
+}
+
+TEST_F(UartWindowTest, AnAccuracyNoRowTakesLeavesNoChoice)
+{
+    widget<Gtk::Entry>(window, "entry_clock_accuracy").set_text("2.5");
+    calculate(window, "16000000", "9600", "500");
+    EXPECT_EQ(cursorRow(view()), -1);
+    EXPECT_EQ(view().get_selection()->count_selected_rows(), 0);
+    EXPECT_EQ(line(), "Keine UART-Einstellung für ±2.5 % Taktgenauigkeit: höchstens ±2.30 %");
+    const std::vector<Row> rows = shownRows(view());
+    ASSERT_EQ(rows.size(), 813u);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_FALSE(cellSensitive(view(), static_cast<int>(i), 0)) << i;
+
+    // With less, the choice comes back, and the line names the accuracy
+    // where a row cannot take it.
+    widget<Gtk::Entry>(window, "entry_clock_accuracy").set_text("2");
+    calculate(window, "16000000", "9600", "500");
+    EXPECT_EQ(chosen()[0], 49);
+    int missing = 0;  // enough samples, too little room for 2 %
+    while (rows[missing][0] < kUartMinSamples || cellSensitive(view(), missing, 0))
+        ++missing;
+    selectRow(view(), missing);
+    EXPECT_NE(line().find("Ratenfehler plus Taktgenauigkeit größer als die Toleranz"),
+              std::string::npos)
+        << line();
+
+    widget<Gtk::Entry>(window, "entry_uart").set_text("schnell");
+    calculate(window, "16000000", "schnell", "500");
+    EXPECT_TRUE(shownRows(view()).empty());
+    EXPECT_EQ(line(), "UART-Baud ist keine Zahl");
+}
+
+} // namespace
