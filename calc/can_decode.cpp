@@ -55,30 +55,27 @@ Decoded decodeCanRegisters(int canbt1, int canbt2, int canbt3, double fcpu, doub
             decoded.refusal = formatMessage("%d ist kein Byte", byte);
             return decoded;
         }
-    const struct {
-        const char* name;
-        int value, reserved;
-    } registers[] = {{"CANBT1", canbt1, 0x81}, {"CANBT2", canbt2, 0x91}, {"CANBT3", canbt3, 0x80}};
-    for (const auto& r : registers)
-        if (r.value & r.reserved) {
-            decoded.refusal =
-                formatMessage("%s: reservierte Bits gesetzt (%s)", r.name, toHex(r.value & r.reserved).c_str());
+    const CanRegisters registers{canbt1, canbt2, canbt3};
+    const int bytes[] = {canbt1, canbt2, canbt3};
+    for (int reg = 0; reg < 3; ++reg)
+        if (const int reserved = bytes[reg] & canReservedBits(reg)) {
+            decoded.refusal = formatMessage("%s: reservierte Bits gesetzt (%s)",
+                                            ("CANBT" + std::to_string(reg + 1)).c_str(),
+                                            toHex(reserved).c_str());
             return decoded;
         }
     DecodedSetting setting{};
     CanCandidate& row = setting.row;
-    row.brp = canbt1 >> 1 & 0x3F;
-    setting.sjw = canbt2 >> 5 & 3;
-    row.prs = canbt2 >> 1 & 7;
-    row.phs2 = canbt3 >> 4 & 7;
-    row.phs1 = canbt3 >> 1 & 7;
-    setting.oversampling = canbt3 & 1;
-    if (setting.sjw > row.phs2) {
-        decoded.refusal = gettext("Fehler: SJW länger als PHS2");
-        return decoded;
-    }
-    if (setting.oversampling && row.brp == 0) {
-        decoded.refusal = gettext("Fehler: Oversampling nur bei BRP>0");
+    row.brp = canFieldValue(registers, kBrpField);
+    setting.sjw = canFieldValue(registers, kSjwField);
+    row.prs = canFieldValue(registers, kPrsField);
+    row.phs2 = canFieldValue(registers, kPhs2Field);
+    row.phs1 = canFieldValue(registers, kPhs1Field);
+    setting.oversampling = canFieldValue(registers, kSmpField);
+    // The same reasons, in the same order, as the window gives them.
+    if (const CanRegisterFault fault = canRegisterFault(row, setting.sjw, setting.oversampling);
+        fault != CanRegisterFault::None) {
+        decoded.refusal = canRegisterMessage(fault);
         return decoded;
     }
     const int quanta = canBitQuanta(row.prs, row.phs1, row.phs2);

@@ -30,8 +30,8 @@ std::optional<std::array<int, 3>> parseRegisterBytes(const std::string& text);
 // The setting CANBT1..CANBT3 program at the clock, with its rate, sample
 // point and the longest bus it covers with that node delay. Refused: a
 // value that is no byte, a reserved bit set (bits 0 and 7 of CANBT1, 0, 4
-// and 7 of CANBT2, 7 of CANBT3), an SJW longer than phase 2, three samples
-// with BRP 0. Taken with a warning: a PRS, PHS1 or PHS2 field of 0, PHS2
+// and 7 of CANBT2, 7 of CANBT3), then the faults of canRegisterFault in
+// its order. Taken with a warning: a PRS, PHS1 or PHS2 field of 0, PHS2
 // above PHS1, SJW above PHS1.
 Decoded decodeCanRegisters(int canbt1, int canbt2, int canbt3, double fcpu,
                            double nodeDelayNs);

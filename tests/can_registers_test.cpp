@@ -90,6 +90,9 @@ TEST(CanRegisters, DecodeBackIntoTheirFields)
                                 decodeCanRegisters(r->canbt1, r->canbt2, r->canbt3, 16e6, 150);
                             ASSERT_EQ(decoded.setting.has_value(),
                                       canSettingEncodable(row, sjw, smp));
+                            // A refusal names the fault the window names.
+                            ASSERT_EQ(decoded.refusal,
+                                      canRegisterMessage(canRegisterFault(row, sjw, smp)));
                             if (decoded.setting) {
                                 const DecodedSetting& s = *decoded.setting;
                                 ASSERT_EQ(std::tie(s.row.brp, s.row.prs, s.row.phs1, s.row.phs2,

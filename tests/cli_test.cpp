@@ -674,6 +674,10 @@ TEST(Cli, DecodeReadsBytesBackInEveryFormat)
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "varnolt-calc: CANBT1: reservierte Bits gesetzt (0x01)\n");
+    // Three samples at BRP 0 and SJW above PHS2: the fault the window names.
+    result = run({"decode", "16000000", "0x00", "0x62", "0x1B"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "varnolt-calc: Fehler: Oversampling nur bei BRP>0\n");
     result = run({"decode", "16000000", "0x02", "0x2G", "0x18"});
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err, "varnolt-calc: CANBT2 \"0x2G\" ist kein Byte (0x1E oder 30)\n");
