@@ -2,7 +2,7 @@
 
 #include "main_window.h"
 
-#include "calc/catalogue.h"
+#include "calc/translated_later.h"
 #include "calc/text_format.h"
 
 #include <gtk/gtk.h>

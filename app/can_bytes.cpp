@@ -5,7 +5,10 @@
 #include "app/text/spin_text.h"
 #include "calc/can_recommend.h"
 #include "calc/can_registers.h"
+#include "calc/can_text.h"
 #include "calc/can_timing.h"
+#include "calc/c_text.h"
+#include "calc/text_format.h"
 
 #include <gtkmm/clipboard.h>
 

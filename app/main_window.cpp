@@ -3,7 +3,7 @@
 #include "app/shortcut.h"
 #include "app/tables.h"
 #include "calc/can_registers.h"
-#include "calc/catalogue.h"
+#include "calc/translated_later.h"
 #include "calc/parse_number.h"
 #include "calc/text_format.h"
 

@@ -1,10 +1,9 @@
 #include "network_page.h"
 
-#include "calc/can_decode.h"
-#include "calc/catalogue.h"
+#include "calc/translated_later.h"
+#include "calc/c_text.h"
 #include "calc/network_columns.h"
-#include "calc/parse_number.h"
-#include "calc/text_format.h"
+#include "calc/network_text.h"
 
 #include <gtkmm/cellrendererpixbuf.h>
 #include <gtkmm/cellrenderertext.h>
@@ -146,28 +145,16 @@ void NetworkPage::plan(double can, const BusInputs& bus)
     std::vector<NetworkNode> network;
     bool readable = true;
     for (const Gtk::TreeModel::Row& row : nodes->children()) {
-        NetworkNode node;
-        node.name = Glib::ustring(row[nodeColumns.name]).raw();
-        std::string why;
-        const std::optional<double> clock =
-            parseLocaleNumber(Glib::ustring(row[nodeColumns.clock]).raw());
         const std::string bytes = Glib::ustring(row[nodeColumns.bytes]).raw();
-        if (!validNodeName(node.name))
-            why = gettext("Name aus 1 bis 40 Buchstaben, Ziffern, _ - . erwartet");
-        for (const NetworkNode& other : network)
-            if (why.empty() && other.name == node.name)
-                why = gettext("Der Name ist doppelt");
-        if (why.empty() && !clock)
-            why = gettext("Takt ist keine Zahl");
-        if (why.empty() && bytes.find_first_not_of(' ') != std::string::npos) {
-            node.fixedBytes = parseRegisterBytes(bytes);
-            if (!node.fixedBytes)
-                why = gettext("Drei Bytes erwartet, z. B. 0x02 0x28 0x1E");
-        }
+        NetworkNode node;
+        const NodeInputFault fault = readNetworkNode(
+            Glib::ustring(row[nodeColumns.name]).raw(), Glib::ustring(row[nodeColumns.clock]).raw(),
+            bytes.find_first_not_of(' ') == std::string::npos ? std::nullopt : std::optional(bytes),
+            network, node);
+        const std::string why = nodeInputFaultText(fault);
         row[nodeColumns.warning] = why.empty() ? "" : Gtk::Stock::DIALOG_WARNING.id;
         row[nodeColumns.reason] = why;
         readable = readable && why.empty();
-        node.fcpu = clock.value_or(0);
         network.push_back(node);
     }
     if (network.empty())
@@ -175,8 +162,8 @@ void NetworkPage::plan(double can, const BusInputs& bus)
     if (!readable)
         return clearPlan(gettext("Nicht jeder Knoten ist lesbar: siehe die Warnzeichen"));
     const NetworkPlan made = planNetwork(can, network, bus);
-    if (!made.failure.empty())
-        return clearPlan(made.failure);
+    if (made.failure)
+        return clearPlan(networkFailureText(*made.failure, can, bus));
     planRows->clear();
     for (const PlannedNode& node : made.nodes) {
         Gtk::TreeModel::Row row = *planRows->append();
@@ -190,11 +177,7 @@ void NetworkPage::plan(double can, const BusInputs& bus)
 
 std::string NetworkPage::planAsC() const
 {
-    std::string text;
-    if (shownPlan)
-        for (const PlannedNode& node : shownPlan->nodes)
-            text += (text.empty() ? "" : "\n") + plannedNodeAsC(node, shownBus);
-    return text;
+    return shownPlan ? networkPlanAsC(*shownPlan, shownBus) : "";
 }
 
 void NetworkPage::copySelectedNode()

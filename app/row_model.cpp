@@ -1,5 +1,3 @@
-#define G_LOG_DOMAIN "varnolt"
-
 #include "row_model.h"
 
 #include <glibmm/object.h>

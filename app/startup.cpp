@@ -1,7 +1,8 @@
 #include "startup.h"
 
 #include "app/main_window.h"
-#include "calc/catalogue.h"
+#include "calc/locale_setup.h"
+#include "varnolt_version.h"
 
 #include <glib.h>
 #include <gtk/gtk.h>

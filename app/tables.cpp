@@ -3,8 +3,8 @@
 
 #include "app/main_window.h"
 #include "app/tables.h"
-#include "calc/can_registers.h"
-#include "calc/can_timing.h"
+#include "calc/can_recommend.h"
+#include "calc/can_text.h"
 #include "calc/search_tables.h"
 #include "calc/table_columns.h"
 #include "calc/uart_text.h"
@@ -53,8 +53,7 @@ std::vector<ResultColumn<CanCandidate>> canTableColumns(const BusInputs& tableBu
     // those that do not suit the bus where a length or an accuracy asks.
     columns.push_back({"sensitive", nullptr, Shown::Sensitive, G_TYPE_BOOLEAN,
                        [&tableBus](const CanCandidate& r, bool) -> double {
-                           return canFieldsFit(r.prs, r.phs1, r.phs2)
-                                  && (r.suitsBus || !tableBus.constrains());
+                           return canRowUsable(r, tableBus.constrains());
                        }});
     columns.push_back(openingInBold<CanCandidate>());
     return columns;

@@ -2,6 +2,7 @@
 // under the table that describes the selected setting, and its copy as C.
 
 #include "app/main_window.h"
+#include "calc/c_text.h"
 #include "calc/uart_text.h"
 
 #include <gtkmm/clipboard.h>

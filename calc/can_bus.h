@@ -3,8 +3,6 @@
 #include "calc/can_search.h"
 
 #include <optional>
-#include <string>
-#include <vector>
 
 // The bus a CAN setting runs on: its length, the nodes' loop delay and the
 // accuracy of their clocks. A bit's propagation segment must take the
@@ -48,15 +46,13 @@ double canMaxBusLength(const CanCandidate& row, double fcpu, double nodeDelayNs)
 // typed (compared before clipping at 0).
 bool canSuitsBus(const CanCandidate& row, double fcpu, double can, const BusInputs& bus);
 
-// Why no row of a table suits the bus, with the best that exists, for the
-// line under the register displays: "Keine Einstellung für 120 m:
-// höchstens 70 m bei 500 kbit/s" (the longest reach among the rows that
-// suit the accuracy) or "Keine Einstellung für ±1,5 % Taktgenauigkeit:
-// höchstens ±1,25 %" (the largest tolerance less |rate error| among the
-// rows with register bytes; "kein Ratenfehler passt in seine Toleranz"
-// where that is not above 0). In the locale's notation.
-std::string canNoBusSettingText(const std::vector<CanCandidate>& rows, double fcpu, double can,
-                                const BusInputs& bus);
+// The setting's tolerance at its own SJW (chosenSjw) less its |rate error|,
+// in percentage points: what is left for the clocks' accuracy.
+double canToleranceLeft(const CanCandidate& row);
 
-// "bis 70 m bei 150 ns je Knoten": the reach, for the timing lines.
-std::string canBusLengthText(const CanCandidate& row, double fcpu, double nodeDelayNs);
+// Whether the setting has register bytes with its own SJW and sampling
+// mode (chosenSjw, chosenOversampling).
+bool canEncodableAsChosen(const CanCandidate& row, double can);
+
+// Whether it has them and what its tolerance leaves takes the clock accuracy.
+bool canSuitsClockAccuracy(const CanCandidate& row, double can, const BusInputs& bus);

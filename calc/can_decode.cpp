@@ -1,12 +1,9 @@
 #include "can_decode.h"
 
 #include "can_bus.h"
-#include "can_registers.h"
 #include "can_timing.h"
-#include "text_format.h"
 
 #include <algorithm>
-#include <libintl.h>
 
 std::optional<int> parseRegisterByte(const std::string& text)
 {
@@ -52,16 +49,14 @@ Decoded decodeCanRegisters(int canbt1, int canbt2, int canbt3, double fcpu, doub
     Decoded decoded;
     for (int byte : {canbt1, canbt2, canbt3})
         if (byte < 0 || byte > 255) {
-            decoded.refusal = formatMessage("%d ist kein Byte", byte);
+            decoded.refusal = {DecodeRefusal::Kind::NotAByte, 0, byte};
             return decoded;
         }
     const CanRegisters registers{canbt1, canbt2, canbt3};
     const int bytes[] = {canbt1, canbt2, canbt3};
     for (int reg = 0; reg < 3; ++reg)
         if (const int reserved = bytes[reg] & canReservedBits(reg)) {
-            decoded.refusal = formatMessage("%s: reservierte Bits gesetzt (%s)",
-                                            ("CANBT" + std::to_string(reg + 1)).c_str(),
-                                            toHex(reserved).c_str());
+            decoded.refusal = {DecodeRefusal::Kind::ReservedBits, reg, reserved};
             return decoded;
         }
     DecodedSetting setting{};
@@ -75,7 +70,7 @@ Decoded decodeCanRegisters(int canbt1, int canbt2, int canbt3, double fcpu, doub
     // The same reasons, in the same order, as the window gives them.
     if (const CanRegisterFault fault = canRegisterFault(row, setting.sjw, setting.oversampling);
         fault != CanRegisterFault::None) {
-        decoded.refusal = canRegisterMessage(fault);
+        decoded.refusal = {DecodeRefusal::Kind::Fault, 0, 0, fault};
         return decoded;
     }
     const int quanta = canBitQuanta(row.prs, row.phs1, row.phs2);
@@ -84,13 +79,11 @@ Decoded decodeCanRegisters(int canbt1, int canbt2, int canbt3, double fcpu, doub
     row.samplePoint = canSamplePoint(row.prs, row.phs1, row.phs2);
     row.maxBusLength = canMaxBusLength(row, fcpu, nodeDelayNs);
     if (row.prs == 0 || row.phs1 == 0 || row.phs2 == 0)
-        setting.warnings.push_back(
-            gettext("PRS, PHS1 oder PHS2 ist 0: die Suche listet das nicht (PHS2 0 lässt "
-                    "nur ein Zeitquantum nach dem Abtastpunkt)"));
+        setting.warnings.push_back(DecodeWarning::SegmentOfZero);
     if (row.phs2 > row.phs1)
-        setting.warnings.push_back(gettext("PHS2 größer als PHS1: CAN rät davon ab"));
+        setting.warnings.push_back(DecodeWarning::Phs2AbovePhs1);
     if (setting.sjw > row.phs1)
-        setting.warnings.push_back(gettext("SJW länger als PHS1: CAN rät davon ab"));
+        setting.warnings.push_back(DecodeWarning::SjwAbovePhs1);
     decoded.setting = setting;
     return decoded;
 }

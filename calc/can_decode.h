@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calc/can_registers.h"
 #include "calc/can_search.h"
 
 #include <array>
@@ -9,16 +10,28 @@
 
 // CAN bit-timing register bytes read back into the setting they program.
 
+// What CAN advises against, or the search never lists.
+enum class DecodeWarning { SegmentOfZero, Phs2AbovePhs1, SjwAbovePhs1 };
+
 struct DecodedSetting {
     CanCandidate row;  // register values and figures; error 0 (there is no wanted rate)
     int sjw;
     bool oversampling;
-    std::vector<std::string> warnings;  // what CAN advises against, or the search never lists
+    std::vector<DecodeWarning> warnings;
+};
+
+// Why the controller does not take the bytes.
+struct DecodeRefusal {
+    enum class Kind { None, NotAByte, ReservedBits, Fault };
+    Kind kind = Kind::None;
+    int reg = 0;    // ReservedBits: the register (0 for CANBT1)
+    int value = 0;  // NotAByte: the value; ReservedBits: the bits set
+    CanRegisterFault fault = CanRegisterFault::None;
 };
 
 struct Decoded {
     std::optional<DecodedSetting> setting;
-    std::string refusal;  // why the controller does not take the bytes, where it does not
+    DecodeRefusal refusal;  // Kind::None where there is a setting
 };
 
 // A register byte as typed: hexadecimal with 0x ("0x1E"), else decimal.

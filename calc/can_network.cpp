@@ -1,19 +1,15 @@
 #include "can_network.h"
 
-#include "can_decode.h"
 #include "can_recommend.h"
 #include "can_timing.h"
+#include "parse_number.h"
 #include "rate_match.h"
 #include "search_tables.h"
-#include "text_format.h"
 
 #include <algorithm>
 #include <cmath>
-#include <libintl.h>
 
 namespace {
-
-constexpr double kEqual = 1e-9;  // percentage points
 
 double toleranceOf(const CanCandidate& row, int sjw)
 {
@@ -24,23 +20,15 @@ double toleranceOf(const CanCandidate& row, int sjw)
 // where the bus asks, of them those with its smallest |error|.
 std::vector<CanCandidate> candidatesOf(const std::vector<CanCandidate>& rows, const BusInputs& bus)
 {
-    std::vector<CanCandidate> usable;
-    for (const CanCandidate& row : rows)
-        if (canFieldsFit(row.prs, row.phs1, row.phs2) && (!bus.constrains() || row.suitsBus))
-            usable.push_back(row);
-    double smallest = HUGE_VAL;
-    for (const CanCandidate& row : usable)
-        smallest = std::min(smallest, std::fabs(row.error));
     std::vector<CanCandidate> best;
-    for (const CanCandidate& row : usable)
-        if (std::fabs(row.error) <= smallest + kEqual)
-            best.push_back(row);
+    for (std::size_t i : smallestErrorRows(rows, bus.constrains()))
+        best.push_back(rows[i]);
     return best;
 }
 
 bool within(double value, double low, double high)
 {
-    return value >= low - kEqual && value <= high + kEqual;
+    return value >= low - kEqualPercent && value <= high + kEqualPercent;
 }
 
 } // namespace
@@ -58,7 +46,7 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
             const Decoded decoded =
                 decodeCanRegisters(bytes[0], bytes[1], bytes[2], node.fcpu, bus.nodeDelayNs);
             if (!decoded.setting) {
-                plan.failure = formatMessage("Knoten %s: %s", node.name.c_str(), decoded.refusal.c_str());
+                plan.failure = NetworkFailure{node.name, node.fcpu, decoded.refusal};
                 return plan;
             }
             CanCandidate row = decoded.setting->row;
@@ -77,8 +65,7 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
         const SearchTable<CanCandidate> table = canTable(node.fcpu, can, bus);
         candidates[i] = candidatesOf(table.rows, bus);
         if (candidates[i].empty()) {
-            plan.failure = formatMessage("Knoten %s: %s", node.name.c_str(),
-                                         canNoOpeningText(table, node.fcpu, can, bus, "; ").c_str());
+            plan.failure = NetworkFailure{node.name, node.fcpu, {}};
             return plan;
         }
         plan.nodes.push_back({node.name, node.fcpu, false, {}, 0, false, 0, {}});
@@ -98,7 +85,7 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
     for (std::vector<CanCandidate>& own : candidates)
         own.erase(std::remove_if(own.begin(), own.end(),
                                  [&](const CanCandidate& row) {
-                                     return std::fabs(row.samplePoint - target) > farthest + kEqual;
+                                     return std::fabs(row.samplePoint - target) > farthest + kEqualPercent;
                                  }),
                   own.end());
 
@@ -117,7 +104,7 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
         double high = low;
         for (const PlannedNode& node : plan.nodes)
             if (node.fixed) {
-                if (node.row.samplePoint < low - kEqual)
+                if (node.row.samplePoint < low - kEqualPercent)
                     return HUGE_VAL;
                 high = std::max(high, node.row.samplePoint);
             }
@@ -126,7 +113,7 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
                 continue;
             double lowest = HUGE_VAL;
             for (const CanCandidate& row : own)
-                if (row.samplePoint >= low - kEqual)
+                if (row.samplePoint >= low - kEqualPercent)
                     lowest = std::min(lowest, row.samplePoint);
             high = std::max(high, lowest);
         }
@@ -154,9 +141,9 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
     };
     double bestLow = 0, bestTolerance = -HUGE_VAL;
     for (double low : lows)
-        if (spreadFrom(low) <= narrowest + kEqual) {
+        if (spreadFrom(low) <= narrowest + kEqualPercent) {
             const double tolerance = toleranceIn(low);
-            if (tolerance > bestTolerance + kEqual) {
+            if (tolerance > bestTolerance + kEqualPercent) {
                 bestTolerance = tolerance;
                 bestLow = low;
             }
@@ -170,7 +157,7 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
         std::vector<CanCandidate> kept;
         for (const CanCandidate& row : candidates[i])
             if (within(row.samplePoint, bestLow, bestLow + narrowest)
-                && toleranceOf(row, chosenSjw(row)) >= bestTolerance - kEqual)
+                && toleranceOf(row, chosenSjw(row)) >= bestTolerance - kEqualPercent)
                 kept.push_back(row);
         node.row = kept[recommendedCanRow(kept, can)];
         node.sjw = chosenSjw(node.row);
@@ -188,7 +175,7 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
     for (const PlannedNode& node : plan.nodes) {
         lowest = std::min(lowest, node.row.samplePoint);
         highest = std::max(highest, node.row.samplePoint);
-        if (node.tolerancePercent < plan.tolerancePercent - kEqual) {
+        if (node.tolerancePercent < plan.tolerancePercent - kEqualPercent) {
             plan.tolerancePercent = node.tolerancePercent;
             plan.limitingNode = node.name;
         }
@@ -197,20 +184,45 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
     plan.samplePointSpread = highest - lowest;
     for (const PlannedNode& node : plan.nodes) {
         if (std::fabs(node.row.error) + bus.clockAccuracyPercent.value_or(0)
-            > plan.tolerancePercent + kEqual)
-            plan.warnings.push_back(formatMessage("Knoten %s: Ratenfehler größer als die Netztoleranz",
-                                                  node.name.c_str()));
+            > plan.tolerancePercent + kEqualPercent)
+            plan.warnings.push_back({NetworkWarning::Kind::RateErrorBeyondNetwork, node.name});
         if (node.fixed && bus.constrains() && !node.row.suitsBus)
-            plan.warnings.push_back(
-                formatMessage("Knoten %s: feste Bytes passen nicht zum Bus", node.name.c_str()));
+            plan.warnings.push_back({NetworkWarning::Kind::FixedBytesMissBus, node.name});
     }
     return plan;
 }
 
-std::string plannedNodeAsC(const PlannedNode& node, const BusInputs& bus)
+bool validNodeName(const std::string& name)
 {
-    const std::string comment = canSettingComment(node.fcpu, node.row, node.sjw, node.oversampling, bus);
-    return "/* " + node.name + ": " + comment.substr(3) + "\nCANBT1 = " + toHex(node.registers.canbt1)
-           + ";\nCANBT2 = " + toHex(node.registers.canbt2) + ";\nCANBT3 = "
-           + toHex(node.registers.canbt3) + ";\n";
+    if (name.empty() || name.size() > kNodeNameMax)
+        return false;
+    for (char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
+              || c == '-' || c == '.'))
+            return false;
+    return true;
+}
+
+NodeInputFault readNetworkNode(const std::string& name, const std::string& clock,
+                               const std::optional<std::string>& bytes,
+                               const std::vector<NetworkNode>& before, NetworkNode& node)
+{
+    node = {name, 0, std::nullopt};
+    if (!validNodeName(name))
+        return NodeInputFault::Name;
+    for (const NetworkNode& other : before)
+        if (other.name == name)
+            return NodeInputFault::DuplicateName;
+    const std::optional<double> fcpu = parseLocaleNumber(clock);
+    if (!fcpu)
+        return NodeInputFault::Clock;
+    std::optional<std::array<int, 3>> fixed;
+    if (bytes) {
+        fixed = parseRegisterBytes(*bytes);
+        if (!fixed)
+            return NodeInputFault::Bytes;
+    }
+    node.fcpu = *fcpu;
+    node.fixedBytes = fixed;
+    return NodeInputFault::None;
 }

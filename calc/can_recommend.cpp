@@ -2,13 +2,12 @@
 
 #include "can_registers.h"
 #include "can_timing.h"
+#include "rate_match.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-constexpr double kEqual = 1e-9;  // percentage points
 
 // The figures the rules after the first compare, in percent.
 struct Merit {
@@ -31,11 +30,11 @@ Merit meritOf(const CanCandidate& row, double wantedSamplePoint)
 // so that the earlier row stays.
 bool better(const Merit& a, const Merit& b)
 {
-    if (std::fabs(a.samplePointDistance - b.samplePointDistance) > kEqual)
+    if (std::fabs(a.samplePointDistance - b.samplePointDistance) > kEqualPercent)
         return a.samplePointDistance < b.samplePointDistance;
-    if (std::fabs(a.samplePoint - b.samplePoint) > kEqual)
+    if (std::fabs(a.samplePoint - b.samplePoint) > kEqualPercent)
         return a.samplePoint < b.samplePoint;
-    if (std::fabs(a.tolerance - b.tolerance) > kEqual)
+    if (std::fabs(a.tolerance - b.tolerance) > kEqualPercent)
         return a.tolerance > b.tolerance;
     if (a.propagationClocks != b.propagationClocks)
         return a.propagationClocks > b.propagationClocks;
@@ -59,25 +58,34 @@ double recommendedSamplePoint(double can)
     return can > 800 ? 75.0 : can > 500 ? 80.0 : 87.5;
 }
 
+bool canRowUsable(const CanCandidate& row, bool onlySuitingBus)
+{
+    return canFieldsFit(row.prs, row.phs1, row.phs2) && (!onlySuitingBus || row.suitsBus);
+}
+
+std::vector<std::size_t> smallestErrorRows(const std::vector<CanCandidate>& rows,
+                                           bool onlySuitingBus)
+{
+    double smallest = HUGE_VAL;
+    for (const CanCandidate& row : rows)
+        if (canRowUsable(row, onlySuitingBus))
+            smallest = std::min(smallest, std::fabs(row.error));
+    std::vector<std::size_t> found;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (canRowUsable(rows[i], onlySuitingBus)
+            && std::fabs(rows[i].error) <= smallest + kEqualPercent)
+            found.push_back(i);
+    return found;
+}
+
 std::ptrdiff_t recommendedCanRow(const std::vector<CanCandidate>& rows, double can,
                                  bool onlySuitingBus)
 {
-    const auto considered = [&](const CanCandidate& row) {
-        return canFieldsFit(row.prs, row.phs1, row.phs2) && (!onlySuitingBus || row.suitsBus);
-    };
-    double smallestError = HUGE_VAL;
-    for (const CanCandidate& row : rows)
-        if (considered(row))
-            smallestError = std::min(smallestError, std::fabs(row.error));
-
     const double wantedSamplePoint = recommendedSamplePoint(can);
     std::ptrdiff_t best = -1;
     Merit bestMerit{};
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const CanCandidate& row = rows[i];
-        if (!considered(row) || !(std::fabs(row.error) <= smallestError + kEqual))
-            continue;
-        const Merit merit = meritOf(row, wantedSamplePoint);
+    for (std::size_t i : smallestErrorRows(rows, onlySuitingBus)) {
+        const Merit merit = meritOf(rows[i], wantedSamplePoint);
         if (best < 0 || better(merit, bestMerit)) {
             best = static_cast<std::ptrdiff_t>(i);
             bestMerit = merit;

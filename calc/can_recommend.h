@@ -23,6 +23,16 @@ int chosenSjw(const CanCandidate& row);
 // phase 1.
 bool chosenOversampling(const CanCandidate& row, double can);
 
+// Whether a row can be taken at all: its segments fit their register
+// fields and, with onlySuitingBus, it suits the bus (CanCandidate::suitsBus).
+// The window greys the others.
+bool canRowUsable(const CanCandidate& row, bool onlySuitingBus);
+
+// The usable rows with the smallest |error| (figures within kEqualPercent
+// count as equal), as indices in the rows' order.
+std::vector<std::size_t> smallestErrorRows(const std::vector<CanCandidate>& rows,
+                                           bool onlySuitingBus);
+
 // The setting a CAN user would take from a search's rows, given in table
 // order, as an index into them; -1 when no row has register bytes. Of the
 // rows with register bytes it takes, one rule after the other deciding:
@@ -30,9 +40,7 @@ bool chosenOversampling(const CanCandidate& row, double can);
 // lower of two equally near); the largest oscillator tolerance at the
 // chosen SJW; the longest propagation segment in time, (PRS + 1)(BRP + 1)
 // clocks, which covers the longest bus; the most time quanta; the first in
-// table order. Figures within a billionth of a percentage point count as
-// equal, so that rounding never decides between two settings.
-// With onlySuitingBus, only rows that suit the bus (CanCandidate::suitsBus)
-// are considered, before every rule; -1 where none does.
+// table order. Figures within kEqualPercent count as equal. Only usable
+// rows (canRowUsable) are considered; -1 where none is.
 std::ptrdiff_t recommendedCanRow(const std::vector<CanCandidate>& rows, double can,
                                  bool onlySuitingBus = false);

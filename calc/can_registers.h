@@ -1,10 +1,8 @@
 #pragma once
 
-#include "calc/can_bus.h"
 #include "calc/can_search.h"
 
 #include <optional>
-#include <string>
 
 // The CAN bit-timing register bytes for one setting.
 struct CanRegisters {
@@ -71,42 +69,6 @@ enum class CanRegisterFault { None, FieldTooLarge, OversamplingWithBrp0, SjwLong
 
 CanRegisterFault canRegisterFault(const CanCandidate& row, int sjw, bool oversampling);
 
-// The text of the message line under the register displays ("" for none).
-std::string canRegisterMessage(CanRegisterFault fault);
-
 // Whether the setting with that SJW and sampling mode has bytes to use:
-// exactly where the window's message line is empty.
+// no fault.
 bool canSettingEncodable(const CanCandidate& row, int sjw, bool oversampling);
-
-// The comment line that says what a setting's bytes are for, in C notation
-// whatever the locale: "/* 16000000 Hz, 500 kbit/s, Abtastpunkt 87.5 %,
-// 16 tq, SJW 2 tq, einfach abgetastet */" (on one line); where the bus has
-// a length, also ", Bus 40 m, bis 70 m bei 150 ns je Knoten".
-std::string canSettingComment(double fcpu, const CanCandidate& row, int sjw, bool oversampling,
-                              const BusInputs& bus = {});
-
-// The setting's bytes as C, for a firmware source: the comment line, then
-// one statement a byte: "...*/\nCANBT1 = 0x02;\nCANBT2 = 0x2E;\nCANBT3 = 0x18;\n".
-// Nothing where the message line shows an error: bytes the controller
-// would not run as the row says are not for pasting.
-std::optional<std::string> canSettingAsC(double fcpu, const CanCandidate& row, int sjw,
-                                         bool oversampling, const BusInputs& bus = {});
-
-// The same as a header a build includes: the comment line, an include
-// guard PREFIX_H, and "#define PREFIX1_VALUE 0x02" for each byte. The
-// prefix must be a C identifier (isCIdentifier); nothing where the message
-// line shows an error.
-std::optional<std::string> canSettingAsHeader(double fcpu, const CanCandidate& row, int sjw,
-                                              bool oversampling, const std::string& prefix,
-                                              const BusInputs& bus = {});
-
-// Whether the text is a C identifier: a letter or '_', then letters,
-// digits and '_'.
-bool isCIdentifier(const std::string& text);
-
-// Binary digits, most significant first, padded with "0" to eight digits;
-// values above 255 keep all their digits.
-std::string toBin(int value);
-
-// "0x" and at least two upper-case hexadecimal digits.
-std::string toHex(int value);

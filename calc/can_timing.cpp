@@ -1,10 +1,7 @@
 #include "can_timing.h"
 
-#include "text_format.h"
-
 #include <algorithm>
 #include <cmath>
-#include <libintl.h>
 
 int canBitQuanta(int prs, int phs1, int phs2)
 {
@@ -28,26 +25,4 @@ bool canRateErrorBeyondTolerance(const CanCandidate& row, int sjw, double clockA
 {
     return std::fabs(row.error) + clockAccuracyPercent
            > 100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, sjw);
-}
-
-std::string canRateErrorWarning()
-{
-    return gettext("Ratenfehler größer als die Oszillatortoleranz: nur mit Knoten desselben Takts");
-}
-
-std::string canTimingText(const CanCandidate& row, int sjw, double fcpu, const BusInputs& bus)
-{
-    std::string text = formatMessage("%s kbit/s · Abtastpunkt %.1f %% (%d tq)",
-                                     shortDecimal(row.baud).c_str(), row.samplePoint,
-                                     canBitQuanta(row.prs, row.phs1, row.phs2));
-    text += '\n';
-    text += formatMessage("Oszillatortoleranz ±%.2f %%",
-                          100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, sjw));
-    text += '\n';
-    text += canBusLengthText(row, fcpu, bus.nodeDelayNs);
-    if (canRateErrorBeyondTolerance(row, sjw, bus.clockAccuracyPercent.value_or(0))) {
-        text += '\n';
-        text += canRateErrorWarning();
-    }
-    return text;
 }

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "calc/can_bus.h"
 #include "calc/can_search.h"
-
-#include <string>
 
 // Where in the bit a CAN setting samples and how much clock deviation it
 // tolerates. The values are the register values the search lists; the
@@ -26,13 +23,3 @@ double canOscillatorTolerance(int prs, int phs1, int phs2, int sjw);
 // exceeds its oscillator tolerance at that SJW: a node so timed cannot
 // talk to correctly clocked ones.
 bool canRateErrorBeyondTolerance(const CanCandidate& row, int sjw, double clockAccuracyPercent = 0);
-
-// The warning for such a setting, through the message catalogue.
-std::string canRateErrorWarning();
-
-// The timing lines shown for the chosen setting, in the current locale's
-// notation and through the message catalogue: rate (kbit/s, at most three
-// decimals), sample point and bit time; the oscillator tolerance at that
-// SJW; the longest bus it covers with the bus's node delay; then the
-// warnings (a rate error, with the clock accuracy, beyond the tolerance).
-std::string canTimingText(const CanCandidate& row, int sjw, double fcpu, const BusInputs& bus);

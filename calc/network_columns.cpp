@@ -1,6 +1,6 @@
 #include "network_columns.h"
 
-#include "catalogue.h"
+#include "translated_later.h"
 #include "cell_text.h"
 #include "text_format.h"
 
@@ -79,28 +79,4 @@ std::string networkJsonCell(const NetworkColumn& column, const PlannedNode& node
         return std::isfinite(column.value(node)) ? exactNumberC(column.value(node)) : "null";
     }
     return "";
-}
-
-bool validNodeName(const std::string& name)
-{
-    if (name.empty() || name.size() > 40)
-        return false;
-    for (char c : name)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
-              || c == '-' || c == '.'))
-            return false;
-    return true;
-}
-
-std::string networkSummaryText(const NetworkPlan& plan, const std::string& lineBreak)
-{
-    std::string text =
-        formatMessage("Abtastpunkte %s Prozentpunkte auseinander",
-                      shortDecimal(plan.samplePointSpread).c_str())
-        + lineBreak
-        + formatMessage("Netztoleranz ±%.2f %% (%s) · bis %s m", plan.tolerancePercent,
-                        plan.limitingNode.c_str(), shortDecimal(plan.maxBusLength).c_str());
-    for (const std::string& warning : plan.warnings)
-        text += lineBreak + warning;
-    return text;
 }

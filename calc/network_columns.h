@@ -22,11 +22,3 @@ const std::vector<NetworkColumn>& networkColumns();
 std::string networkCellText(const NetworkColumn& column, const PlannedNode& node);
 std::string networkCsvCell(const NetworkColumn& column, const PlannedNode& node);
 std::string networkJsonCell(const NetworkColumn& column, const PlannedNode& node);
-
-// Whether a node's name can be taken: 1 to 40 letters, digits, '_', '-'
-// and '.', so that every format writes it as it is.
-bool validNodeName(const std::string& name);
-
-// The line under the plan: its figures and warnings, in the locale's
-// notation, lines joined by lineBreak.
-std::string networkSummaryText(const NetworkPlan& plan, const std::string& lineBreak = "\n");

@@ -2,7 +2,14 @@
 
 #include <cmath>
 
-// The two rules both searches share.
+// The rules both searches share.
+
+// How far a rate may be from the wanted one to be listed, in percent.
+constexpr int kSearchSpanPercent = 5;
+
+// Figures within a billionth of a percentage point count as equal, so that
+// rounding never decides between two settings.
+constexpr double kEqualPercent = 1e-9;
 
 // Deviation of a resulting rate from the wanted one, in percent: positive
 // when the result is below the wanted rate, negative when above.
@@ -12,20 +19,22 @@ inline double errorPercent(double rate, double wanted)
 }
 
 // A rate is close enough when the smaller of the two rates divided by the
-// larger exceeds 0.95. The comparison is on signed values, and a NaN on
-// either side fails it. It is decided on the exact quotient, not on a
-// rounded one: low / high > 19 / 20 is compared as 20 low against 19 high,
-// products that a long double holds exactly (53 + 5 bits of 64), so a rate
-// of exactly 95 % of the wanted one is never let in by rounding.
+// larger exceeds 1 - kSearchSpanPercent / 100 (0.95). The comparison is on
+// signed values, and a NaN on either side fails it. It is decided on the
+// exact quotient, not on a rounded one: low / high > 95 / 100 is compared
+// as 100 low against 95 high, products that a long double holds exactly
+// (53 + 7 bits of 64), so a rate of exactly 95 % of the wanted one is never
+// let in by rounding.
 inline bool closeEnough(double rate, double wanted)
 {
     if (std::isnan(rate) || std::isnan(wanted))
         return false;
     const long double low = rate < wanted ? rate : wanted;
     const long double high = rate < wanted ? wanted : rate;
+    constexpr long double kept = 100 - kSearchSpanPercent;
     if (high > 0)
-        return 20 * low > 19 * high;
+        return 100 * low > kept * high;
     if (high < 0)
-        return 20 * low < 19 * high;
+        return 100 * low < kept * high;
     return false;  // low / 0 is -inf or NaN
 }

@@ -1,6 +1,6 @@
 #include "table_columns.h"
 
-#include "catalogue.h"
+#include "translated_later.h"
 
 const std::vector<TableColumn<UartCandidate>>& uartColumns()
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "calc/can_search.h"
-#include "calc/catalogue.h"
+#include "calc/translated_later.h"
 #include "calc/cell_text.h"
 #include "calc/uart_search.h"
 

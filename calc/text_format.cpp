@@ -108,3 +108,22 @@ std::string shortDecimal(double value)
 {
     return inLocaleNotation(shortDecimalC(value));
 }
+
+std::string toBin(int value)
+{
+    std::string digits;
+    while (value > 0) {
+        digits.insert(digits.begin(), static_cast<char>('0' + value % 2));
+        value /= 2;
+    }
+    if (digits.size() < 8)
+        digits.insert(0, 8 - digits.size(), '0');
+    return digits;
+}
+
+std::string toHex(int value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(value));
+    return text;
+}

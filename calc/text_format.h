@@ -48,3 +48,10 @@ std::string shortDecimal(double value);
 // limit, for a value above it: "1,2501" rather than "1,25" beside a limit
 // of 1.25.
 std::string shortDecimalAbove(double value, double limit);
+
+// Binary digits, most significant first, padded with "0" to eight digits;
+// values above 255 keep all their digits.
+std::string toBin(int value);
+
+// "0x" and at least two upper-case hexadecimal digits.
+std::string toHex(int value);

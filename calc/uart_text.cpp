@@ -1,12 +1,16 @@
 #include "uart_text.h"
 
-#include "can_registers.h"
-#include "search_tables.h"
+#include "rate_match.h"
 #include "text_format.h"
 
 #include <algorithm>
 #include <cmath>
 #include <libintl.h>
+
+std::string uartNoSettingText()
+{
+    return formatMessage("Keine UART-Einstellung innerhalb von %d %%", kSearchSpanPercent);
+}
 
 std::string uartNoChoiceText(const std::vector<UartCandidate>& rows, const UartInputs& inputs)
 {
@@ -47,36 +51,4 @@ std::string uartRowText(const UartCandidate& row, const UartInputs& inputs)
     else
         text += gettext("Ratenfehler größer als die Toleranz");
     return text;
-}
-
-std::string uartSettingComment(double fcpu, const UartCandidate& row, const UartInputs& inputs)
-{
-    const std::string accuracy =
-        inputs.clockAccuracyPercent
-            ? formatText(", Taktgenauigkeit ±%s %%", shortDecimalC(*inputs.clockAccuracyPercent).c_str())
-            : "";
-    return formatText("/* %s Hz, %s bit/s, Fehler %s %%, %s, %d Abtastungen je Bit, Toleranz ±%s %%%s */",
-                      shortDecimalC(fcpu).c_str(), shortDecimalC(row.baud).c_str(),
-                      shortDecimalC(row.error).c_str(), inputs.frame.name, row.btr,
-                      fixedDecimalsC(row.tolerance, 2).c_str(), accuracy.c_str());
-}
-
-std::optional<std::string> uartSettingAsC(double fcpu, const UartCandidate& row,
-                                          const UartInputs& inputs)
-{
-    if (!row.suits)
-        return std::nullopt;
-    return uartSettingComment(fcpu, row, inputs) + "\nBTR = " + std::to_string(row.btr)
-           + ";\nBRR = " + std::to_string(row.brr) + ";\n";
-}
-
-std::optional<std::string> uartSettingAsHeader(double fcpu, const UartCandidate& row,
-                                               const UartInputs& inputs, const std::string& prefix)
-{
-    if (!row.suits || !isCIdentifier(prefix))
-        return std::nullopt;
-    const std::string guard = prefix + "_H";
-    return uartSettingComment(fcpu, row, inputs) + "\n#ifndef " + guard + "\n#define " + guard
-           + "\n#define " + prefix + "_BTR_VALUE " + std::to_string(row.btr) + "\n#define "
-           + prefix + "_BRR_VALUE " + std::to_string(row.brr) + "\n#endif\n";
 }

@@ -1,5 +1,7 @@
 #include "uart_tolerance.h"
 
+#include "rate_match.h"
+
 #include <gmpxx.h>
 
 #include <cmath>
@@ -37,10 +39,6 @@ int spareSamples(int samplesPerBit)
     return samplesPerBit < kUartMinSamples ? 0 : (samplesPerBit + 1) / 2 - 2;
 }
 
-// A margin the doubles decide: their rounding is far below it for rows
-// within 5 % of the wanted rate. Closer than that, the exact values do.
-constexpr double kDoublesDecide = 1e-9;  // percentage points
-
 // The row's figures as exact rationals: the fraction |rate error| and the
 // tolerance. The rate error is 1 - fcpu / (uart D) for D = BTR (BRR + 1);
 // every double is a rational, and so are these.
@@ -60,13 +58,14 @@ ExactFigures exactFigures(const UartCandidate& row, double fcpu, double uart, in
 }
 
 // -1, 0 or 1 as a is below, equal to or above b, from the doubles where
-// they are far enough apart, else from the exact values.
+// they are farther apart than kEqualPercent (their rounding is far below
+// that for rows within the search's span), else from the exact values.
 template <class Exact>
 int compareFigures(double a, double b, double scale, const Exact& exact)
 {
-    if (a - b > kDoublesDecide * scale)
+    if (a - b > kEqualPercent * scale)
         return 1;
-    if (b - a > kDoublesDecide * scale)
+    if (b - a > kEqualPercent * scale)
         return -1;
     return exact();
 }

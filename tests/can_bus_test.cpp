@@ -3,6 +3,7 @@
 
 #include "calc/can_bus.h"
 #include "calc/can_recommend.h"
+#include "calc/can_text.h"
 #include "calc/can_timing.h"
 #include "calc/search_tables.h"
 

@@ -4,7 +4,9 @@
 #include "calc/can_network.h"
 #include "calc/can_recommend.h"
 #include "calc/can_registers.h"
+#include "calc/can_text.h"
 #include "calc/can_timing.h"
+#include "calc/network_text.h"
 #include "calc/search_tables.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +63,7 @@ TEST(CanDecode, ReadsTheBytesOrSaysWhyTheControllerWouldNot)
         SCOPED_TRACE(testing::Message() << std::hex << c.bytes[0] << " " << c.bytes[1] << " "
                                         << c.bytes[2]);
         const Decoded decoded = decodeCanRegisters(c.bytes[0], c.bytes[1], c.bytes[2], 16e6, 150);
-        EXPECT_EQ(decoded.refusal, c.refusal);
+        EXPECT_EQ(decodeRefusalText(decoded.refusal), c.refusal);
         ASSERT_EQ(decoded.setting.has_value(), *c.refusal == '\0');
         if (!decoded.setting)
             continue;
@@ -82,6 +84,13 @@ std::vector<double> samplePointsOf(const NetworkPlan& plan)
     return points;
 }
 
+// Why there is no plan, as the front ends say it; empty where there is one.
+std::string failureText(double can, const std::vector<NetworkNode>& nodes, const BusInputs& bus)
+{
+    const NetworkPlan plan = planNetwork(can, nodes, bus);
+    return plan.failure ? networkFailureText(*plan.failure, can, bus) : "";
+}
+
 Fields fieldsOf(const PlannedNode& n)
 {
     return {n.row.brp, n.row.prs, n.row.phs1, n.row.phs2, n.sjw, n.oversampling};
@@ -91,7 +100,7 @@ TEST(CanNetwork, TwoClocksMeetAsNearTheTargetAsTheWeakerCan)
 {
     // 12 MHz reaches 83.3 % at best; 16 MHz stays at 87.5 %, the nearer.
     const NetworkPlan plan = planNetwork(500, {{"body", 16e6, {}}, {"sensor", 12e6, {}}}, {});
-    ASSERT_EQ(plan.failure, "");
+    ASSERT_FALSE(plan.failure);
     ASSERT_EQ(plan.nodes.size(), 2u);
     EXPECT_EQ(fieldsOf(plan.nodes[0]), (Fields{1, 7, 4, 1, 1, false}));
     EXPECT_EQ(fieldsOf(plan.nodes[1]), (Fields{1, 6, 1, 1, 1, false}));
@@ -109,7 +118,7 @@ TEST(CanNetwork, NodesMeetAtACommonSamplePointTheirOwnPicksWouldMiss)
     // the others can meet it there.
     const NetworkPlan plan =
         planNetwork(500, {{"a", 16e6, {}}, {"b", 12e6, {}}, {"c", 4e6, {}}}, {});
-    ASSERT_EQ(plan.failure, "");
+    ASSERT_FALSE(plan.failure);
     EXPECT_EQ(samplePointsOf(plan), (std::vector<double>{75, 75, 75}));
     EXPECT_EQ(plan.samplePointSpread, 0);
     EXPECT_EQ(canTable(16e6, 500).rows[canTable(16e6, 500).opening].samplePoint, 87.5);
@@ -120,31 +129,28 @@ TEST(CanNetwork, AFixedNodePullsTheOthers)
     // A node in the field at 75 % (BRP 1, PRS 6, PHS1 3, PHS2 3, SJW 3).
     const NetworkPlan plan = planNetwork(
         500, {{"gateway", 16e6, std::array<int, 3>{0x02, 0x6C, 0x36}}, {"sensor", 12e6, {}}}, {});
-    ASSERT_EQ(plan.failure, "");
+    ASSERT_FALSE(plan.failure);
     EXPECT_TRUE(plan.nodes[0].fixed);
     EXPECT_EQ(fieldsOf(plan.nodes[0]), (Fields{1, 6, 3, 3, 3, false}));
     EXPECT_EQ(plan.nodes[1].row.samplePoint, 75);
     EXPECT_EQ(plan.samplePointSpread, 0);
     // Bytes the controller does not take end the plan, naming the node.
-    EXPECT_EQ(planNetwork(500, {{"old", 16e6, std::array<int, 3>{0x02, 0x4E, 0x18}}}, {}).failure,
+    EXPECT_EQ(failureText(500, {{"old", 16e6, std::array<int, 3>{0x02, 0x4E, 0x18}}}, {}),
               "Knoten old: Fehler: SJW länger als PHS2");
 }
 
 TEST(CanNetwork, ANodeOffTheRateIsWarnedOrEndsThePlan)
 {
     const NetworkPlan plan = planNetwork(250, {{"body", 16e6, {}}, {"gateway", 14745600, {}}}, {});
-    ASSERT_EQ(plan.failure, "");
+    ASSERT_FALSE(plan.failure);
     ASSERT_EQ(plan.warnings.size(), 1u);
-    EXPECT_EQ(plan.warnings[0].rfind("Knoten gateway: Ratenfehler größer als die Netztoleranz", 0),
-              0u)
-        << plan.warnings[0];
-    EXPECT_EQ(planNetwork(1000, {{"slow", 1e6, {}}}, {}).failure,
-              "Knoten slow: Keine CAN-Einstellung innerhalb von 5 %");
+    EXPECT_EQ(networkWarningText(plan.warnings[0]), "Knoten gateway: Ratenfehler größer als die Netztoleranz");
+    EXPECT_EQ(failureText(1000, {{"slow", 1e6, {}}}, {}), "Knoten slow: Keine CAN-Einstellung innerhalb von 5 %");
     // A fixed node that misses the bus is warned of.
     const NetworkPlan bus = planNetwork(
         500, {{"gateway", 16e6, std::array<int, 3>{0x02, 0x2E, 0x18}}}, {100.0, 150, std::nullopt});
     ASSERT_EQ(bus.warnings.size(), 1u);
-    EXPECT_EQ(bus.warnings[0], "Knoten gateway: feste Bytes passen nicht zum Bus");
+    EXPECT_EQ(networkWarningText(bus.warnings[0]), "Knoten gateway: feste Bytes passen nicht zum Bus");
 }
 
 TEST(CanNetwork, OneNodeIsTheSingleNodeChoice)

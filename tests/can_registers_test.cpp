@@ -1,7 +1,10 @@
 #include "calc/can_decode.h"
 #include "calc/can_registers.h"
 
+#include "calc/can_text.h"
 #include "calc/can_timing.h"
+#include "calc/c_text.h"
+#include "calc/text_format.h"
 
 #include "scoped_locale.h"
 
@@ -91,7 +94,7 @@ TEST(CanRegisters, DecodeBackIntoTheirFields)
                             ASSERT_EQ(decoded.setting.has_value(),
                                       canSettingEncodable(row, sjw, smp));
                             // A refusal names the fault the window names.
-                            ASSERT_EQ(decoded.refusal,
+                            ASSERT_EQ(decodeRefusalText(decoded.refusal),
                                       canRegisterMessage(canRegisterFault(row, sjw, smp)));
                             if (decoded.setting) {
                                 const DecodedSetting& s = *decoded.setting;

@@ -1,4 +1,5 @@
 #include "calc/can_search.h"
+#include "calc/can_text.h"
 #include "calc/can_timing.h"
 
 #include "scoped_locale.h"

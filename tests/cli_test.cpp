@@ -4,6 +4,9 @@
 #include "calc/can_recommend.h"
 #include "calc/can_registers.h"
 #include "calc/can_bus.h"
+#include "calc/can_text.h"
+#include "calc/c_text.h"
+#include "varnolt_version.h"
 #include "calc/can_network.h"
 #include "calc/can_search.h"
 #include "calc/can_timing.h"
@@ -470,8 +473,7 @@ TEST(Cli, ExitStatusesAndMessages)
          "varnolt-calc: --name CAN-BT: kein C-Bezeichner\n"},
         {{"can", "16000000", "500", "--format", "c", "--name", "CAN"}, 2,
          "varnolt-calc: --name gilt nur für --format h\n"},
-        {{"uart", "16000000", "9600", "--sjw", "0"}, 2,
-         "varnolt-calc: --sjw und --oversampling gelten nur für can\n"},
+        {{"uart", "16000000", "9600", "--sjw", "0"}, 2, "varnolt-calc: --sjw gilt nicht für uart\n"},
         {{"uart", "16000000", "0"}, 1, "varnolt-calc: Keine UART-Einstellung innerhalb von 5 %\n"},
         {{"can", "16 MHz", "500"}, 2, "varnolt-calc: TAKT \"16 MHz\" ist keine Zahl\n"},
         {{"uart", "16000000", "fast"}, 2, "varnolt-calc: RATE \"fast\" ist keine Zahl\n"},
@@ -483,15 +485,15 @@ TEST(Cli, ExitStatusesAndMessages)
         {{"can", "16000000", "500", "--best=yes"}, 2, "varnolt-calc: --best nimmt keinen Wert\n"},
         {{"can", "16000000", "500", "--format", "xml"}, 2, "varnolt-calc: unbekanntes Format xml\n"},
         {{"uart", "16000000", "9600", "--oversampling"}, 2,
-         "varnolt-calc: --sjw und --oversampling gelten nur für can\n"},
+         "varnolt-calc: --oversampling gilt nicht für uart\n"},
         {{"uart", "16000000", "9600", "--no-oversampling"}, 2,
-         "varnolt-calc: --sjw und --oversampling gelten nur für can\n"},
+         "varnolt-calc: --no-oversampling gilt nicht für uart\n"},
         {{"can", "16000000", "500", "--fast"}, 2, "varnolt-calc: unbekannte Option --fast\n"},
         {{"lin", "16000000", "500"}, 2,
          "varnolt-calc: unbekannter Befehl lin: uart, can, decode oder network (varnolt-calc --help)\n"},
-        {{"can", "16000000"}, 2, "varnolt-calc: TAKT und KBIT erwartet (varnolt-calc --help)\n"},
+        {{"can", "16000000"}, 2, "varnolt-calc: TAKT und KBIT erwartet (varnolt-calc can --help)\n"},
         {{"uart", "16000000", "9600", "1"}, 2,
-         "varnolt-calc: TAKT und RATE erwartet (varnolt-calc --help)\n"},
+         "varnolt-calc: TAKT und RATE erwartet (varnolt-calc uart --help)\n"},
         {{}, 2, "varnolt-calc: uart, can, decode oder network fehlt (varnolt-calc --help)\n"},
         // An argument in a message: cut to 40 characters, control bytes and
         // broken UTF-8 escaped.
@@ -511,6 +513,38 @@ TEST(Cli, ExitStatusesAndMessages)
     EXPECT_EQ(help.out.rfind("Aufruf:\n", 0), 0u);
     EXPECT_NE(help.out.find("3 Ausgabe fehlgeschlagen"), std::string::npos);
     EXPECT_EQ(run({"--version"}).out, "varnolt-calc " VARNOLT_VERSION "\n");
+}
+
+TEST(Cli, EachCommandsHelpListsTheOptionsItTakes)
+{
+    // The usage text and each command's help come from one table, and so
+    // do the refusals: an option a command's help leaves out is refused.
+    // Each option with a value it takes.
+    const std::vector<std::pair<std::string, std::string>> options = {
+        {"--best", ""},          {"--format", "=csv"},      {"--name", "=X"},
+        {"--frame", "=8N1"},     {"--sjw", "=1"},           {"--oversampling", ""},
+        {"--bus-length", "=1"},  {"--node-delay", "=1"},    {"--clock-accuracy", "=1"},
+        {"--node", "=a=1"}};
+    const std::string usage = run({"--help"}).out;
+    for (const char* command : {"uart", "can", "decode", "network"}) {
+        const Result help = run({command, "--help"});
+        ASSERT_EQ(help.status, 0) << command;
+        EXPECT_EQ(help.out.rfind(std::string("Aufruf:\n  varnolt-calc ") + command + " ", 0), 0u) << help.out;
+        for (const auto& [option, value] : options) {
+            const bool listed = help.out.find("\n  " + option + " ") != std::string::npos
+                                || help.out.find("\n  " + option + "\n") != std::string::npos;
+            EXPECT_NE(usage.find("\n  " + option), std::string::npos) << option;
+            if (listed)
+                continue;
+            const Result refused = run({command, option + value});
+            EXPECT_EQ(refused.status, 2) << command << " " << option;
+            EXPECT_EQ(refused.err, "varnolt-calc: " + option + " gilt nicht für " + command + "\n")
+                << command << " " << option;
+        }
+    }
+    // The bus options belong to network and decode too.
+    EXPECT_NE(run({"network", "--help"}).out.find("\n  --bus-length M\n"), std::string::npos);
+    EXPECT_NE(run({"decode", "--help"}).out.find("\n  --node-delay NS\n"), std::string::npos);
 }
 
 TEST(Cli, TakesOptionsAsGnuToolsDo)
@@ -544,7 +578,8 @@ TEST(Cli, AnOutputErrorIsStatusThree)
           std::vector<std::string>{"--help"}}) {
         const Result result = run(args, {}, "/dev/full");
         EXPECT_EQ(result.status, 3) << args[0];
-        EXPECT_EQ(result.err, "varnolt-calc: Ausgabe fehlgeschlagen\n") << args[0];
+        // With the reason, as the C library names it.
+        EXPECT_EQ(result.err, "varnolt-calc: Ausgabe fehlgeschlagen: No space left on device\n") << args[0];
     }
 }
 
@@ -588,7 +623,7 @@ TEST_F(HostileCatalogue, TranslationsAreDataNeverFormats)
         {{"can", "16000000", "500", "--sjw", "9"}, 2, "varnolt-calc: --sjw 9: erlaubt sind 0 bis 3\n"},
         // The same conversions: the translation.
         {{"can", "16000000", "500000"}, 1,
-         "varnolt-calc: EVIL; CAN rate in kbit/s, e.g. 500\n"},
+         "varnolt-calc: EVIL 5 %; CAN rate in kbit/s, e.g. 500\n"},
     };
     for (const auto& c : cases) {
         const Result result = runCopy(c.args);
@@ -729,12 +764,12 @@ TEST(Cli, NetworkPrintsThePlanOfTheCore)
         const char* err;
     } cases[] = {
         {{"network", "500", "--node", "a=16000000", "--node", "a=12000000"}, 2,
-         "varnolt-calc: --node a: der Name ist doppelt\n"},
+         "varnolt-calc: --node a=12000000: Der Name ist doppelt\n"},
         {{"network", "500", "--node", "a b=16000000"}, 2,
          "varnolt-calc: --node a b=16000000: Name aus 1 bis 40 Buchstaben, Ziffern, _ - . erwartet\n"},
-        {{"network", "500", "--node", "a=16 MHz"}, 2, "varnolt-calc: --node a: Takt \"16 MHz\" ist keine Zahl\n"},
+        {{"network", "500", "--node", "a=16 MHz"}, 2, "varnolt-calc: --node a=16 MHz: Takt ist keine Zahl\n"},
         {{"network", "500", "--node", "a=16000000=0x02,0x2E"}, 2,
-         "varnolt-calc: --node a: drei Bytes erwartet (0x02,0x28,0x1E)\n"},
+         "varnolt-calc: --node a=16000000=0x02,0x2E: Drei Bytes erwartet, z. B. 0x02 0x28 0x1E\n"},
         {{"network", "500", "--node", "a.b=1e6", "--node", "a-b=2e6", "--format", "h"}, 2,
          "varnolt-calc: --node a-b: A_B ist kein eigener C-Bezeichner\n"},
         {{"network", "500"}, 2, "varnolt-calc: KBIT und mindestens ein --node erwartet (varnolt-calc --help)\n"},

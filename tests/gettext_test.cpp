@@ -3,7 +3,7 @@
 // English one.
 
 #include "app/main_window.h"
-#include "calc/catalogue.h"
+#include "calc/locale_setup.h"
 #include "gui_support.h"
 
 #include "scoped_locale.h"
@@ -127,7 +127,7 @@ TEST_F(Gettext, AHostileCatalogueGivesTheGermanTextOrTheRightOne)
         pump();
         auto& timing = widget<Gtk::Label>(window, "label_timing");
         calculate(window, "16000000", "9600", "500000");
-        EXPECT_EQ(timing.get_text(), "EVIL\nCAN rate in kbit/s, e.g. 500");
+        EXPECT_EQ(timing.get_text(), "EVIL 5 %\nCAN rate in kbit/s, e.g. 500");
         calculate(window, "16000000", "9600", "500");
         EXPECT_EQ(timing.get_text(),
                   "500 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.49 %\n"

@@ -3,6 +3,8 @@
 
 #include "app/main_window.h"
 #include "calc/can_network.h"
+#include "calc/c_text.h"
+#include "calc/text_format.h"
 #include "gui_support.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 // prints nothing.
 
 #include "read_all.h"
+#include "varnolt_version.h"
 
 #include <gtest/gtest.h>
 // Xlib last: its macros (None, Bool) clash with names in the test framework.

@@ -1,8 +1,9 @@
 #include "bit_layout.h"
 
 #include "calc/can_bus.h"
+#include "calc/can_text.h"
 #include "calc/can_timing.h"
-#include "calc/catalogue.h"
+#include "calc/translated_later.h"
 #include "calc/text_format.h"
 
 #include <algorithm>

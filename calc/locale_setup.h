@@ -2,9 +2,7 @@
 
 #include <string>
 
-// Marks a text for the message catalogue where it is translated later,
-// at the place it is shown.
-#define N_(text) text
+// The program's locale and message catalogue, set up once at start.
 
 // Sets each locale category from the environment on its own (LC_ALL, then
 // LC_<category>, then LANG, as setlocale reads them): a category whose

@@ -1,4 +1,4 @@
-#include "catalogue.h"
+#include "locale_setup.h"
 
 #include <clocale>
 #include <cstdlib>

@@ -1,0 +1,168 @@
+#include "c_text.h"
+
+#include "can_registers.h"
+#include "can_text.h"
+#include "can_timing.h"
+#include "text_format.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+std::string commentLine(const std::string& label, const std::string& body)
+{
+    return "/* " + (label.empty() ? "" : label + ": ") + body + " */";
+}
+
+std::string canBytesAsC(const CanRegisters& registers)
+{
+    return "CANBT1 = " + toHex(registers.canbt1) + ";\nCANBT2 = " + toHex(registers.canbt2)
+           + ";\nCANBT3 = " + toHex(registers.canbt3) + ";\n";
+}
+
+// "#define PREFIX1_VALUE 0x02" and so on, the byte's number after infix.
+std::string canBytesAsDefines(const CanRegisters& registers, const std::string& prefix,
+                              const std::string& infix)
+{
+    const int bytes[] = {registers.canbt1, registers.canbt2, registers.canbt3};
+    std::string text;
+    for (int i = 0; i < 3; ++i)
+        text += "#define " + prefix + infix + std::to_string(i + 1) + "_VALUE " + toHex(bytes[i]) + "\n";
+    return text;
+}
+
+std::string guarded(const std::string& guard, const std::string& comment, const std::string& body)
+{
+    return comment + "\n#ifndef " + guard + "\n#define " + guard + "\n" + body + "#endif\n";
+}
+
+} // namespace
+
+std::string canSettingComment(double fcpu, const CanCandidate& row, int sjw, bool oversampling,
+                              const BusInputs& bus, const std::string& label)
+{
+    const std::string sampling = canSamplingText(oversampling);
+    const std::string busLength =
+        bus.lengthM ? formatMessage(", Bus %s m, bis %s m bei %s ns je Knoten",
+                                    shortDecimalC(*bus.lengthM).c_str(),
+                                    shortDecimalC(canMaxBusLength(row, fcpu, bus.nodeDelayNs)).c_str(),
+                                    shortDecimalC(bus.nodeDelayNs).c_str())
+                    : "";
+    return commentLine(label, formatMessage("%s Hz, %s kbit/s, Abtastpunkt %s %%, %d tq, SJW %d tq, %s%s",
+                                            shortDecimalC(fcpu).c_str(), shortDecimalC(row.baud).c_str(),
+                                            fixedDecimalsC(row.samplePoint, 1).c_str(),
+                                            canBitQuanta(row.prs, row.phs1, row.phs2), sjw + 1,
+                                            sampling.c_str(), busLength.c_str()));
+}
+
+std::optional<std::string> canSettingAsC(double fcpu, const CanCandidate& row, int sjw,
+                                         bool oversampling, const BusInputs& bus)
+{
+    if (!canSettingEncodable(row, sjw, oversampling))
+        return std::nullopt;
+    return canSettingComment(fcpu, row, sjw, oversampling, bus) + "\n"
+           + canBytesAsC(*encodeCanRegisters(row, sjw, oversampling));
+}
+
+std::optional<std::string> canSettingAsHeader(double fcpu, const CanCandidate& row, int sjw,
+                                              bool oversampling, const std::string& prefix,
+                                              const BusInputs& bus)
+{
+    if (!isCIdentifier(prefix) || !canSettingEncodable(row, sjw, oversampling))
+        return std::nullopt;
+    return guarded(prefix + "_H", canSettingComment(fcpu, row, sjw, oversampling, bus),
+                   canBytesAsDefines(*encodeCanRegisters(row, sjw, oversampling), prefix, ""));
+}
+
+std::string uartSettingComment(double fcpu, const UartCandidate& row, const UartInputs& inputs)
+{
+    const std::string accuracy =
+        inputs.clockAccuracyPercent
+            ? formatText(", Taktgenauigkeit ±%s %%", shortDecimalC(*inputs.clockAccuracyPercent).c_str())
+            : "";
+    return commentLine("", formatText("%s Hz, %s bit/s, Fehler %s %%, %s, %d Abtastungen je Bit, Toleranz ±%s %%%s",
+                                      shortDecimalC(fcpu).c_str(), shortDecimalC(row.baud).c_str(),
+                                      shortDecimalC(row.error).c_str(), inputs.frame.name, row.btr,
+                                      fixedDecimalsC(row.tolerance, 2).c_str(), accuracy.c_str()));
+}
+
+std::optional<std::string> uartSettingAsC(double fcpu, const UartCandidate& row,
+                                          const UartInputs& inputs)
+{
+    if (!row.suits)
+        return std::nullopt;
+    return uartSettingComment(fcpu, row, inputs) + "\nBTR = " + std::to_string(row.btr)
+           + ";\nBRR = " + std::to_string(row.brr) + ";\n";
+}
+
+std::optional<std::string> uartSettingAsHeader(double fcpu, const UartCandidate& row,
+                                               const UartInputs& inputs, const std::string& prefix)
+{
+    if (!row.suits || !isCIdentifier(prefix))
+        return std::nullopt;
+    return guarded(prefix + "_H", uartSettingComment(fcpu, row, inputs),
+                   "#define " + prefix + "_BTR_VALUE " + std::to_string(row.btr) + "\n#define " + prefix
+                       + "_BRR_VALUE " + std::to_string(row.brr) + "\n");
+}
+
+std::string plannedNodeAsC(const PlannedNode& node, const BusInputs& bus)
+{
+    return canSettingComment(node.fcpu, node.row, node.sjw, node.oversampling, bus, node.name) + "\n"
+           + canBytesAsC(node.registers);
+}
+
+std::string networkPlanAsC(const NetworkPlan& plan, const BusInputs& bus)
+{
+    std::string text;
+    for (const PlannedNode& node : plan.nodes)
+        text += (text.empty() ? "" : "\n") + plannedNodeAsC(node, bus);
+    return text;
+}
+
+std::string nodeDefinePrefix(const std::string& name)
+{
+    std::string prefix;
+    for (char c : name)
+        prefix += c == '-' || c == '.' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return prefix;
+}
+
+std::optional<std::string> networkPrefixClash(const std::vector<std::string>& names)
+{
+    std::vector<std::string> prefixes;
+    for (const std::string& name : names) {
+        const std::string prefix = nodeDefinePrefix(name);
+        if (!isCIdentifier(prefix) || std::find(prefixes.begin(), prefixes.end(), prefix) != prefixes.end())
+            return name;
+        prefixes.push_back(prefix);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> networkPlanAsHeader(const NetworkPlan& plan, const BusInputs& bus)
+{
+    std::vector<std::string> names;
+    for (const PlannedNode& node : plan.nodes)
+        names.push_back(node.name);
+    if (networkPrefixClash(names))
+        return std::nullopt;
+    std::string body;
+    for (const PlannedNode& node : plan.nodes)
+        body += canSettingComment(node.fcpu, node.row, node.sjw, node.oversampling, bus, node.name) + "\n"
+                + canBytesAsDefines(node.registers, nodeDefinePrefix(node.name), "_CANBT");
+    return "#ifndef CAN_NETWORK_H\n#define CAN_NETWORK_H\n" + body + "#endif\n";
+}
+
+bool isCIdentifier(const std::string& text)
+{
+    const auto letter = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    };
+    if (text.empty() || !letter(text[0]))
+        return false;
+    for (char c : text)
+        if (!letter(c) && !(c >= '0' && c <= '9'))
+            return false;
+    return true;
+}

@@ -1,0 +1,144 @@
+#include "can_text.h"
+
+#include "can_recommend.h"
+#include "can_timing.h"
+#include "rate_match.h"
+#include "text_format.h"
+
+#include <algorithm>
+#include <cmath>
+#include <libintl.h>
+
+std::string canSamplingText(bool oversampling)
+{
+    return oversampling ? gettext("dreifach abgetastet") : gettext("einfach abgetastet");
+}
+
+std::string canRegisterMessage(CanRegisterFault fault)
+{
+    switch (fault) {
+    case CanRegisterFault::None:
+        break;
+    case CanRegisterFault::FieldTooLarge:
+        return formatMessage("Fehler: PRS, PHS1 und PHS2 höchstens %d", kCanFieldMax);
+    case CanRegisterFault::OversamplingWithBrp0:
+        return gettext("Fehler: Oversampling nur bei BRP>0");
+    case CanRegisterFault::SjwLongerThanPhs2:
+        return gettext("Fehler: SJW länger als PHS2");
+    }
+    return "";
+}
+
+std::string canRateErrorWarning()
+{
+    return gettext("Ratenfehler größer als die Oszillatortoleranz: nur mit Knoten desselben Takts");
+}
+
+std::string canBusLengthText(const CanCandidate& row, double fcpu, double nodeDelayNs)
+{
+    return formatMessage("bis %s m bei %s ns je Knoten",
+                         shortDecimal(canMaxBusLength(row, fcpu, nodeDelayNs)).c_str(),
+                         shortDecimal(nodeDelayNs).c_str());
+}
+
+std::string canTimingText(const CanCandidate& row, int sjw, double fcpu, const BusInputs& bus)
+{
+    std::string text = formatMessage("%s kbit/s · Abtastpunkt %.1f %% (%d tq)",
+                                     shortDecimal(row.baud).c_str(), row.samplePoint,
+                                     canBitQuanta(row.prs, row.phs1, row.phs2));
+    text += '\n';
+    text += formatMessage("Oszillatortoleranz ±%.2f %%",
+                          100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, sjw));
+    text += '\n';
+    text += canBusLengthText(row, fcpu, bus.nodeDelayNs);
+    if (canRateErrorBeyondTolerance(row, sjw, bus.clockAccuracyPercent.value_or(0))) {
+        text += '\n';
+        text += canRateErrorWarning();
+    }
+    return text;
+}
+
+std::string canNoSettingText(double can, bool anyRows, const std::string& lineBreak)
+{
+    if (anyRows)
+        return formatMessage("Keine CAN-Einstellung mit PRS, PHS1 und PHS2 höchstens %d", kCanFieldMax);
+    std::string text = formatMessage("Keine CAN-Einstellung innerhalb von %d %%", kSearchSpanPercent);
+    if (can > 1000)
+        text += lineBreak
+                + formatMessage("CAN-Baud in kbit/s, z. B. %s", shortDecimal(can / 1000).c_str());
+    return text;
+}
+
+std::string canNoBusSettingText(const std::vector<CanCandidate>& rows, double fcpu, double can,
+                                const BusInputs& bus)
+{
+    double longest = -HUGE_VAL, mostLeft = -HUGE_VAL;
+    bool anySuitsAccuracy = false;
+    for (const CanCandidate& row : rows) {
+        if (!canEncodableAsChosen(row, can))
+            continue;
+        mostLeft = std::max(mostLeft, canToleranceLeft(row));
+        if (canSuitsClockAccuracy(row, can, bus)) {
+            anySuitsAccuracy = true;
+            longest = std::max(longest, canMaxBusLength(row, fcpu, bus.nodeDelayNs));
+        }
+    }
+    if (anySuitsAccuracy)
+        return formatMessage("Keine Einstellung für %s m: höchstens %s m bei %s kbit/s",
+                             shortDecimal(bus.lengthM.value_or(0)).c_str(),
+                             shortDecimal(longest).c_str(), shortDecimal(can).c_str());
+    const std::string head =
+        bus.clockAccuracyPercent
+            ? formatMessage("Keine Einstellung für ±%s %% Taktgenauigkeit",
+                            shortDecimal(*bus.clockAccuracyPercent).c_str())
+            : formatMessage("Keine Einstellung für %s m", shortDecimal(*bus.lengthM).c_str());
+    if (!(mostLeft > 0))
+        return head + ": " + gettext("kein Ratenfehler passt in seine Toleranz");
+    return head + ": " + formatMessage("höchstens ±%.2f %%", mostLeft);
+}
+
+std::string canNoOpeningText(const SearchTable<CanCandidate>& table, double fcpu, double can,
+                             const BusInputs& bus, const std::string& lineBreak)
+{
+    if (bus.constrains() && recommendedCanRow(table.rows, can) >= 0)
+        return canNoBusSettingText(table.rows, fcpu, can, bus);
+    return canNoSettingText(can, !table.rows.empty(), lineBreak);
+}
+
+std::string decodeRefusalText(const DecodeRefusal& refusal)
+{
+    switch (refusal.kind) {
+    case DecodeRefusal::Kind::None:
+        break;
+    case DecodeRefusal::Kind::NotAByte:
+        return formatMessage("%d ist kein Byte", refusal.value);
+    case DecodeRefusal::Kind::ReservedBits:
+        return formatMessage("%s: reservierte Bits gesetzt (%s)",
+                             ("CANBT" + std::to_string(refusal.reg + 1)).c_str(),
+                             toHex(refusal.value).c_str());
+    case DecodeRefusal::Kind::Fault:
+        return canRegisterMessage(refusal.fault);
+    }
+    return "";
+}
+
+std::string decodeWarningText(DecodeWarning warning)
+{
+    switch (warning) {
+    case DecodeWarning::SegmentOfZero:
+        return gettext("PRS, PHS1 oder PHS2 ist 0: die Suche listet das nicht (PHS2 0 lässt "
+                       "nur ein Zeitquantum nach dem Abtastpunkt)");
+    case DecodeWarning::Phs2AbovePhs1:
+        return gettext("PHS2 größer als PHS1: CAN rät davon ab");
+    case DecodeWarning::SjwAbovePhs1:
+        return gettext("SJW länger als PHS1: CAN rät davon ab");
+    }
+    return "";
+}
+
+std::string decodedSettingText(const DecodedSetting& setting)
+{
+    const CanCandidate& row = setting.row;
+    return formatMessage("BRP %d, PRS %d, PHS1 %d, PHS2 %d, SJW %d, %s", row.brp, row.prs, row.phs1,
+                         row.phs2, setting.sjw, canSamplingText(setting.oversampling).c_str());
+}

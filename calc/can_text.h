@@ -1,0 +1,62 @@
+#pragma once
+
+#include "calc/can_bus.h"
+#include "calc/can_decode.h"
+#include "calc/can_registers.h"
+#include "calc/can_search.h"
+#include "calc/search_tables.h"
+
+#include <string>
+#include <vector>
+
+// What the window and varnolt-calc say of CAN settings, in the locale's
+// notation and through the message catalogue.
+
+// "dreifach abgetastet" or "einfach abgetastet".
+std::string canSamplingText(bool oversampling);
+
+// The text of the message line under the register displays ("" for none).
+std::string canRegisterMessage(CanRegisterFault fault);
+
+// The warning for a setting whose |rate error| plus the clock accuracy is
+// beyond its oscillator tolerance (canRateErrorBeyondTolerance).
+std::string canRateErrorWarning();
+
+// "bis 70 m bei 150 ns je Knoten": the reach, for the timing lines.
+std::string canBusLengthText(const CanCandidate& row, double fcpu, double nodeDelayNs);
+
+// The timing lines shown for the chosen setting: rate (kbit/s, at most
+// three decimals), sample point and bit time; the oscillator tolerance at
+// that SJW; the longest bus it covers with the bus's node delay; then the
+// warnings (a rate error, with the clock accuracy, beyond the tolerance).
+std::string canTimingText(const CanCandidate& row, int sjw, double fcpu, const BusInputs& bus);
+
+// Why a CAN table has no setting to use, for the line under the register
+// displays: none within the search's span (with a hint when the wanted
+// rate looks like bit/s typed for kbit/s: above 1000), or none whose
+// segments fit their register fields. Lines are joined by lineBreak.
+std::string canNoSettingText(double can, bool anyRows, const std::string& lineBreak = "\n");
+
+// Why no row of a table suits the bus, with the best that exists:
+// "Keine Einstellung für 120 m: höchstens 70 m bei 500 kbit/s" (the
+// longest reach among the rows that suit the accuracy) or "Keine
+// Einstellung für ±1,5 % Taktgenauigkeit: höchstens ±1,25 %" (the largest
+// tolerance less |rate error| among the rows with register bytes; "kein
+// Ratenfehler passt in seine Toleranz" where that is not above 0).
+std::string canNoBusSettingText(const std::vector<CanCandidate>& rows, double fcpu, double can,
+                                const BusInputs& bus);
+
+// Why the CAN table opens on no row: canNoSettingText, or
+// canNoBusSettingText where rows with bytes exist but none suits the bus.
+std::string canNoOpeningText(const SearchTable<CanCandidate>& table, double fcpu, double can,
+                             const BusInputs& bus, const std::string& lineBreak = "\n");
+
+// Why read-back bytes are refused: "300 ist kein Byte", "CANBT2:
+// reservierte Bits gesetzt (0x80)", or the register fault.
+std::string decodeRefusalText(const DecodeRefusal& refusal);
+
+std::string decodeWarningText(DecodeWarning warning);
+
+// A decoded setting's register values: "BRP 2, PRS 7, PHS1 4, PHS2 1,
+// SJW 1, einfach abgetastet".
+std::string decodedSettingText(const DecodedSetting& setting);

@@ -1,0 +1,115 @@
+// varnolt-calc can TAKT KBIT: the CAN table with each row's bytes, or the
+// recommended setting.
+
+#include "invocation.h"
+#include "record_writer.h"
+
+#include "calc/c_text.h"
+#include "calc/can_recommend.h"
+#include "calc/can_registers.h"
+#include "calc/can_text.h"
+#include "calc/can_timing.h"
+#include "calc/cell_text.h"
+#include "calc/search_tables.h"
+#include "calc/table_columns.h"
+#include "calc/text_format.h"
+#include "calc/translated_later.h"
+
+#include <cstdio>
+
+namespace {
+
+Cell byteCell(const std::optional<CanRegisters>& registers, int CanRegisters::*field)
+{
+    if (!registers)
+        return {"", "", "null"};
+    const int value = (*registers).*field;
+    return {toHex(value), toHex(value), std::to_string(value)};
+}
+
+} // namespace
+
+int runCan(const Invocation& call)
+{
+    std::string wrong;
+    const std::optional<double> fcpu = numberOperand(call.operands[0], N_("TAKT"), wrong);
+    const std::optional<double> can = fcpu ? numberOperand(call.operands[1], N_("KBIT"), wrong) : std::nullopt;
+    if (!can)
+        return usageError(wrong);
+    const BusInputs& bus = call.bus;
+    const SearchTable<CanCandidate> table = canTable(*fcpu, *can, bus);
+    const std::vector<CanCandidate>& rows = table.rows;
+    const std::ptrdiff_t recommended = table.opening;
+    const bool onlyRecommended = call.best || call.format == Format::C || call.format == Format::Header;
+    // A build must not go on with a timing that misses its bus.
+    if (rows.empty() || (onlyRecommended && recommended < 0)) {
+        printMessage(canNoOpeningText(table, *fcpu, *can, bus, "; "));
+        return kNoRow;
+    }
+    // Each row with its own SJW and sampling mode, unless overridden.
+    const auto sjwOf = [&](const CanCandidate& row) { return call.sjw.value_or(chosenSjw(row)); };
+    const auto oversamplingOf = [&](const CanCandidate& row) {
+        return call.oversampling.value_or(chosenOversampling(row, *can));
+    };
+    if (onlyRecommended) {
+        // The recommended setting, or why it is not for use.
+        const CanCandidate& row = rows[recommended];
+        const int sjw = sjwOf(row);
+        const bool oversampling = oversamplingOf(row);
+        const CanRegisterFault fault = canRegisterFault(row, sjw, oversampling);
+        if (fault != CanRegisterFault::None) {
+            printMessage(canRegisterMessage(fault));
+            return kNoRow;
+        }
+        if (canRateErrorBeyondTolerance(row, sjw, bus.clockAccuracyPercent.value_or(0)))
+            printMessage(canRateErrorWarning());
+        if (call.format == Format::C) {
+            std::fputs(canSettingAsC(*fcpu, row, sjw, oversampling, bus)->c_str(), stdout);
+            return kPrinted;
+        }
+        if (call.format == Format::Header) {
+            const std::string prefix = call.name.empty() ? "CANBT" : call.name;
+            std::fputs(canSettingAsHeader(*fcpu, row, sjw, oversampling, prefix, bus)->c_str(), stdout);
+            return kPrinted;
+        }
+    }
+    const std::vector<TableColumn<CanCandidate>>& columns = canColumns();
+    std::vector<RecordField> fields;
+    for (const TableColumn<CanCandidate>& column : columns)
+        fields.push_back({column.key, column.title});
+    for (const char* key : {"encodable", "recommended", "sjw", "smp", "tolerance_percent", "suits_bus",
+                            "canbt1", "canbt2", "canbt3"})
+        fields.push_back({key});
+    RecordWriter writer(call.format, fields);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const bool isRecommended = static_cast<std::ptrdiff_t>(i) == recommended;
+        if (call.best && !isRecommended)
+            continue;
+        const CanCandidate& row = rows[i];
+        const int sjw = sjwOf(row);
+        const bool oversampling = oversamplingOf(row);
+        // Bytes only where they are for use.
+        const std::optional<CanRegisters> registers =
+            canSettingEncodable(row, sjw, oversampling) ? encodeCanRegisters(row, sjw, oversampling)
+                                                        : std::nullopt;
+        std::vector<Cell> cells;
+        for (const TableColumn<CanCandidate>& column : columns) {
+            const double value = column.value(row);
+            Cell cell = numberCell(value, column.integer);
+            cell.text = cellText(value, column.integer, column.decimals);
+            cells.push_back(cell);
+        }
+        cells.push_back(flagCell(registers.has_value()));
+        cells.push_back(flagCell(isRecommended));
+        cells.push_back(numberCell(sjw, true));
+        cells.push_back(numberCell(oversampling ? 1 : 0, true));
+        cells.push_back(numberCell(100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, sjw), false));
+        cells.push_back(flagCell(row.suitsBus));
+        cells.push_back(byteCell(registers, &CanRegisters::canbt1));
+        cells.push_back(byteCell(registers, &CanRegisters::canbt2));
+        cells.push_back(byteCell(registers, &CanRegisters::canbt3));
+        writer.record(cells);
+    }
+    writer.finish();
+    return kPrinted;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+// What a command of varnolt-calc is handed: the options as read, in the
+// command's terms, and its operands; and what every command shares: the
+// exit statuses, the formats, the message lines on stderr.
+
+#include "calc/can_bus.h"
+#include "calc/uart_tolerance.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The exit statuses.
+constexpr int kPrinted = 0, kNoRow = 1, kUsage = 2, kOutputError = 3;
+
+enum class Format { Text, Csv, Json, C, Header };
+
+struct Invocation {
+    std::vector<std::string> operands;  // after the command's name
+    bool best = false;
+    Format format = Format::Text;
+    // Overrides of every row's own choice.
+    std::optional<int> sjw;
+    std::optional<bool> oversampling;
+    std::string name;  // the header's prefix; empty for the command's own
+    BusInputs bus;
+    UartFrame frame = defaultUartFrame();
+    std::vector<std::string> nodes;  // network: NAME=TAKT[=B1,B2,B3]
+};
+
+// A line "varnolt-calc: TEXT" on stderr.
+void printMessage(const std::string& text);
+
+// That line, and the status of a wrong call.
+int usageError(const std::string& message);
+
+// An argument as a message shows it: at most 40 characters, control
+// characters and bytes that are no UTF-8 as \xNN.
+std::string shownArgument(const std::string& text);
+
+// The operand as a number in the locale's notation, or the wrong call's
+// message: 'TAKT "16 MHz" ist keine Zahl' (name untranslated).
+std::optional<double> numberOperand(const std::string& text, const char* name, std::string& wrong);
+
+// The commands, each in its own file.
+int runUart(const Invocation& call);
+int runCan(const Invocation& call);
+int runDecode(const Invocation& call);
+int runNetwork(const Invocation& call);

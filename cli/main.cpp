@@ -1,0 +1,490 @@
+// varnolt-calc: the window's searches for scripts and firmware builds.
+// The same rows in the same order with the same figures as the window,
+// as text, csv, json, or the setting to use as C or as a header.
+//
+// Each command is declared once in the table below: its operands, the
+// options it takes and the formats it writes. The usage text, each
+// command's help and the refusal of an option a command does not take
+// follow from it.
+
+#include "invocation.h"
+
+#include "calc/can_bus.h"
+#include "calc/can_registers.h"
+#include "calc/c_text.h"
+#include "calc/locale_setup.h"
+#include "calc/parse_number.h"
+#include "calc/text_format.h"
+#include "calc/translated_later.h"
+#include "calc/uart_tolerance.h"
+#include "varnolt_version.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <libintl.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The long options, "--name value" or "--name=value".
+enum class Option {
+    Help,
+    Version,
+    Best,
+    Format,
+    Name,
+    Frame,
+    Sjw,
+    Oversampling,
+    NoOversampling,
+    BusLength,
+    NodeDelay,
+    ClockAccuracy,
+    Node
+};
+
+struct OptionSpec {
+    const char* name;
+    Option option;
+    const char* value;  // the value's name in the usage text; none for a flag
+    const char* help;   // untranslated
+};
+
+// In the order the usage text lists them.
+const std::vector<OptionSpec>& optionSpecs()
+{
+    static const std::vector<OptionSpec> specs = {
+        {"best", Option::Best, nullptr, N_("nur die Einstellung, die zu nehmen ist")},
+        {"format", Option::Format, "text|csv|json|c|h",
+         N_("text (Vorgabe), csv, json, c (die Einstellung als C) oder h (als Header)")},
+        {"name", Option::Name, N_("PRÄFIX"), N_("Präfix der Namen im Header (Vorgabe CANBT, bei uart UART)")},
+        {"frame", Option::Frame, N_("RAHMEN"), N_("UART-Rahmen: %s (Vorgabe %s)")},
+        {"sjw", Option::Sjw, "N",
+         N_("Synchronisationssprungweite %d bis %d für jede Zeile (Vorgabe: je Zeile min(%d, PHS2))")},
+        {"oversampling", Option::Oversampling, nullptr, N_("dreifache Abtastung für jede Zeile")},
+        {"no-oversampling", Option::NoOversampling, nullptr,
+         N_("einfache Abtastung für jede Zeile (Vorgabe: dreifach bei BRP > 0 bis 125 kbit/s, sonst einfach)")},
+        {"bus-length", Option::BusLength, "M",
+         N_("Länge des Busses in m: nur Einstellungen, deren Propagationssegment ihn abdeckt")},
+        {"node-delay", Option::NodeDelay, "NS", N_("Schleifenverzögerung eines Knotens in ns (Vorgabe %s)")},
+        {"clock-accuracy", Option::ClockAccuracy, N_("PROZENT"),
+         N_("Taktgenauigkeit in ± %: nur Einstellungen, deren Toleranz Ratenfehler plus Genauigkeit trägt")},
+        {"node", Option::Node, N_("NAME=TAKT[=B1,B2,B3]"),
+         N_("ein Knoten des Netzes, mit den Bytes eines Knotens, dessen Firmware bleibt")},
+        {"help", Option::Help, nullptr, N_("diese Hilfe, nach einem Befehl die des Befehls")},
+        {"version", Option::Version, nullptr, N_("die Version")},
+    };
+    return specs;
+}
+
+struct Command {
+    const char* name;
+    std::vector<const char*> operands;  // their names, untranslated
+    const char* summary;                // untranslated
+    std::vector<Option> options;
+    std::vector<Format> formats;
+    int (*run)(const Invocation& call);
+};
+
+constexpr Format kAllFormats[] = {Format::Text, Format::Csv, Format::Json, Format::C, Format::Header};
+
+const std::vector<Command>& commands()
+{
+    const std::vector<Format> all(std::begin(kAllFormats), std::end(kAllFormats));
+    static const std::vector<Command> table = {
+        {"uart", {N_("TAKT"), N_("RATE")},
+         N_("Alle UART-Einstellungen (BTR, BRR) zum CPU-Takt TAKT (Hz) und der Rate RATE (bit/s), in "
+            "Fehlerreihenfolge."),
+         {Option::Frame, Option::ClockAccuracy, Option::Best, Option::Format, Option::Name}, all, runUart},
+        {"can", {N_("TAKT"), N_("KBIT")},
+         N_("Alle CAN-Einstellungen (BRP, PRS, PHS1, PHS2) zum CPU-Takt TAKT (Hz) und der Rate KBIT "
+            "(kbit/s), in Fehlerreihenfolge, mit ihren Registerbytes."),
+         {Option::Sjw, Option::Oversampling, Option::NoOversampling, Option::BusLength, Option::NodeDelay,
+          Option::ClockAccuracy, Option::Best, Option::Format, Option::Name},
+         all, runCan},
+        {"decode", {N_("TAKT"), "CANBT1", "CANBT2", "CANBT3"},
+         N_("Liest Registerbytes (0x1E oder 30) zurück in ihre Einstellung."),
+         {Option::NodeDelay, Option::Format, Option::Name}, all, runDecode},
+        {"network", {N_("KBIT")},
+         N_("Plant eine Einstellung je Knoten eines Netzes, feste Knoten mit ihren Bytes."),
+         {Option::Node, Option::BusLength, Option::NodeDelay, Option::ClockAccuracy, Option::Format}, all,
+         runNetwork},
+    };
+    return table;
+}
+
+const char* formatName(Format format)
+{
+    switch (format) {
+    case Format::Text:
+        return "text";
+    case Format::Csv:
+        return "csv";
+    case Format::Json:
+        return "json";
+    case Format::C:
+        return "c";
+    case Format::Header:
+        return "h";
+    }
+    return "";
+}
+
+const OptionSpec& specOf(Option option)
+{
+    return *std::find_if(optionSpecs().begin(), optionSpecs().end(),
+                         [option](const OptionSpec& spec) { return spec.option == option; });
+}
+
+// An option's help, its numbers from the constants they state.
+std::string optionHelp(const OptionSpec& spec)
+{
+    switch (spec.option) {
+    case Option::Frame: {
+        std::string names;
+        for (const UartFrame& frame : uartFrames())
+            names += (names.empty() ? "" : ", ") + std::string(frame.name);
+        return formatMessage(spec.help, names.c_str(), defaultUartFrame().name);
+    }
+    case Option::Sjw:
+        return formatMessage(spec.help, kSjwMin, kSjwMax, kSjwMax);
+    case Option::NodeDelay:
+        return formatMessage(spec.help, shortDecimal(kDefaultNodeDelayNs).c_str());
+    default:
+        return gettext(spec.help);
+    }
+}
+
+// The text in lines of at most 79 columns (counted in bytes, so a line
+// with umlauts ends a little earlier), each after indent spaces.
+std::string wrapped(const std::string& text, std::size_t indent)
+{
+    std::string result, line;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find(' ', at), text.size());
+        const std::string word = text.substr(at, end - at);
+        if (!line.empty() && indent + line.size() + 1 + word.size() > 79) {
+            result += std::string(indent, ' ') + line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        at = end + 1;
+    }
+    return result + std::string(indent, ' ') + line + "\n";
+}
+
+std::string optionUsage(const OptionSpec& spec)
+{
+    return "--" + std::string(spec.name) + (spec.value ? std::string(" ") + gettext(spec.value) : "");
+}
+
+// "  varnolt-calc can TAKT KBIT [--sjw N] ...", wrapped under the operands.
+std::string commandLine(const Command& command)
+{
+    std::string line = "  varnolt-calc " + std::string(command.name);
+    for (const char* operand : command.operands)
+        line += std::string(" ") + gettext(operand);
+    const std::size_t indent = 19;
+    std::size_t lineStart = 0;
+    for (Option option : command.options) {
+        const std::string item = " [" + optionUsage(specOf(option)) + "]";
+        if (line.size() - lineStart + item.size() > 79) {
+            line += "\n";
+            lineStart = line.size();
+            line += std::string(indent - 1, ' ');
+        }
+        line += item;
+    }
+    return line + "\n";
+}
+
+std::string optionLines(const std::vector<Option>& options)
+{
+    std::string text;
+    for (Option option : options) {
+        const OptionSpec& spec = specOf(option);
+        text += "  " + optionUsage(spec) + "\n" + wrapped(optionHelp(spec), 6);
+    }
+    return text;
+}
+
+std::string commonText()
+{
+    return wrapped(gettext("Zahlen in der Schreibweise des Systems. Optionen auch als --option=Wert; nach "
+                           "-- ist jedes Argument ein Operand."),
+                   0)
+           + "\n"
+           + wrapped(gettext("Exit-Status: 0 ausgegeben, 1 keine Einstellung (oder keine, die die Register "
+                             "nehmen), 2 falscher Aufruf, 3 Ausgabe fehlgeschlagen."),
+                     0);
+}
+
+std::string usageText()
+{
+    std::string text = std::string(gettext("Aufruf:")) + "\n";
+    for (const Command& command : commands())
+        text += commandLine(command);
+    text += "  varnolt-calc --help | --version\n\n";
+    for (const Command& command : commands())
+        text += wrapped(std::string(command.name) + ": " + gettext(command.summary), 0);
+    text += "\n";
+    std::vector<Option> all;
+    for (const OptionSpec& spec : optionSpecs())
+        all.push_back(spec.option);
+    return text + optionLines(all) + "\n" + commonText();
+}
+
+std::string commandHelp(const Command& command)
+{
+    std::string text = std::string(gettext("Aufruf:")) + "\n" + commandLine(command) + "\n"
+                       + wrapped(gettext(command.summary), 0) + "\n" + optionLines(command.options);
+    std::string formats;
+    for (Format format : command.formats)
+        formats += (formats.empty() ? "" : ", ") + std::string(formatName(format));
+    return text + "\n" + formatMessage("Formate: %s", formats.c_str()) + "\n\n" + commonText();
+}
+
+const Command* commandNamed(const std::string& name)
+{
+    for (const Command& command : commands())
+        if (name == command.name)
+            return &command;
+    return nullptr;
+}
+
+std::string commandNames()
+{
+    std::string names;
+    const std::vector<Command>& all = commands();
+    for (std::size_t i = 0; i < all.size(); ++i)
+        names += (i == 0 ? "" : i + 1 == all.size() ? gettext(" oder ") : ", ") + std::string(all[i].name);
+    return names;
+}
+
+// Reads an option's value into the call; the message where it is wrong.
+std::optional<std::string> readOption(const OptionSpec& spec, const std::string& value, Invocation& call)
+{
+    const std::string shownName = "--" + std::string(spec.name);
+    switch (spec.option) {
+    case Option::Help:
+    case Option::Version:
+        break;
+    case Option::Best:
+        call.best = true;
+        break;
+    case Option::Oversampling:
+    case Option::NoOversampling:
+        call.oversampling = spec.option == Option::Oversampling;
+        break;
+    case Option::Format:
+        for (Format format : kAllFormats)
+            if (value == formatName(format)) {
+                call.format = format;
+                return std::nullopt;
+            }
+        return formatMessage("unbekanntes Format %s", shownArgument(value).c_str());
+    case Option::Name:
+        if (!isCIdentifier(value))
+            return formatMessage("--name %s: kein C-Bezeichner", shownArgument(value).c_str());
+        call.name = value;
+        break;
+    case Option::BusLength:
+    case Option::NodeDelay:
+    case Option::ClockAccuracy: {
+        const std::optional<double> number = parseLocaleNumber(value);
+        if (!number || !validBusValue(*number))
+            return formatMessage("%s %s: keine Zahl ab 0", shownName.c_str(), shownArgument(value).c_str());
+        if (spec.option == Option::BusLength)
+            call.bus.lengthM = *number;
+        else if (spec.option == Option::NodeDelay)
+            call.bus.nodeDelayNs = *number;
+        else
+            call.bus.clockAccuracyPercent = *number;
+        break;
+    }
+    case Option::Frame: {
+        const std::optional<UartFrame> frame = uartFrameNamed(value);
+        if (!frame) {
+            std::string names;
+            for (const UartFrame& known : uartFrames())
+                names += (names.empty() ? "" : ", ") + std::string(known.name);
+            return formatMessage("--frame %s: erlaubt sind %s", shownArgument(value).c_str(), names.c_str());
+        }
+        call.frame = *frame;
+        break;
+    }
+    case Option::Node:
+        call.nodes.push_back(value);
+        break;
+    case Option::Sjw:
+        if (value.size() != 1 || value[0] < '0' + kSjwMin || value[0] > '0' + kSjwMax)
+            return formatMessage("--sjw %s: erlaubt sind %d bis %d", shownArgument(value).c_str(), kSjwMin,
+                                 kSjwMax);
+        call.sjw = value[0] - '0';
+        break;
+    }
+    return std::nullopt;
+}
+
+int run(int argc, char** argv)
+{
+    Invocation call;
+    std::vector<std::string> operands;
+    std::vector<Option> given;
+    bool help = false;
+    // Options and operands in any order, options in their long form only:
+    // a negative number ("-16000000") is an operand, and after "--" every
+    // argument is.
+    bool onlyOperands = false;
+    for (int i = 1; i < argc && !help; ++i) {
+        const std::string arg = argv[i];
+        if (onlyOperands || arg.rfind("--", 0) != 0) {
+            operands.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            onlyOperands = true;
+            continue;
+        }
+        const std::size_t equals = arg.find('=');
+        const std::string name = arg.substr(2, equals == std::string::npos ? equals : equals - 2);
+        const auto known = std::find_if(optionSpecs().begin(), optionSpecs().end(),
+                                        [&](const OptionSpec& spec) { return name == spec.name; });
+        if (known == optionSpecs().end())
+            return usageError(formatMessage("unbekannte Option %s", shownArgument(arg).c_str()));
+        const std::string shownName = "--" + name;
+        if (!known->value && equals != std::string::npos)
+            return usageError(formatMessage("%s nimmt keinen Wert", shownName.c_str()));
+        std::string value;
+        if (known->value) {
+            if (equals != std::string::npos)
+                value = arg.substr(equals + 1);
+            else if (i + 1 < argc)
+                value = argv[++i];
+            else
+                return usageError(formatMessage("%s braucht einen Wert", shownName.c_str()));
+        }
+        if (known->option == Option::Version) {
+            std::puts("varnolt-calc " VARNOLT_VERSION);
+            return kPrinted;
+        }
+        help = known->option == Option::Help;
+        if (const std::optional<std::string> wrong = readOption(*known, value, call))
+            return usageError(*wrong);
+        given.push_back(known->option);
+    }
+    const Command* command = operands.empty() ? nullptr : commandNamed(operands.front());
+    if (help) {
+        std::fputs((command ? commandHelp(*command) : usageText()).c_str(), stdout);
+        return kPrinted;
+    }
+    if (operands.empty())
+        return usageError(formatMessage("%s fehlt (varnolt-calc --help)", commandNames().c_str()));
+    if (!command)
+        return usageError(formatMessage("unbekannter Befehl %s: %s (varnolt-calc --help)",
+                                        shownArgument(operands.front()).c_str(), commandNames().c_str()));
+    // Each option where it means something.
+    for (Option option : given)
+        if (std::find(command->options.begin(), command->options.end(), option) == command->options.end())
+            return usageError(
+                formatMessage("--%s gilt nicht für %s", specOf(option).name, command->name));
+    if (std::find(command->formats.begin(), command->formats.end(), call.format) == command->formats.end())
+        return usageError(
+            formatMessage("--format %s gilt nicht für %s", formatName(call.format), command->name));
+    if (!call.name.empty() && call.format != Format::Header)
+        return usageError(gettext("--name gilt nur für --format h"));
+    call.operands.assign(operands.begin() + 1, operands.end());
+    if (call.operands.size() != command->operands.size()) {
+        std::string names;
+        for (std::size_t i = 0; i < command->operands.size(); ++i)
+            names += (i == 0 ? "" : i + 1 == command->operands.size() ? gettext(" und ") : ", ")
+                     + std::string(gettext(command->operands[i]));
+        return usageError(formatMessage("%s erwartet (varnolt-calc %s --help)", names.c_str(), command->name));
+    }
+    return command->run(call);
+}
+
+// Whether everything written to the stream reached its file, as coreutils
+// checks it at exit: no error on the stream, and closing it flushed the
+// rest. The reason where it did not.
+std::optional<std::string> closeFailure(std::FILE* stream)
+{
+    const bool failed = std::ferror(stream);
+    errno = 0;
+    if (std::fclose(stream) != 0 || failed)
+        return std::strerror(errno ? errno : EIO);
+    return std::nullopt;
+}
+
+} // namespace
+
+void printMessage(const std::string& text)
+{
+    std::fprintf(stderr, "varnolt-calc: %s\n", text.c_str());
+}
+
+int usageError(const std::string& message)
+{
+    printMessage(message);
+    return kUsage;
+}
+
+std::string shownArgument(const std::string& text)
+{
+    constexpr std::size_t kShown = 40;
+    std::string shown;
+    std::size_t characters = 0, at = 0;
+    while (at < text.size() && characters < kShown) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        std::size_t length = byte < 0x80 ? 1 : byte >= 0xC2 && byte < 0xE0 ? 2
+                                           : byte >= 0xE0 && byte < 0xF0   ? 3
+                                           : byte >= 0xF0 && byte < 0xF5   ? 4
+                                                                           : 0;
+        for (std::size_t i = 1; i < length; ++i)
+            if (at + i >= text.size() || (static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80)
+                length = 0;
+        if (length == 0 || byte < 0x20 || byte == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            shown += escaped;
+            length = 1;
+        } else {
+            shown.append(text, at, length);
+        }
+        at += length;
+        ++characters;
+    }
+    if (at < text.size())
+        shown += "…";
+    return shown;
+}
+
+std::optional<double> numberOperand(const std::string& text, const char* name, std::string& wrong)
+{
+    const std::optional<double> value = parseLocaleNumber(text);
+    if (!value)
+        wrong = formatMessage("%s \"%s\" ist keine Zahl", gettext(name), shownArgument(text).c_str());
+    return value;
+}
+
+int main(int argc, char** argv)
+{
+    useEnvironmentLocale();
+    useCatalogue(catalogueFolder());
+    // Whole blocks to the pipe: a table can have 262,144 rows.
+    static char buffer[1 << 16];
+    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    const int status = run(argc, argv);
+    if (const std::optional<std::string> reason = closeFailure(stdout)) {
+        printMessage(formatMessage("Ausgabe fehlgeschlagen: %s", reason->c_str()));
+        return kOutputError;
+    }
+    // A message that did not reach stderr cannot be told; the status says it.
+    if (std::ferror(stderr) || std::fclose(stderr) != 0)
+        return kOutputError;
+    return status;
+}

@@ -1,0 +1,106 @@
+// varnolt-calc network KBIT --node NAME=TAKT[=B1,B2,B3]...: a setting for
+// every node of a network.
+
+#include "invocation.h"
+#include "record_writer.h"
+
+#include "calc/c_text.h"
+#include "calc/can_network.h"
+#include "calc/network_columns.h"
+#include "calc/network_text.h"
+#include "calc/text_format.h"
+#include "calc/translated_later.h"
+
+#include <cstdio>
+#include <libintl.h>
+
+namespace {
+
+// "NAME=TAKT" or "NAME=TAKT=B1,B2,B3" as --node gives it.
+NodeInputFault readNode(const std::string& text, const std::vector<NetworkNode>& before, NetworkNode& node)
+{
+    const std::size_t first = text.find('=');
+    if (first == std::string::npos)
+        return readNetworkNode("", "", std::nullopt, before, node);
+    const std::size_t second = text.find('=', first + 1);
+    const std::string clock =
+        text.substr(first + 1, second == std::string::npos ? second : second - first - 1);
+    const std::optional<std::string> bytes =
+        second == std::string::npos ? std::nullopt : std::optional(text.substr(second + 1));
+    return readNetworkNode(text.substr(0, first), clock, bytes, before, node);
+}
+
+void writeRecords(Format format, const NetworkPlan& plan)
+{
+    std::vector<RecordField> fields;
+    for (const NetworkColumn& column : networkColumns())
+        fields.push_back({column.key, column.title});
+    RecordWriter writer(format, fields);
+    for (const PlannedNode& node : plan.nodes) {
+        std::vector<Cell> cells;
+        for (const NetworkColumn& column : networkColumns())
+            cells.push_back({networkCellText(column, node), networkCsvCell(column, node),
+                             networkJsonCell(column, node)});
+        writer.record(cells);
+    }
+    writer.finish(false);
+}
+
+} // namespace
+
+int runNetwork(const Invocation& call)
+{
+    if (call.nodes.empty())
+        return usageError(gettext("KBIT und mindestens ein --node erwartet (varnolt-calc --help)"));
+    std::string wrong;
+    const std::optional<double> can = numberOperand(call.operands[0], N_("KBIT"), wrong);
+    if (!can)
+        return usageError(wrong);
+    std::vector<NetworkNode> nodes;
+    std::vector<std::string> names;
+    for (const std::string& text : call.nodes) {
+        NetworkNode node;
+        if (const NodeInputFault fault = readNode(text, nodes, node); fault != NodeInputFault::None)
+            return usageError(
+                formatMessage("--node %s: %s", shownArgument(text).c_str(), nodeInputFaultText(fault).c_str()));
+        names.push_back(node.name);
+        if (call.format == Format::Header)
+            if (const std::optional<std::string> clash = networkPrefixClash(names))
+                return usageError(formatMessage("--node %s: %s ist kein eigener C-Bezeichner",
+                                                clash->c_str(), nodeDefinePrefix(*clash).c_str()));
+        nodes.push_back(node);
+    }
+    const NetworkPlan plan = planNetwork(*can, nodes, call.bus);
+    if (plan.failure) {
+        printMessage(networkFailureText(*plan.failure, *can, call.bus));
+        return kNoRow;
+    }
+    for (const NetworkWarning& warning : plan.warnings)
+        printMessage(networkWarningText(warning));
+    switch (call.format) {
+    case Format::Text:
+        writeRecords(Format::Text, plan);
+        std::fputs((networkSummaryText(plan) + "\n").c_str(), stdout);
+        break;
+    case Format::C:
+        std::fputs(networkPlanAsC(plan, call.bus).c_str(), stdout);
+        break;
+    case Format::Header:
+        std::fputs(networkPlanAsHeader(plan, call.bus)->c_str(), stdout);
+        break;
+    case Format::Csv:
+        writeRecords(Format::Csv, plan);
+        break;
+    case Format::Json:
+        std::fputs("{\"nodes\": ", stdout);
+        writeRecords(Format::Json, plan);
+        std::fputs((", \"network\": {\"sample_point_spread_percent\": " + exactNumberC(plan.samplePointSpread)
+                    + ", \"tolerance_percent\": " + exactNumberC(plan.tolerancePercent)
+                    + ", \"limiting_node\": \"" + plan.limitingNode
+                    + "\", \"max_bus_length_m\": " + exactNumberC(plan.maxBusLength) + "}}\n")
+                       .c_str(),
+                   stdout);
+        break;
+    }
+    return kPrinted;
+}

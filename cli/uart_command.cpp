@@ -1,0 +1,64 @@
+// varnolt-calc uart TAKT RATE: the UART table, or the chosen setting.
+
+#include "invocation.h"
+#include "record_writer.h"
+
+#include "calc/c_text.h"
+#include "calc/cell_text.h"
+#include "calc/search_tables.h"
+#include "calc/table_columns.h"
+#include "calc/translated_later.h"
+#include "calc/uart_text.h"
+
+#include <cstdio>
+#include <libintl.h>
+
+int runUart(const Invocation& call)
+{
+    std::string wrong;
+    const std::optional<double> fcpu = numberOperand(call.operands[0], N_("TAKT"), wrong);
+    const std::optional<double> rate = fcpu ? numberOperand(call.operands[1], N_("RATE"), wrong) : std::nullopt;
+    if (!rate)
+        return usageError(wrong);
+    const UartInputs inputs{call.frame, call.bus.clockAccuracyPercent};
+    const auto [rows, chosen] = uartTable(*fcpu, *rate, inputs);
+    const bool onlyChosen = call.best || call.format == Format::C || call.format == Format::Header;
+    // A build must not go on with a setting its receiver cannot use.
+    if (rows.empty() || (onlyChosen && chosen < 0)) {
+        printMessage(uartNoChoiceText(rows, inputs));
+        return kNoRow;
+    }
+    if (call.format == Format::C) {
+        std::fputs(uartSettingAsC(*fcpu, rows[chosen], inputs)->c_str(), stdout);
+        return kPrinted;
+    }
+    if (call.format == Format::Header) {
+        const std::string prefix = call.name.empty() ? "UART" : call.name;
+        std::fputs(uartSettingAsHeader(*fcpu, rows[chosen], inputs, prefix)->c_str(), stdout);
+        return kPrinted;
+    }
+    const std::vector<TableColumn<UartCandidate>>& columns = uartColumns();
+    std::vector<RecordField> fields;
+    for (const TableColumn<UartCandidate>& column : columns)
+        fields.push_back({column.key, column.title});
+    fields.push_back({"suits"});
+    fields.push_back({"recommended"});
+    RecordWriter writer(call.format, fields);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const bool isChosen = static_cast<std::ptrdiff_t>(i) == chosen;
+        if (call.best && !isChosen)
+            continue;
+        std::vector<Cell> cells;
+        for (const TableColumn<UartCandidate>& column : columns) {
+            const double value = column.value(rows[i]);
+            Cell cell = numberCell(value, column.integer);
+            cell.text = cellText(value, column.integer, column.decimals);
+            cells.push_back(cell);
+        }
+        cells.push_back(flagCell(rows[i].suits));
+        cells.push_back(flagCell(isChosen));
+        writer.record(cells);
+    }
+    writer.finish();
+    return kPrinted;
+}
