@@ -180,8 +180,8 @@ void MainWindow::build()
         lines->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
         inputPane.pack_start(*lines, false, false);
     }
-    bitDrawing.set_name("drawing_bit");
-    inputPane.pack_start(bitDrawing, false, false);
+    bitView.set_name("drawing_bit");
+    inputPane.pack_start(bitView, false, false);
 
     // An empty, expanding spacer pushes the caption to the bottom.
     spacer.set_name("alignment5");
@@ -246,7 +246,6 @@ void MainWindow::connectHandlers()
 
     // Enter in an input presses "Berechnen" itself, so both take one path.
     // Ctrl+Q is handled before the focused widget could take it as text.
-    bitDrawing.signal_expose_event().connect(sigc::mem_fun(*this, &MainWindow::onBitExpose));
     for (Gtk::Entry* input : {&clockEntry, &uartEntry, &canEntry, &busLengthEntry, &nodeDelayEntry,
                               &clockAccuracyEntry}) {
         input->signal_activate().connect(sigc::mem_fun(calculateButton, &Gtk::Button::clicked));

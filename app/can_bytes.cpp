@@ -42,7 +42,7 @@ void MainWindow::showCanRegisters()
     canbt1Hex.set_text(registers ? toHex(registers->canbt1) : "");
     canbt2Hex.set_text(registers ? toHex(registers->canbt2) : "");
     canbt3Hex.set_text(registers ? toHex(registers->canbt3) : "");
-    showBit();
+    bitView.setSetting(BitView::Setting{*row, sjw, oversampling, canTableFcpu, canTableBus.nodeDelayNs});
 }
 
 void MainWindow::clearCanRegisters(const std::string& why)
@@ -52,7 +52,7 @@ void MainWindow::clearCanRegisters(const std::string& why)
         display->set_text("");
     showText(messageLine, "");
     showText(timingLines, why);
-    showBit();
+    bitView.setSetting(std::nullopt);
 }
 
 void MainWindow::followRowChoice(const CanCandidate& row)

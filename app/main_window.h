@@ -5,7 +5,6 @@
 #include <gtkmm/button.h>
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/comboboxtext.h>
-#include <gtkmm/drawingarea.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/expander.h>
 #include <gtkmm/label.h>
@@ -19,7 +18,7 @@
 
 #include "app/network_page.h"
 #include "app/result_table.h"
-#include "app/text/bit_layout.h"
+#include "app/bit_view.h"
 #include "calc/can_bus.h"
 #include "calc/can_search.h"
 #include "calc/uart_search.h"
@@ -84,12 +83,6 @@ private:
     void followRowChoice(const CanCandidate& row);
     int currentSjw();
     std::optional<std::string> selectedCanSettingAsC();
-    // The drawing of the selected row's bit, at the drawing's width; none
-    // without a selected row.
-    std::optional<BitLayout> selectedBitLayout();
-    // Redraws the bit and says in words what it shows.
-    void showBit();
-    bool onBitExpose(GdkEventExpose* event);
 
     // The clock, the wanted rate and the inputs the UART table was searched
     // for, and why it opened on no row ("" where it did); whether it holds
@@ -159,7 +152,7 @@ private:
     Gtk::Entry canbt3Hex;
     Gtk::Label messageLine;
     Gtk::Label timingLines;
-    Gtk::DrawingArea bitDrawing;
+    BitView bitView;
     Gtk::Alignment spacer;
     Gtk::Label caption;
     Gtk::Notebook notebook;

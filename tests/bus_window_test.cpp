@@ -3,12 +3,16 @@
 // setting.
 
 #include "app/main_window.h"
+#include "app/text/bit_layout.h"
+#include "calc/can_recommend.h"
+#include "calc/search_tables.h"
 #include "gui_support.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 #include <gtkmm/expander.h>
 #include <gtkmm/label.h>
+#include <gtkmm/paned.h>
 #include <gtkmm/spinbutton.h>
 
 #include <set>
@@ -184,6 +188,7 @@ TEST_F(BusWindowTest, TheBitIsDrawnForTheSelectedSettingOnly)
     const std::string words = drawing.get_tooltip_text();
     EXPECT_EQ(words.rfind("Bit aus 16 tq: Sync 1, Prop 8, Phase 1 5, Phase 2 2;", 0), 0u) << words;
     EXPECT_EQ(drawing.get_accessible()->get_description(), words);
+    EXPECT_EQ(drawing.get_accessible()->get_name(), "Bit der gewählten CAN-Einstellung");
     // It follows SJW as the displays do.
     widget<Gtk::SpinButton>(window, "spinbutton1").set_value(0);
     pump();
@@ -192,6 +197,42 @@ TEST_F(BusWindowTest, TheBitIsDrawnForTheSelectedSettingOnly)
     calculateFor("5", "");  // nothing to select
     EXPECT_EQ(coloursOf(drawing), 1u) << "blank";
     EXPECT_EQ(drawing.get_tooltip_text(), "");
+}
+
+TEST_F(BusWindowTest, TheBitAsksForTheHeightItsLinesNeedAsThePaneNarrows)
+{
+    auto& drawing = widget<Gtk::DrawingArea>(window, "drawing_bit");
+    auto& panes = widget<Gtk::HPaned>(window, "hpaned1");
+    calculateFor("125", "");
+    const SearchTable<CanCandidate> table = canTable(16e6, 125);
+    const CanCandidate& row = table.rows[table.opening];
+    // The height layoutBit gives for the drawing's width, as the drawing
+    // measures its texts.
+    const auto needed = [&] {
+        Glib::RefPtr<Pango::Layout> text = drawing.create_pango_layout("Ag");
+        int width = 0, lineHeight = 0;
+        text->get_pixel_size(width, lineHeight);
+        const auto textWidth = [&](const std::string& shown) {
+            text->set_text(shown);
+            int w = 0, h = 0;
+            text->get_pixel_size(w, h);
+            return double(w);
+        };
+        return static_cast<int>(layoutBit(row, chosenSjw(row), chosenOversampling(row, 125), 16e6, 150,
+                                          drawing.get_allocation().get_width() - 1, lineHeight, textWidth)
+                                    .height
+                                + 0.5);
+    };
+    const int wide = drawing.get_allocation().get_height();
+    EXPECT_EQ(wide, needed());
+    // Narrower, the labels take more lines, and the drawing grows with them.
+    panes.set_position(90);
+    settle();
+    EXPECT_EQ(drawing.get_allocation().get_height(), needed());
+    EXPECT_GT(drawing.get_allocation().get_height(), wide);
+    panes.set_position(315);
+    settle();
+    EXPECT_EQ(drawing.get_allocation().get_height(), wide);
 }
 
 } // namespace

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/text/bit_layout.h"
+#include "calc/can_search.h"
+
+#include <gtkmm/drawingarea.h>
+
+#include <optional>
+
+// The drawing of one CAN setting's bit: its quanta in segments, the sample
+// point, the jump and the bus its propagation segment covers, in the
+// theme's colours, with the same in words as its tooltip and accessible
+// description. It keeps the layout for its width and asks for the height
+// the layout needs, so that no line is cut when its pane is resized.
+class BitView : public Gtk::DrawingArea {
+public:
+    struct Setting {
+        CanCandidate row;
+        int sjw;
+        bool threeSamples;
+        double fcpu;
+        double nodeDelayNs;
+    };
+
+    BitView();
+
+    // Shows the setting; none leaves the drawing blank at the height it had,
+    // so that the pane does not jump.
+    void setSetting(const std::optional<Setting>& setting);
+
+protected:
+    void on_size_allocate(Gtk::Allocation& allocation) override;
+    void on_style_changed(const Glib::RefPtr<Gtk::Style>& previous) override;
+    bool on_expose_event(GdkEventExpose* event) override;
+
+private:
+    // The layout for the setting at the allocated width; the height asked
+    // for, the tooltip and the description follow it. Then a redraw.
+    void relayout();
+
+    std::optional<Setting> setting_;
+    std::optional<BitLayout> layout_;
+    int layoutWidth_ = -1;
+};
