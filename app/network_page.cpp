@@ -49,6 +49,8 @@ NetworkPage::NetworkPage() : planMenu(planView, "menu_network")
         column->add_attribute(renderer->property_text(), *e.column);
         column->set_resizable(true);
         nodeView.append_column(*column);
+        if (e.column == &nodeColumns.clock)
+            clockColumn = column;
     }
     nodeView.set_tooltip_column(nodeColumns.reason.index());
     nodeScroller.set_name("GtkScrolledWindowNodes");
@@ -112,7 +114,7 @@ void NetworkPage::onAddNode()
     row[nodeColumns.clock] = "";
     row[nodeColumns.bytes] = "";
     showHint();
-    nodeView.set_cursor(nodes->get_path(row), *nodeView.get_column(2), true);
+    nodeView.set_cursor(nodes->get_path(row), *clockColumn, true);
 }
 
 void NetworkPage::onRemoveNode()

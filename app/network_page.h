@@ -55,6 +55,7 @@ private:
     void copySelectedNode();
 
     NodeColumns nodeColumns;
+    Gtk::TreeViewColumn* clockColumn = nullptr;  // where a new node's editing starts
     Glib::RefPtr<Gtk::ListStore> nodes;
     Gtk::TreeModelColumnRecord planRecord;
     std::vector<Gtk::TreeModelColumn<Glib::ustring>> planColumns;

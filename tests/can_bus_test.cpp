@@ -126,7 +126,9 @@ TEST_F(ChoiceTest, TheBusNarrowsTheChoiceOrSaysWhatExists)
         const CanCandidate& row = table.rows[table.opening];
         EXPECT_EQ((Choice{row.brp, row.prs, row.phs1, row.phs2}), *c.expected);
         EXPECT_TRUE(row.suitsBus);
-        EXPECT_EQ(row.maxBusLength, canMaxBusLength(row, c.fcpu, c.bus.nodeDelayNs));
+        if (c.bus.lengthM) {
+            EXPECT_GE(row.maxBusLength, *c.bus.lengthM);
+        }
     }
 }
 

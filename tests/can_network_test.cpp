@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 struct Fields {
@@ -162,6 +164,84 @@ TEST(CanNetwork, OneNodeIsTheSingleNodeChoice)
         EXPECT_EQ(fieldsOf(plan.nodes[0]), (Fields{alone.brp, alone.prs, alone.phs1, alone.phs2,
                                                    chosenSjw(alone), chosenOversampling(alone, can)}))
             << fcpu << " / " << can;
+    }
+}
+
+// The plan's three figures, found by trying every combination of the free
+// nodes' candidates: the farthest node from the target, nearest first;
+// then the sample points closest together; then the largest tolerance of
+// the weakest node.
+struct Figures {
+    double farthest, spread, tolerance;
+};
+
+Figures bestByTryingAll(double can, const std::vector<double>& clocks)
+{
+    std::vector<std::vector<CanCandidate>> candidates;
+    for (double fcpu : clocks) {
+        const SearchTable<CanCandidate> table = canTable(fcpu, can);
+        candidates.emplace_back();
+        for (std::size_t i : smallestErrorRows(table.rows, false))
+            candidates.back().push_back(table.rows[i]);
+    }
+    const double target = recommendedSamplePoint(can);
+    std::optional<Figures> best;
+    std::vector<std::size_t> pick(clocks.size(), 0);
+    for (;;) {
+        Figures figures{0, 0, HUGE_VAL};
+        double low = HUGE_VAL, high = -HUGE_VAL;
+        for (std::size_t n = 0; n < clocks.size(); ++n) {
+            const CanCandidate& row = candidates[n][pick[n]];
+            figures.farthest = std::max(figures.farthest, std::fabs(row.samplePoint - target));
+            low = std::min(low, row.samplePoint);
+            high = std::max(high, row.samplePoint);
+            figures.tolerance = std::min(
+                figures.tolerance, 100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, chosenSjw(row)));
+        }
+        figures.spread = high - low;
+        const auto better = [](const Figures& a, const Figures& b) {
+            constexpr double e = 1e-9;
+            if (std::fabs(a.farthest - b.farthest) > e)
+                return a.farthest < b.farthest;
+            if (std::fabs(a.spread - b.spread) > e)
+                return a.spread < b.spread;
+            return a.tolerance > b.tolerance + e;
+        };
+        if (!best || better(figures, *best))
+            best = figures;
+        std::size_t n = 0;
+        while (n < pick.size() && ++pick[n] == candidates[n].size())
+            pick[n++] = 0;
+        if (n == pick.size())
+            return *best;
+    }
+}
+
+TEST(CanNetwork, ThePlanIsTheBestOfEveryCombination)
+{
+    const struct {
+        double can;
+        std::vector<double> clocks;
+    } cases[] = {
+        {500, {16e6, 12e6}},         {500, {16e6, 8e6}},          {250, {16e6, 20e6}},
+        {125, {8e6, 12e6}},          {1000, {16e6, 24e6}},        {500, {16e6, 12e6, 4e6}},
+        {250, {8e6, 12e6, 20e6}},    {125, {16e6, 10e6, 12e6}},   {500, {24e6, 20e6, 16e6}},
+    };
+    for (const auto& c : cases) {
+        std::vector<NetworkNode> nodes;
+        for (double fcpu : c.clocks)
+            nodes.push_back({"n" + std::to_string(nodes.size()), fcpu, {}});
+        const NetworkPlan plan = planNetwork(c.can, nodes, {});
+        ASSERT_FALSE(plan.failure) << c.can;
+        const Figures best = bestByTryingAll(c.can, c.clocks);
+        double farthest = 0;
+        for (const PlannedNode& node : plan.nodes)
+            farthest = std::max(farthest, std::fabs(node.row.samplePoint - recommendedSamplePoint(c.can)));
+        SCOPED_TRACE(testing::Message() << c.can << " kbit/s, " << c.clocks.size() << " nodes from "
+                                        << c.clocks[0]);
+        EXPECT_NEAR(farthest, best.farthest, 1e-9);
+        EXPECT_NEAR(plan.samplePointSpread, best.spread, 1e-9);
+        EXPECT_NEAR(plan.tolerancePercent, best.tolerance, 1e-9);
     }
 }
 

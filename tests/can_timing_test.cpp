@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 
@@ -46,8 +47,19 @@ TEST(CanTiming, SamplePointAndToleranceOfHandComputedSettings)
 
 TEST(CanTiming, TheSearchListsEachSettingsSamplePoint)
 {
-    for (const CanCandidate& row : searchCan(16000000, 125))
-        EXPECT_EQ(row.samplePoint, canSamplePoint(row.prs, row.phs1, row.phs2));
+    // Rows of the 16 MHz / 125 kbit/s search: the end of phase 1 in the bit.
+    const struct {
+        int brp, prs, phs1, phs2;
+        double samplePoint;
+    } worked[] = {{4, 5, 8, 8, 64}, {5, 6, 8, 3, 1700.0 / 21}, {7, 7, 4, 1, 87.5}, {7, 2, 7, 3, 75}};
+    const std::vector<CanCandidate> rows = searchCan(16000000, 125);
+    for (const auto& w : worked) {
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const CanCandidate& r) {
+            return r.brp == w.brp && r.prs == w.prs && r.phs1 == w.phs1 && r.phs2 == w.phs2;
+        });
+        ASSERT_NE(row, rows.end()) << w.brp << " " << w.prs << " " << w.phs1 << " " << w.phs2;
+        EXPECT_DOUBLE_EQ(row->samplePoint, w.samplePoint);
+    }
 }
 
 class TimingTextTest : public InLocale<testing::TestWithParam<const char*>, FromParam> {

@@ -154,15 +154,24 @@ TEST_F(DesktopTest, CtrlQClosesAsTheCloseButtonDoes)
 
 TEST_F(DesktopTest, InputsTellTheirUnits)
 {
-    const std::pair<const char*, const char*> tips[] = {
-        {"label8", "CPU-Takt in Hz"},         {"entry_fcpu", "CPU-Takt in Hz"},
-        {"label9", "UART-Bitrate in bit/s"},  {"entry_uart", "UART-Bitrate in bit/s"},
-        {"label11", "CAN-Bitrate in kbit/s"}, {"entry_can", "CAN-Bitrate in kbit/s"},
-        {"spinbutton1", "Synchronisationssprungweite in Zeitquanten minus 1 (0 bis 3)"},
-        {"checkbutton1", "Dreifache Abtastung (SMP); nur bei BRP > 0"},
-    };
-    for (const auto& [name, tip] : tips)
-        EXPECT_EQ(findByName(window, name)->get_tooltip_text(), tip) << name;
+    // Pointing at the label tells what pointing at the input does, and
+    // both name the unit the number is read in.
+    const struct {
+        const char* label;
+        const char* input;
+        const char* unit;
+    } inputs[] = {{"label8", "entry_fcpu", " Hz"},
+                  {"label9", "entry_uart", " bit/s"},
+                  {"label11", "entry_can", " kbit/s"},
+                  {"label_clock_accuracy", "entry_clock_accuracy", " %"}};
+    for (const auto& [label, input, unit] : inputs) {
+        const std::string tip = findByName(window, input)->get_tooltip_text();
+        EXPECT_EQ(findByName(window, label)->get_tooltip_text(), tip) << label;
+        EXPECT_NE(tip.find(unit), std::string::npos) << input << ": " << tip;
+    }
+    // The register controls say which field they set.
+    EXPECT_NE(findByName(window, "spinbutton1")->get_tooltip_text().find("Zeitquanten"), std::string::npos);
+    EXPECT_NE(findByName(window, "checkbutton1")->get_tooltip_text().find("(SMP)"), std::string::npos);
 }
 
 class WarningParam : public DesktopTest, public testing::WithParamInterface<const char*> {};

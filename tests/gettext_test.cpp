@@ -3,7 +3,10 @@
 // English one.
 
 #include "app/main_window.h"
+#include "calc/can_recommend.h"
+#include "calc/can_text.h"
 #include "calc/locale_setup.h"
+#include "calc/search_tables.h"
 #include "gui_support.h"
 
 #include "scoped_locale.h"
@@ -166,37 +169,58 @@ TEST_F(Gettext, EveryMessageShowsInFullInBothLanguages)
         auto& oversampling = widget<Gtk::CheckButton>(window, "checkbutton1");
         auto& canView = widget<Gtk::TreeView>(window, "treeview2");
         // Each step leaves another text in the message line or the timing
-        // lines; the first is the search after which a message was cut.
-        const std::pair<const char*, std::function<void()>> steps[] = {
-            {"16.000.000 / 500", [&] { calculate(window, "16.000.000", "9600", "500"); }},
+        // lines: the text it is for, in the language; the first is the
+        // search after which a message was cut.
+        const bool german = std::string(language) == "de_DE.UTF-8";
+        const SearchTable<CanCandidate> table = canTable(16e6, 500);
+        const CanCandidate& opening = table.rows[table.opening];
+        const struct {
+            const char* step;
+            std::function<void()> action;
+            const char* label;
+            std::string expected;  // the whole text, or with contains a part of it
+            bool contains;
+        } steps[] = {
+            // Grouped with '.', the German clock; English reads no number in it.
+            {"16.000.000 / 500", [&] { calculate(window, "16.000.000", "9600", "500"); }, "label_timing",
+             german ? canTimingText(opening, chosenSjw(opening), 16e6, {}) : gettext("Frequenz ist keine Zahl"),
+             false},
             {"BRP 0 with Oversampling",
              [&] {
                  calculate(window, "8000000", "38400", "1000");
                  oversampling.set_active(true);
-             }},
+             },
+             "label1", canRegisterMessage(CanRegisterFault::OversamplingWithBrp0), false},
             {"SJW longer than PHS2",
              [&] {
                  oversampling.set_active(false);
                  sjw.set_value(3);
-             }},
+             },
+             "label1", canRegisterMessage(CanRegisterFault::SjwLongerThanPhs2), false},
             {"a field above 7",
              [&] {
                  calculate(window, "16000000", "9600", "500");
                  selectRow(canView, 24);
-             }},
-            {"rate error", [&] { calculate(window, "14745600", "115200", "250"); }},
-            {"bit/s for kbit/s", [&] { calculate(window, "16000000", "9600", "500000"); }},
-            {"CAN rate not a number", [&] { calculate(window, "16000000", "9600", "kbit"); }},
-            {"clock not a number", [&] { calculate(window, "16 MHz", "9600", "500"); }},
+             },
+             "label1", canRegisterMessage(CanRegisterFault::FieldTooLarge), false},
+            {"rate error", [&] { calculate(window, "14745600", "115200", "250"); }, "label_timing",
+             canRateErrorWarning(), true},
+            {"bit/s for kbit/s", [&] { calculate(window, "16000000", "9600", "500000"); }, "label_timing",
+             canNoSettingText(500000, false), false},
+            {"CAN rate not a number", [&] { calculate(window, "16000000", "9600", "kbit"); }, "label_timing",
+             gettext("CAN-Baud ist keine Zahl"), false},
+            {"clock not a number", [&] { calculate(window, "16 MHz", "9600", "500"); }, "label_timing",
+             gettext("Frequenz ist keine Zahl"), false},
         };
-        for (const auto& [step, action] : steps) {
+        for (const auto& [step, action, label, expected, contains] : steps) {
             action();
             pump();
             const std::string where = std::string(language) + ", " + step;
-            EXPECT_NE(widget<Gtk::Label>(window, "label1").get_text()
-                          + widget<Gtk::Label>(window, "label_timing").get_text(),
-                      "")
-                << where;
+            const std::string shown = widget<Gtk::Label>(window, label).get_text();
+            if (contains)
+                EXPECT_NE(shown.find(expected), std::string::npos) << where << ": " << shown;
+            else
+                EXPECT_EQ(shown, expected) << where;
             expectShownInFull(window, "label1", where);
             expectShownInFull(window, "label_timing", where);
         }

@@ -28,23 +28,52 @@ protected:
         pump();
     }
 
-    // Types the text into the node's cell as an edit in place ends:
-    // column 1 the name, 2 the clock, 3 the fixed bytes.
-    void edit(int node, int column, const char* text)
+    // The node list's view column with that title.
+    Gtk::TreeViewColumn& nodeColumn(const char* title)
     {
-        GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(nodes().get_column(column)->gobj()));
+        for (Gtk::TreeViewColumn* column : nodes().get_columns())
+            if (column->get_title() == title)
+                return *column;
+        throw std::runtime_error(std::string("no column ") + title);
+    }
+
+    // Types the text into the node's cell as an edit in place ends.
+    void edit(int node, const char* title, const char* text)
+    {
+        GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(nodeColumn(title).gobj()));
         g_signal_emit_by_name(cells->data, "edited", std::to_string(node).c_str(), text);
         g_list_free(cells);
         pump();
     }
 
-    // A cell of the node list as the model holds it (0 icon ... 4 tooltip).
-    std::string nodeCell(int node, int column)
+    GtkTreeIter nodeIter(int node)
     {
         GtkTreeIter iter;
         gtk_tree_model_iter_nth_child(nodes().get_model()->gobj(), &iter, nullptr, node);
+        return iter;
+    }
+
+    // The stock icon the node's row shows in the untitled first column.
+    std::string warningIcon(int node)
+    {
+        GtkTreeViewColumn* column = nodeColumn("").gobj();
+        GtkTreeIter iter = nodeIter(node);
+        gtk_tree_view_column_cell_set_cell_data(column, nodes().get_model()->gobj(), &iter, FALSE, FALSE);
+        GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column));
+        gchar* stock = nullptr;
+        g_object_get(cells->data, "stock-id", &stock, nullptr);
+        g_list_free(cells);
+        const std::string value = stock ? stock : "";
+        g_free(stock);
+        return value;
+    }
+
+    // The node's row tooltip, from the column the view takes it from.
+    std::string reason(int node)
+    {
+        GtkTreeIter iter = nodeIter(node);
         gchar* text = nullptr;
-        gtk_tree_model_get(nodes().get_model()->gobj(), &iter, column, &text, -1);
+        gtk_tree_model_get(nodes().get_model()->gobj(), &iter, nodes().get_tooltip_column(), &text, -1);
         const std::string value = text ? text : "";
         g_free(text);
         return value;
@@ -72,13 +101,13 @@ TEST_F(NetworkWindowTest, BerechnenPlansTheNodesAsTheCoreDoes)
 {
     for (int i = 0; i < 3; ++i)
         add();
-    edit(0, 1, "body");
-    edit(0, 2, "16000000");
-    edit(1, 1, "sensor");
-    edit(1, 2, "12000000");
-    edit(2, 1, "gateway");
-    edit(2, 2, "16000000");
-    edit(2, 3, "0x02 0x6C 0x36");
+    edit(0, "Knoten", "body");
+    edit(0, "Takt[Hz]", "16000000");
+    edit(1, "Knoten", "sensor");
+    edit(1, "Takt[Hz]", "12000000");
+    edit(2, "Knoten", "gateway");
+    edit(2, "Takt[Hz]", "16000000");
+    edit(2, "Feste Bytes", "0x02 0x6C 0x36");
     calculate(window, "16000000", "9600", "500");
     const NetworkPlan expected = planNetwork(
         500, {{"body", 16e6, {}}, {"sensor", 12e6, {}}, {"gateway", 16e6, std::array<int, 3>{2, 0x6C, 0x36}}},
@@ -110,27 +139,27 @@ TEST_F(NetworkWindowTest, UnreadableNodesAreMarkedWithTheReason)
 {
     add();
     add();
-    edit(0, 1, "body");
-    edit(0, 2, "16 MHz");
-    edit(1, 1, "body");
-    edit(1, 2, "12000000");
+    edit(0, "Knoten", "body");
+    edit(0, "Takt[Hz]", "16 MHz");
+    edit(1, "Knoten", "body");
+    edit(1, "Takt[Hz]", "12000000");
     calculate(window, "16000000", "9600", "500");
-    EXPECT_EQ(nodeCell(0, 3), "gtk-dialog-warning");
-    EXPECT_EQ(nodeCell(0, 4), "Takt ist keine Zahl");
-    EXPECT_EQ(nodeCell(1, 4), "Der Name ist doppelt");
+    EXPECT_EQ(warningIcon(0), "gtk-dialog-warning");
+    EXPECT_EQ(reason(0), "Takt ist keine Zahl");
+    EXPECT_EQ(reason(1), "Der Name ist doppelt");
     EXPECT_EQ(plan().get_model()->children().size(), 0u);
     EXPECT_EQ(summary(), "Nicht jeder Knoten ist lesbar: siehe die Warnzeichen");
     // Editing the cell takes the mark away; bytes the controller refuses
     // end the plan with the reason.
-    edit(0, 2, "16000000");
-    EXPECT_EQ(nodeCell(0, 3), "");
-    edit(1, 1, "sensor");
-    edit(1, 3, "0x02 0x4E 0x18");
+    edit(0, "Takt[Hz]", "16000000");
+    EXPECT_EQ(warningIcon(0), "");
+    edit(1, "Knoten", "sensor");
+    edit(1, "Feste Bytes", "0x02 0x4E 0x18");
     calculate(window, "16000000", "9600", "500");
     EXPECT_EQ(summary(), "Knoten sensor: Fehler: SJW länger als PHS2");
-    edit(1, 3, "0x02 0x4E");
+    edit(1, "Feste Bytes", "0x02 0x4E");
     calculate(window, "16000000", "9600", "500");
-    EXPECT_EQ(nodeCell(1, 4), "Drei Bytes erwartet, z. B. 0x02 0x28 0x1E");
+    EXPECT_EQ(reason(1), "Drei Bytes erwartet, z. B. 0x02 0x28 0x1E");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // loop order, and the widths it finds by measuring every row.
 
 #include "app/main_window.h"
+#include "app/tables.h"
 #include "calc/can_bus.h"
 #include "calc/can_recommend.h"
 #include "calc/can_search.h"
@@ -131,6 +132,16 @@ std::vector<int> measuredWidths(const Glib::RefPtr<Gtk::TreeModel>& model,
     return widths;
 }
 
+// The model column with that key; -1 for none.
+template <class Row>
+int keyColumn(const std::vector<ResultColumn<Row>>& columns, const std::string& key)
+{
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].key == key)
+            return static_cast<int>(i);
+    return -1;
+}
+
 class ColumnWidthTest : public InLocale<testing::TestWithParam<const char*>, FromParam> {
 protected:
 };
@@ -143,8 +154,11 @@ TEST_P(ColumnWidthTest, EveryTextAndTitleFits)
         for (const char* name : {"treeview1", "treeview2"}) {
             auto& view = widget<Gtk::TreeView>(window, name);
             const std::vector<Gtk::TreeViewColumn*> columns = view.get_columns();
-            // Both tables keep the weight in their last model column.
-            const int weightColumn = view.get_model()->get_n_columns() - 1;
+            // The weight's model column, found by its key.
+            const int weightColumn = std::string(name) == "treeview1"
+                                         ? keyColumn(uartTableColumns(), "weight")
+                                         : keyColumn(canTableColumns({}), "weight");
+            ASSERT_GE(weightColumn, 0);
             const std::vector<int> needed = measuredWidths(view.get_model(), columns, weightColumn);
             for (std::size_t i = 0; i < columns.size(); ++i)
                 EXPECT_GE(columns[i]->get_fixed_width(), needed[i])
