@@ -24,6 +24,7 @@
 #include <gdk/gdkx.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include <poll.h>
 
 #include <chrono>
 #include <cstdio>
@@ -51,7 +52,8 @@ public:
     ~WindowManager() { XCloseDisplay(display_); }
 
     // Pings the window and runs the toolkit until it answers; the seconds
-    // it took, or a negative number after the limit.
+    // it took, or a negative number after the limit. Between the toolkit's
+    // events it sleeps on both X connections, so that waiting costs no CPU.
     double ping(unsigned long window, double limitSeconds)
     {
         const long stamp = ++stamp_;
@@ -66,8 +68,16 @@ public:
         XSendEvent(display_, window, False, NoEventMask, &event);
         XFlush(display_);
         const auto start = Clock::now();
+        Display* toolkit = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
         while (std::chrono::duration<double>(Clock::now() - start).count() < limitSeconds) {
-            gtk_main_iteration_do(FALSE);
+            while (gtk_events_pending())
+                gtk_main_iteration_do(FALSE);
+            if (!XPending(display_)) {
+                // At most 10 ms, for the toolkit's timers.
+                pollfd connections[] = {{ConnectionNumber(display_), POLLIN, 0},
+                                        {ConnectionNumber(toolkit), POLLIN, 0}};
+                poll(connections, 2, 10);
+            }
             while (XPending(display_)) {
                 XEvent reply;
                 XNextEvent(display_, &reply);
