@@ -18,6 +18,19 @@ void fill(const Cairo::RefPtr<Cairo::Context>& cr, const Gdk::Color& colour, dou
 
 } // namespace
 
+BitTextMetrics bitTextMetrics(Gtk::Widget& widget)
+{
+    Glib::RefPtr<Pango::Layout> text = widget.create_pango_layout("Ag");
+    int width = 0, lineHeight = 0;
+    text->get_pixel_size(width, lineHeight);
+    return {double(lineHeight), [text](const std::string& shown) {
+                text->set_text(shown);
+                int w = 0, h = 0;
+                text->get_pixel_size(w, h);
+                return double(w);
+            }};
+}
+
 BitView::BitView()
 {
     get_accessible()->set_name(gettext("Bit der gewählten CAN-Einstellung"));
@@ -48,19 +61,11 @@ void BitView::relayout()
 
     layout_.reset();
     if (setting_) {
-        Glib::RefPtr<Pango::Layout> text = create_pango_layout("Ag");
-        int width = 0, lineHeight = 0;
-        text->get_pixel_size(width, lineHeight);
-        const auto textWidth = [&](const std::string& shown) {
-            text->set_text(shown);
-            int w = 0, h = 0;
-            text->get_pixel_size(w, h);
-            return double(w);
-        };
+        const BitTextMetrics metrics = bitTextMetrics(*this);
         // One pixel in from the right, so that the last cell's edge shows.
         const double drawingWidth = std::max(1, layoutWidth_ - 1);
         layout_ = layoutBit(setting_->row, setting_->sjw, setting_->threeSamples, setting_->fcpu,
-                            setting_->nodeDelayNs, drawingWidth, lineHeight, textWidth);
+                            setting_->nodeDelayNs, drawingWidth, metrics.lineHeight, metrics.textWidth);
     }
     const std::string words = layout_ ? layout_->description : "";
     if (get_tooltip_text() != words)

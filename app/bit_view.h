@@ -12,6 +12,14 @@
 // theme's colours, with the same in words as its tooltip and accessible
 // description. It keeps the layout for its width and asks for the height
 // the layout needs, so that no line is cut when its pane is resized.
+// How the widget's font measures the bit's texts: a line's height and each
+// text's width, in pixels.
+struct BitTextMetrics {
+    double lineHeight;
+    TextWidth textWidth;
+};
+BitTextMetrics bitTextMetrics(Gtk::Widget& widget);
+
 class BitView : public Gtk::DrawingArea {
 public:
     struct Setting {

@@ -13,7 +13,6 @@
 #include "calc/search_tables.h"
 #include "calc/table_columns.h"
 #include "calc/text_format.h"
-#include "calc/translated_later.h"
 
 #include <cstdio>
 
@@ -31,25 +30,21 @@ Cell byteCell(const std::optional<CanRegisters>& registers, int CanRegisters::*f
 
 int runCan(const Invocation& call)
 {
-    std::string wrong;
-    const std::optional<double> fcpu = numberOperand(call.operands[0], N_("TAKT"), wrong);
-    const std::optional<double> can = fcpu ? numberOperand(call.operands[1], N_("KBIT"), wrong) : std::nullopt;
-    if (!can)
-        return usageError(wrong);
+    const double fcpu = call.numbers[0], can = call.numbers[1];
     const BusInputs& bus = call.bus;
-    const SearchTable<CanCandidate> table = canTable(*fcpu, *can, bus);
+    const SearchTable<CanCandidate> table = canTable(fcpu, can, bus);
     const std::vector<CanCandidate>& rows = table.rows;
     const std::ptrdiff_t recommended = table.opening;
     const bool onlyRecommended = call.best || call.format == Format::C || call.format == Format::Header;
     // A build must not go on with a timing that misses its bus.
     if (rows.empty() || (onlyRecommended && recommended < 0)) {
-        printMessage(canNoOpeningText(table, *fcpu, *can, bus, "; "));
+        printMessage(canNoOpeningText(table, fcpu, can, bus, "; "));
         return kNoRow;
     }
     // Each row with its own SJW and sampling mode, unless overridden.
     const auto sjwOf = [&](const CanCandidate& row) { return call.sjw.value_or(chosenSjw(row)); };
     const auto oversamplingOf = [&](const CanCandidate& row) {
-        return call.oversampling.value_or(chosenOversampling(row, *can));
+        return call.oversampling.value_or(chosenOversampling(row, can));
     };
     if (onlyRecommended) {
         // The recommended setting, or why it is not for use.
@@ -64,12 +59,12 @@ int runCan(const Invocation& call)
         if (canRateErrorBeyondTolerance(row, sjw, bus.clockAccuracyPercent.value_or(0)))
             printMessage(canRateErrorWarning());
         if (call.format == Format::C) {
-            std::fputs(canSettingAsC(*fcpu, row, sjw, oversampling, bus)->c_str(), stdout);
+            std::fputs(canSettingAsC(fcpu, row, sjw, oversampling, bus)->c_str(), stdout);
             return kPrinted;
         }
         if (call.format == Format::Header) {
             const std::string prefix = call.name.empty() ? "CANBT" : call.name;
-            std::fputs(canSettingAsHeader(*fcpu, row, sjw, oversampling, prefix, bus)->c_str(), stdout);
+            std::fputs(canSettingAsHeader(fcpu, row, sjw, oversampling, prefix, bus)->c_str(), stdout);
             return kPrinted;
         }
     }

@@ -11,7 +11,6 @@
 #include "calc/can_timing.h"
 #include "calc/network_columns.h"
 #include "calc/text_format.h"
-#include "calc/translated_later.h"
 
 #include <cstdio>
 #include <libintl.h>
@@ -46,10 +45,7 @@ void writeRecord(Format format, const PlannedNode& node)
 
 int runDecode(const Invocation& call)
 {
-    std::string wrong;
-    const std::optional<double> fcpu = numberOperand(call.operands[0], N_("TAKT"), wrong);
-    if (!fcpu)
-        return usageError(wrong);
+    const double fcpu = call.numbers[0];
     int bytes[3];
     for (int i = 0; i < 3; ++i) {
         const std::optional<int> byte = parseRegisterByte(call.operands[i + 1]);
@@ -58,7 +54,7 @@ int runDecode(const Invocation& call)
                                             shownArgument(call.operands[i + 1]).c_str()));
         bytes[i] = *byte;
     }
-    const Decoded decoded = decodeCanRegisters(bytes[0], bytes[1], bytes[2], *fcpu, call.bus.nodeDelayNs);
+    const Decoded decoded = decodeCanRegisters(bytes[0], bytes[1], bytes[2], fcpu, call.bus.nodeDelayNs);
     if (!decoded.setting) {
         printMessage(decodeRefusalText(decoded.refusal));
         return kNoRow;
@@ -69,15 +65,15 @@ int runDecode(const Invocation& call)
     const CanCandidate& row = setting.row;
     switch (call.format) {
     case Format::Text:
-        std::fputs((decodedSettingText(setting) + "\n" + canTimingText(row, setting.sjw, *fcpu, call.bus) + "\n")
+        std::fputs((decodedSettingText(setting) + "\n" + canTimingText(row, setting.sjw, fcpu, call.bus) + "\n")
                        .c_str(),
                    stdout);
         break;
     case Format::C:
-        std::fputs(canSettingAsC(*fcpu, row, setting.sjw, setting.oversampling)->c_str(), stdout);
+        std::fputs(canSettingAsC(fcpu, row, setting.sjw, setting.oversampling)->c_str(), stdout);
         break;
     case Format::Header:
-        std::fputs(canSettingAsHeader(*fcpu, row, setting.sjw, setting.oversampling,
+        std::fputs(canSettingAsHeader(fcpu, row, setting.sjw, setting.oversampling,
                                       call.name.empty() ? "CANBT" : call.name)
                        ->c_str(),
                    stdout);
@@ -85,7 +81,7 @@ int runDecode(const Invocation& call)
     case Format::Csv:
     case Format::Json:
         writeRecord(call.format,
-                    {"", *fcpu, false, row, setting.sjw, setting.oversampling,
+                    {"", fcpu, false, row, setting.sjw, setting.oversampling,
                      100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, setting.sjw),
                      {bytes[0], bytes[1], bytes[2]}});
         break;

@@ -18,6 +18,7 @@ enum class Format { Text, Csv, Json, C, Header };
 
 struct Invocation {
     std::vector<std::string> operands;  // after the command's name
+    std::vector<double> numbers;        // the operands that are numbers, in order
     bool best = false;
     Format format = Format::Text;
     // Overrides of every row's own choice.
@@ -38,10 +39,6 @@ int usageError(const std::string& message);
 // An argument as a message shows it: at most 40 characters, control
 // characters and bytes that are no UTF-8 as \xNN.
 std::string shownArgument(const std::string& text);
-
-// The operand as a number in the locale's notation, or the wrong call's
-// message: 'TAKT "16 MHz" ist keine Zahl' (name untranslated).
-std::optional<double> numberOperand(const std::string& text, const char* name, std::string& wrong);
 
 // The commands, each in its own file.
 int runUart(const Invocation& call);

@@ -80,9 +80,14 @@ const std::vector<OptionSpec>& optionSpecs()
     return specs;
 }
 
+struct Operand {
+    const char* name;  // untranslated
+    bool number;       // read in the locale's notation into Invocation::numbers
+};
+
 struct Command {
     const char* name;
-    std::vector<const char*> operands;  // their names, untranslated
+    std::vector<Operand> operands;
     const char* summary;                // untranslated
     std::vector<Option> options;
     std::vector<Format> formats;
@@ -95,20 +100,20 @@ const std::vector<Command>& commands()
 {
     const std::vector<Format> all(std::begin(kAllFormats), std::end(kAllFormats));
     static const std::vector<Command> table = {
-        {"uart", {N_("TAKT"), N_("RATE")},
+        {"uart", {{N_("TAKT"), true}, {N_("RATE"), true}},
          N_("Alle UART-Einstellungen (BTR, BRR) zum CPU-Takt TAKT (Hz) und der Rate RATE (bit/s), in "
             "Fehlerreihenfolge."),
          {Option::Frame, Option::ClockAccuracy, Option::Best, Option::Format, Option::Name}, all, runUart},
-        {"can", {N_("TAKT"), N_("KBIT")},
+        {"can", {{N_("TAKT"), true}, {N_("KBIT"), true}},
          N_("Alle CAN-Einstellungen (BRP, PRS, PHS1, PHS2) zum CPU-Takt TAKT (Hz) und der Rate KBIT "
             "(kbit/s), in Fehlerreihenfolge, mit ihren Registerbytes."),
          {Option::Sjw, Option::Oversampling, Option::NoOversampling, Option::BusLength, Option::NodeDelay,
           Option::ClockAccuracy, Option::Best, Option::Format, Option::Name},
          all, runCan},
-        {"decode", {N_("TAKT"), "CANBT1", "CANBT2", "CANBT3"},
+        {"decode", {{N_("TAKT"), true}, {"CANBT1", false}, {"CANBT2", false}, {"CANBT3", false}},
          N_("Liest Registerbytes (0x1E oder 30) zurück in ihre Einstellung."),
          {Option::NodeDelay, Option::Format, Option::Name}, all, runDecode},
-        {"network", {N_("KBIT")},
+        {"network", {{N_("KBIT"), true}},
          N_("Plant eine Einstellung je Knoten eines Netzes, feste Knoten mit ihren Bytes."),
          {Option::Node, Option::BusLength, Option::NodeDelay, Option::ClockAccuracy, Option::Format}, all,
          runNetwork},
@@ -186,8 +191,8 @@ std::string optionUsage(const OptionSpec& spec)
 std::string commandLine(const Command& command)
 {
     std::string line = "  varnolt-calc " + std::string(command.name);
-    for (const char* operand : command.operands)
-        line += std::string(" ") + gettext(operand);
+    for (const Operand& operand : command.operands)
+        line += std::string(" ") + gettext(operand.name);
     const std::size_t indent = 19;
     std::size_t lineStart = 0;
     for (Option option : command.options) {
@@ -402,8 +407,17 @@ int run(int argc, char** argv)
         std::string names;
         for (std::size_t i = 0; i < command->operands.size(); ++i)
             names += (i == 0 ? "" : i + 1 == command->operands.size() ? gettext(" und ") : ", ")
-                     + std::string(gettext(command->operands[i]));
+                     + std::string(gettext(command->operands[i].name));
         return usageError(formatMessage("%s erwartet (varnolt-calc %s --help)", names.c_str(), command->name));
+    }
+    for (std::size_t i = 0; i < command->operands.size(); ++i) {
+        if (!command->operands[i].number)
+            continue;
+        const std::optional<double> value = parseLocaleNumber(call.operands[i]);
+        if (!value)
+            return usageError(formatMessage("%s \"%s\" ist keine Zahl", gettext(command->operands[i].name),
+                                            shownArgument(call.operands[i]).c_str()));
+        call.numbers.push_back(*value);
     }
     return command->run(call);
 }
@@ -461,14 +475,6 @@ std::string shownArgument(const std::string& text)
     if (at < text.size())
         shown += "…";
     return shown;
-}
-
-std::optional<double> numberOperand(const std::string& text, const char* name, std::string& wrong)
-{
-    const std::optional<double> value = parseLocaleNumber(text);
-    if (!value)
-        wrong = formatMessage("%s \"%s\" ist keine Zahl", gettext(name), shownArgument(text).c_str());
-    return value;
 }
 
 int main(int argc, char** argv)

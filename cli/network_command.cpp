@@ -9,7 +9,6 @@
 #include "calc/network_columns.h"
 #include "calc/network_text.h"
 #include "calc/text_format.h"
-#include "calc/translated_later.h"
 
 #include <cstdio>
 #include <libintl.h>
@@ -52,10 +51,7 @@ int runNetwork(const Invocation& call)
 {
     if (call.nodes.empty())
         return usageError(gettext("KBIT und mindestens ein --node erwartet (varnolt-calc --help)"));
-    std::string wrong;
-    const std::optional<double> can = numberOperand(call.operands[0], N_("KBIT"), wrong);
-    if (!can)
-        return usageError(wrong);
+    const double can = call.numbers[0];
     std::vector<NetworkNode> nodes;
     std::vector<std::string> names;
     for (const std::string& text : call.nodes) {
@@ -70,9 +66,9 @@ int runNetwork(const Invocation& call)
                                                 clash->c_str(), nodeDefinePrefix(*clash).c_str()));
         nodes.push_back(node);
     }
-    const NetworkPlan plan = planNetwork(*can, nodes, call.bus);
+    const NetworkPlan plan = planNetwork(can, nodes, call.bus);
     if (plan.failure) {
-        printMessage(networkFailureText(*plan.failure, *can, call.bus));
+        printMessage(networkFailureText(*plan.failure, can, call.bus));
         return kNoRow;
     }
     for (const NetworkWarning& warning : plan.warnings)

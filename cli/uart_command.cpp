@@ -7,7 +7,6 @@
 #include "calc/cell_text.h"
 #include "calc/search_tables.h"
 #include "calc/table_columns.h"
-#include "calc/translated_later.h"
 #include "calc/uart_text.h"
 
 #include <cstdio>
@@ -15,13 +14,9 @@
 
 int runUart(const Invocation& call)
 {
-    std::string wrong;
-    const std::optional<double> fcpu = numberOperand(call.operands[0], N_("TAKT"), wrong);
-    const std::optional<double> rate = fcpu ? numberOperand(call.operands[1], N_("RATE"), wrong) : std::nullopt;
-    if (!rate)
-        return usageError(wrong);
+    const double fcpu = call.numbers[0], rate = call.numbers[1];
     const UartInputs inputs{call.frame, call.bus.clockAccuracyPercent};
-    const auto [rows, chosen] = uartTable(*fcpu, *rate, inputs);
+    const auto [rows, chosen] = uartTable(fcpu, rate, inputs);
     const bool onlyChosen = call.best || call.format == Format::C || call.format == Format::Header;
     // A build must not go on with a setting its receiver cannot use.
     if (rows.empty() || (onlyChosen && chosen < 0)) {
@@ -29,12 +24,12 @@ int runUart(const Invocation& call)
         return kNoRow;
     }
     if (call.format == Format::C) {
-        std::fputs(uartSettingAsC(*fcpu, rows[chosen], inputs)->c_str(), stdout);
+        std::fputs(uartSettingAsC(fcpu, rows[chosen], inputs)->c_str(), stdout);
         return kPrinted;
     }
     if (call.format == Format::Header) {
         const std::string prefix = call.name.empty() ? "UART" : call.name;
-        std::fputs(uartSettingAsHeader(*fcpu, rows[chosen], inputs, prefix)->c_str(), stdout);
+        std::fputs(uartSettingAsHeader(fcpu, rows[chosen], inputs, prefix)->c_str(), stdout);
         return kPrinted;
     }
     const std::vector<TableColumn<UartCandidate>>& columns = uartColumns();

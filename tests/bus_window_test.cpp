@@ -3,7 +3,7 @@
 // setting.
 
 #include "app/main_window.h"
-#include "app/text/bit_layout.h"
+#include "app/bit_view.h"
 #include "calc/can_recommend.h"
 #include "calc/search_tables.h"
 #include "gui_support.h"
@@ -209,17 +209,10 @@ TEST_F(BusWindowTest, TheBitAsksForTheHeightItsLinesNeedAsThePaneNarrows)
     // The height layoutBit gives for the drawing's width, as the drawing
     // measures its texts.
     const auto needed = [&] {
-        Glib::RefPtr<Pango::Layout> text = drawing.create_pango_layout("Ag");
-        int width = 0, lineHeight = 0;
-        text->get_pixel_size(width, lineHeight);
-        const auto textWidth = [&](const std::string& shown) {
-            text->set_text(shown);
-            int w = 0, h = 0;
-            text->get_pixel_size(w, h);
-            return double(w);
-        };
+        const BitTextMetrics metrics = bitTextMetrics(drawing);
         return static_cast<int>(layoutBit(row, chosenSjw(row), chosenOversampling(row, 125), 16e6, 150,
-                                          drawing.get_allocation().get_width() - 1, lineHeight, textWidth)
+                                          drawing.get_allocation().get_width() - 1, metrics.lineHeight,
+                                          metrics.textWidth)
                                     .height
                                 + 0.5);
     };
