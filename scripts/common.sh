@@ -73,6 +73,8 @@ build() {
     step "configuring build/${dir##*/}"
     cmake -S "$ROOT" -B "$dir" "$@" >/dev/null
     step "building build/${dir##*/}"
+    local started=$SECONDS
     cmake --build "$dir" -j "$(nproc)"
+    step "built build/${dir##*/} in $((SECONDS - started)) s"
     BUILD_DIR="$dir"
 }

@@ -11,9 +11,9 @@ build test -DCMAKE_BUILD_TYPE=Release -DVARNOLT_TESTS=ON -DVARNOLT_WERROR=ON
 # others run beside them.
 JOBS="$(nproc)"
 step "testing build/test under Xvfb"
-SECONDS=0
+started=$SECONDS
 (cd "$BUILD_DIR" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$JOBS")
-step "build/test passed in $SECONDS s"
+step "build/test passed in $((SECONDS - started)) s"
 
 # The same tests built with the address and undefined-behaviour sanitizers:
 # any report ends its test with a failure. Leaks are not checked, since the
@@ -23,8 +23,9 @@ build sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOLT_TESTS=ON -DVARNOLT_SA
     -DVARNOLT_WERROR=ON
 step "testing build/sanitize under Xvfb"
 cd "$BUILD_DIR"
-SECONDS=0
+started=$SECONDS
 G_SLICE=always-malloc ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$JOBS"
-step "build/sanitize passed in $SECONDS s"
+step "build/sanitize passed in $((SECONDS - started)) s"
+step "every test passed; the whole run took $SECONDS s"

@@ -22,6 +22,7 @@
 #include <gtkmm/treemodelsort.h>
 
 #include <clocale>
+#include <set>
 
 namespace {
 
@@ -142,6 +143,77 @@ int keyColumn(const std::vector<ResultColumn<Row>>& columns, const std::string& 
     return -1;
 }
 
+// Whether the widget's font draws the ten digits in one width, in the
+// normal and the bold weight: then texts that differ only in their digits
+// are drawn as wide.
+bool digitsShareAWidth(Gtk::Widget& widget)
+{
+    for (Pango::Weight weight : {Pango::WEIGHT_NORMAL, Pango::WEIGHT_BOLD}) {
+        Glib::RefPtr<Pango::Layout> layout = widget.create_pango_layout("");
+        Pango::FontDescription font = widget.get_style()->get_font();
+        font.set_weight(weight);
+        layout->set_font_description(font);
+        std::set<int> widths;
+        for (char digit = '0'; digit <= '9'; ++digit) {
+            layout->set_text(std::string(1, digit));
+            int width = 0, height = 0;
+            layout->get_pixel_size(width, height);
+            widths.insert(width);
+        }
+        if (widths.size() != 1)
+            return false;
+    }
+    return true;
+}
+
+// A store with one row of the model for each look of its rows: the texts
+// the toolkit shows in the first shown columns, every digit as 0, and the
+// weight. Where digits share a width, every row of the model is drawn as
+// wide as one of these, so the toolkit's measure of them is its measure of
+// all 262,144.
+Glib::RefPtr<Gtk::TreeModel> rowsOfEveryLook(const Glib::RefPtr<Gtk::TreeModel>& model, int shown,
+                                             int weightColumn)
+{
+    const int count = model->get_n_columns();
+    std::vector<GType> types;
+    for (int c = 0; c < count; ++c)
+        types.push_back(model->get_column_type(c));
+    GtkListStore* store = gtk_list_store_newv(count, types.data());
+    std::set<std::string> seen;
+    const auto valueOf = [&](const Gtk::TreeModel::iterator& row, int c) {
+        GValue value = G_VALUE_INIT;
+        gtk_tree_model_get_value(model->gobj(), const_cast<GtkTreeIter*>(row->gobj()), c, &value);
+        return value;
+    };
+    for (Gtk::TreeModel::iterator row = model->children().begin(); row; ++row) {
+        std::string look;
+        for (int c = 0; c < shown; ++c) {
+            GValue value = valueOf(row, c);
+            GValue text = G_VALUE_INIT;
+            g_value_init(&text, G_TYPE_STRING);
+            g_value_transform(&value, &text);
+            for (const char* at = g_value_get_string(&text); at && *at; ++at)
+                look += *at >= '1' && *at <= '9' ? '0' : *at;
+            look += '\t';
+            g_value_unset(&text);
+            g_value_unset(&value);
+        }
+        GValue weight = valueOf(row, weightColumn);
+        look += std::to_string(g_value_get_int(&weight));
+        g_value_unset(&weight);
+        if (!seen.insert(look).second)
+            continue;
+        GtkTreeIter added;
+        gtk_list_store_append(store, &added);
+        for (int c = 0; c < count; ++c) {
+            GValue value = valueOf(row, c);
+            gtk_list_store_set_value(store, &added, c, &value);
+            g_value_unset(&value);
+        }
+    }
+    return Glib::wrap(GTK_TREE_MODEL(store));
+}
+
 class ColumnWidthTest : public InLocale<testing::TestWithParam<const char*>, FromParam> {
 protected:
 };
@@ -149,6 +221,8 @@ protected:
 TEST_P(ColumnWidthTest, EveryTextAndTitleFits)
 {
     MainWindow window;
+    ASSERT_TRUE(digitsShareAWidth(widget<Gtk::TreeView>(window, "treeview1")))
+        << "the measure below takes one row for texts alike but for their digits";
     for (const Inputs& in : kInputs) {
         calculate(window, in.fcpu, in.uart, in.can);
         for (const char* name : {"treeview1", "treeview2"}) {
@@ -159,7 +233,8 @@ TEST_P(ColumnWidthTest, EveryTextAndTitleFits)
                                          ? keyColumn(uartTableColumns(), "weight")
                                          : keyColumn(canTableColumns({}), "weight");
             ASSERT_GE(weightColumn, 0);
-            const std::vector<int> needed = measuredWidths(view.get_model(), columns, weightColumn);
+            const std::vector<int> needed = measuredWidths(
+                rowsOfEveryLook(view.get_model(), columns.size(), weightColumn), columns, weightColumn);
             for (std::size_t i = 0; i < columns.size(); ++i)
                 EXPECT_GE(columns[i]->get_fixed_width(), needed[i])
                     << name << " column " << columns[i]->get_title() << " for " << in.fcpu
