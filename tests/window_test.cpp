@@ -2,6 +2,7 @@
 // the result tables and their header sorting.
 
 #include "app/main_window.h"
+#include "calc/table_columns.h"
 #include "gui_support.h"
 #include "x_input.h"
 
@@ -90,18 +91,26 @@ TEST_F(WindowTest, StartsEmptyWithItsControlsSet)
     EXPECT_EQ(widget<Gtk::Notebook>(window, "notebook1").get_current_page(), 0);
     EXPECT_EQ(widget<Gtk::Label>(window, "label5").get_text(), "UART");
     EXPECT_EQ(widget<Gtk::Label>(window, "can_table").get_text(), "CAN");
+    // The layout tools find by name is there and shown, on either page.
     for (const char* name : {"alignment1", "alignment2", "vbox2", "hbox2", "label8", "hbox3",
                              "label9", "hbox4", "label11", "hseparator2", "hbox5", "label12",
                              "hbox6", "vbox4", "hbox7", "label13", "hbox8", "label14", "hbox9",
                              "label15", "alignment5", "GtkScrolledWindow",
-                             "GtkScrolledWindow1"})
-        EXPECT_NE(findByName(window, name), nullptr) << name;
+                             "GtkScrolledWindow1"}) {
+        Gtk::Widget* named = findByName(window, name);
+        ASSERT_NE(named, nullptr) << name;
+        EXPECT_TRUE(named->get_visible()) << name;
+    }
 
-    const std::vector<std::string> uartTitles = {"BTR", "BRR", "BAUD", "Fehler[%]", "Toleranz[%]"};
-    const std::vector<std::string> canTitles = {"BRP",       "PRS",           "PHS1",
-                                                "PHS2",      "BAUD",          "Fehler[%]",
-                                                "Abtastpunkt[%]", "max. Buslänge[m]"};
-    for (auto [view, titles] : {std::pair{&uartView(), uartTitles}, std::pair{&canView(), canTitles}}) {
+    // The headers are the core's columns, the ones varnolt-calc writes.
+    const auto titlesOf = [](const auto& columns) {
+        std::vector<std::string> titles;
+        for (const auto& column : columns)
+            titles.push_back(column.title);
+        return titles;
+    };
+    for (auto [view, titles] : {std::pair{&uartView(), titlesOf(uartColumns())},
+                                std::pair{&canView(), titlesOf(canColumns())}}) {
         ASSERT_EQ(view->get_columns().size(), titles.size());
         for (std::size_t i = 0; i < titles.size(); ++i) {
             EXPECT_EQ(view->get_column(i)->get_title(), titles[i]);
