@@ -1,14 +1,13 @@
 // varnolt-calc as a process: its output against the core's own searches,
 // its exit statuses and messages, its locales.
 
+#include "calc/c_text.h"
+#include "calc/can_bus.h"
+#include "calc/can_network.h"
 #include "calc/can_recommend.h"
 #include "calc/can_registers.h"
-#include "calc/can_bus.h"
-#include "calc/can_text.h"
-#include "calc/c_text.h"
-#include "varnolt_version.h"
-#include "calc/can_network.h"
 #include "calc/can_search.h"
+#include "calc/can_text.h"
 #include "calc/can_timing.h"
 #include "calc/result_order.h"
 #include "calc/search_tables.h"
@@ -16,6 +15,7 @@
 #include "calc/uart_search.h"
 #include "calc/uart_text.h"
 #include "read_all.h"
+#include "varnolt_version.h"
 
 #include <gtest/gtest.h>
 
