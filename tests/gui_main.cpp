@@ -1,22 +1,20 @@
 // Test entry for everything that needs the real toolkit: one toolkit
-// instance per process, on the X display the test run provides.
+// instance per process, on the X display the test is given.
+
+#include "test_display.h"
 
 #include <gtest/gtest.h>
 #include <gtkmm/main.h>
 
 #include <clocale>
-#include <cstdio>
-#include <cstdlib>
 
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     if (testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
-    if (!std::getenv("DISPLAY")) {
-        std::fprintf(stderr, "these tests need an X display (run them under xvfb-run)\n");
+    if (!useTestDisplay())
         return 1;
-    }
     int toolkitArgc = 0;
     char** toolkitArgv = nullptr;
     Gtk::Main kit(toolkitArgc, toolkitArgv);
