@@ -9,7 +9,6 @@
 #include "calc/can_registers.h"
 #include "calc/can_text.h"
 #include "calc/can_timing.h"
-#include "calc/cell_text.h"
 #include "calc/search_tables.h"
 #include "calc/table_columns.h"
 #include "calc/text_format.h"
@@ -18,12 +17,15 @@
 
 namespace {
 
-Cell byteCell(const std::optional<CanRegisters>& registers, int CanRegisters::*field)
+// A byte as hexadecimal, in json as a number; none where there are no bytes.
+std::string byteCell(const RecordWriter& writer, const std::optional<CanRegisters>& registers,
+                     int CanRegisters::*field)
 {
+    const bool json = writer.format() == Format::Json;
     if (!registers)
-        return {"", "", "null"};
+        return json ? "null" : "";
     const int value = (*registers).*field;
-    return {toHex(value), toHex(value), std::to_string(value)};
+    return json ? std::to_string(value) : toHex(value);
 }
 
 } // namespace
@@ -87,22 +89,18 @@ int runCan(const Invocation& call)
         const std::optional<CanRegisters> registers =
             canSettingEncodable(row, sjw, oversampling) ? encodeCanRegisters(row, sjw, oversampling)
                                                         : std::nullopt;
-        std::vector<Cell> cells;
-        for (const TableColumn<CanCandidate>& column : columns) {
-            const double value = column.value(row);
-            Cell cell = numberCell(value, column.integer);
-            cell.text = cellText(value, column.integer, column.decimals);
-            cells.push_back(cell);
-        }
-        cells.push_back(flagCell(registers.has_value()));
-        cells.push_back(flagCell(isRecommended));
-        cells.push_back(numberCell(sjw, true));
-        cells.push_back(numberCell(oversampling ? 1 : 0, true));
-        cells.push_back(numberCell(100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, sjw), false));
-        cells.push_back(flagCell(row.suitsBus));
-        cells.push_back(byteCell(registers, &CanRegisters::canbt1));
-        cells.push_back(byteCell(registers, &CanRegisters::canbt2));
-        cells.push_back(byteCell(registers, &CanRegisters::canbt3));
+        std::vector<std::string> cells;
+        for (const TableColumn<CanCandidate>& column : columns)
+            cells.push_back(writer.number(column.value(row), column.integer, column.decimals));
+        cells.push_back(writer.flag(registers.has_value()));
+        cells.push_back(writer.flag(isRecommended));
+        cells.push_back(writer.number(sjw, true));
+        cells.push_back(writer.number(oversampling ? 1 : 0, true));
+        cells.push_back(writer.number(100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, sjw), false));
+        cells.push_back(writer.flag(row.suitsBus));
+        cells.push_back(byteCell(writer, registers, &CanRegisters::canbt1));
+        cells.push_back(byteCell(writer, registers, &CanRegisters::canbt2));
+        cells.push_back(byteCell(writer, registers, &CanRegisters::canbt3));
         writer.record(cells);
     }
     writer.finish();

@@ -21,18 +21,19 @@ namespace {
 // of keys for decode and network. No wanted rate: no error to give.
 void writeRecord(Format format, const PlannedNode& node)
 {
+    const bool json = format == Format::Json;
     std::vector<RecordField> fields;
-    std::vector<Cell> cells;
+    std::vector<std::string> cells;
     for (const NetworkColumn& column : networkColumns()) {
         const std::string key = column.key;
         if (key == "name" || key == "clock_hz" || key == "fixed")
             continue;
         fields.push_back({key});
-        cells.push_back(key == "error_percent"
-                            ? Cell{"", "", "null"}
-                            : Cell{"", networkCsvCell(column, node), networkJsonCell(column, node)});
+        cells.push_back(key == "error_percent" ? (json ? "null" : "")
+                        : json                 ? networkJsonCell(column, node)
+                                               : networkCsvCell(column, node));
     }
-    if (format == Format::Json) {
+    if (json) {
         std::fputs((RecordWriter::jsonObject(fields, cells) + "\n").c_str(), stdout);
         return;
     }

@@ -36,10 +36,11 @@ void writeRecords(Format format, const NetworkPlan& plan)
         fields.push_back({column.key, column.title});
     RecordWriter writer(format, fields);
     for (const PlannedNode& node : plan.nodes) {
-        std::vector<Cell> cells;
+        std::vector<std::string> cells;
         for (const NetworkColumn& column : networkColumns())
-            cells.push_back({networkCellText(column, node), networkCsvCell(column, node),
-                             networkJsonCell(column, node)});
+            cells.push_back(format == Format::Text  ? networkCellText(column, node)
+                            : format == Format::Csv ? networkCsvCell(column, node)
+                                                    : networkJsonCell(column, node));
         writer.record(cells);
     }
     writer.finish(false);

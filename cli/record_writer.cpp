@@ -1,26 +1,30 @@
 #include "record_writer.h"
 
-#include "calc/cell_text.h"
 #include "calc/text_format.h"
 
 #include <cmath>
 #include <cstdio>
 #include <libintl.h>
 
-Cell numberCell(double value, bool integer)
-{
-    const std::string exact = integer ? std::to_string(static_cast<int>(value)) : exactNumberC(value);
-    return {exact, exact, std::isfinite(value) ? exact : "null"};
-}
-
-Cell flagCell(bool on)
-{
-    return {on ? "1" : "0", on ? "1" : "0", on ? "true" : "false"};
-}
-
 RecordWriter::RecordWriter(Format format, std::vector<RecordField> fields)
     : format_(format), fields_(std::move(fields))
 {
+}
+
+std::string RecordWriter::number(double value, bool integer, int decimals) const
+{
+    if (format_ == Format::Text)
+        return cellText(value, integer, decimals);
+    if (integer)
+        return std::to_string(static_cast<int>(value));
+    return format_ == Format::Json && !std::isfinite(value) ? "null" : exactNumberC(value);
+}
+
+std::string RecordWriter::flag(bool on) const
+{
+    if (format_ == Format::Json)
+        return on ? "true" : "false";
+    return on ? "1" : "0";
 }
 
 void RecordWriter::head()
@@ -41,13 +45,13 @@ void RecordWriter::head()
     std::fputs(line.c_str(), stdout);
 }
 
-void RecordWriter::record(const std::vector<Cell>& cells)
+void RecordWriter::record(const std::vector<std::string>& cells)
 {
     if (first_)
         head();
-    std::string line;
+    line_.clear();
     if (format_ == Format::Json) {
-        line = (first_ ? "\n  " : ",\n  ") + jsonObject(fields_, cells);
+        line_ = (first_ ? "\n  " : ",\n  ") + jsonObject(fields_, cells);
     } else {
         const bool csv = format_ == Format::Csv;
         bool any = false;
@@ -55,13 +59,13 @@ void RecordWriter::record(const std::vector<Cell>& cells)
             if (!csv && !fields_[i].title)
                 continue;
             if (any)
-                line += csv ? "," : "\t";
-            line += csv ? cells[i].csv : cells[i].text;
+                line_ += csv ? ',' : '\t';
+            line_ += cells[i];
             any = true;
         }
-        line += csv ? "\r\n" : "\n";
+        line_ += csv ? "\r\n" : "\n";
     }
-    std::fputs(line.c_str(), stdout);
+    std::fputs(line_.c_str(), stdout);
     first_ = false;
 }
 
@@ -75,10 +79,10 @@ void RecordWriter::finish(bool lineBreakAfterJson)
 }
 
 std::string RecordWriter::jsonObject(const std::vector<RecordField>& fields,
-                                     const std::vector<Cell>& cells)
+                                     const std::vector<std::string>& cells)
 {
     std::string object = "{";
     for (std::size_t i = 0; i < fields.size(); ++i)
-        object += std::string(i ? ", \"" : "\"") + fields[i].key + "\": " + cells[i].json;
+        object += std::string(i ? ", \"" : "\"") + fields[i].key + "\": " + cells[i];
     return object + "}";
 }

@@ -2,6 +2,8 @@
 
 #include "invocation.h"
 
+#include "calc/cell_text.h"
+
 #include <string>
 #include <vector>
 
@@ -16,25 +18,22 @@ struct RecordField {
     const char* title = nullptr;
 };
 
-// A cell as each format writes it.
-struct Cell {
-    std::string text;
-    std::string csv;
-    std::string json;
-};
-
-// A number in C notation as read back to the same double, or an integer;
-// json writes infinity and NaN as null.
-Cell numberCell(double value, bool integer);
-// "1" and "0"; true and false.
-Cell flagCell(bool on);
-
 class RecordWriter {
 public:
     RecordWriter(Format format, std::vector<RecordField> fields);
 
-    // One record, the fields' cells in order; the titles or keys go first.
-    void record(const std::vector<Cell>& cells);
+    Format format() const { return format_; }
+
+    // A number as the format writes it: as the window shows it in text; in
+    // C notation as read back to the same double in csv and json, json
+    // writing infinity and NaN as null. Integers as integers.
+    std::string number(double value, bool integer, int decimals = kCellDecimals) const;
+    // "1" and "0", or true and false.
+    std::string flag(bool on) const;
+
+    // One record, a cell a field, each as the format writes it; the titles
+    // or keys go first.
+    void record(const std::vector<std::string>& cells);
 
     // The end of the records: where json has nothing after the array,
     // a line break after it.
@@ -42,7 +41,7 @@ public:
 
     // The record as one json object, keys in the fields' order.
     static std::string jsonObject(const std::vector<RecordField>& fields,
-                                  const std::vector<Cell>& cells);
+                                  const std::vector<std::string>& cells);
 
 private:
     void head();
@@ -50,4 +49,5 @@ private:
     Format format_;
     std::vector<RecordField> fields_;
     bool first_ = true;
+    std::string line_;  // kept between records, so that it keeps its buffer
 };

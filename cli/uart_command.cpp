@@ -4,7 +4,6 @@
 #include "record_writer.h"
 
 #include "calc/c_text.h"
-#include "calc/cell_text.h"
 #include "calc/search_tables.h"
 #include "calc/table_columns.h"
 #include "calc/uart_text.h"
@@ -39,19 +38,16 @@ int runUart(const Invocation& call)
     fields.push_back({"suits"});
     fields.push_back({"recommended"});
     RecordWriter writer(call.format, fields);
+    std::vector<std::string> cells;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const bool isChosen = static_cast<std::ptrdiff_t>(i) == chosen;
         if (call.best && !isChosen)
             continue;
-        std::vector<Cell> cells;
-        for (const TableColumn<UartCandidate>& column : columns) {
-            const double value = column.value(rows[i]);
-            Cell cell = numberCell(value, column.integer);
-            cell.text = cellText(value, column.integer, column.decimals);
-            cells.push_back(cell);
-        }
-        cells.push_back(flagCell(rows[i].suits));
-        cells.push_back(flagCell(isChosen));
+        cells.clear();
+        for (const TableColumn<UartCandidate>& column : columns)
+            cells.push_back(writer.number(column.value(rows[i]), column.integer, column.decimals));
+        cells.push_back(writer.flag(rows[i].suits));
+        cells.push_back(writer.flag(isChosen));
         writer.record(cells);
     }
     writer.finish();
