@@ -2,6 +2,7 @@
 
 #include "main_window.h"
 
+#include "calc/can_registers.h"
 #include "calc/translated_later.h"
 #include "calc/text_format.h"
 
@@ -146,7 +147,8 @@ void MainWindow::build()
     sjwRow.pack_start(sjwLabel, false, false);
     sjwSpin.set_name("spinbutton1");
     sjwSpin.set_numeric(true);
-    sjwSpin.set_tooltip_text(gettext("Synchronisationssprungweite in Zeitquanten minus 1 (0 bis 3)"));
+    sjwSpin.set_tooltip_text(formatMessage("Synchronisationssprungweite in Zeitquanten minus 1 (%d bis %d)",
+                                           kSjwMin, kSjwMax));
     sjwRow.pack_start(sjwSpin, false, false);
     inputPane.pack_start(sjwRow, false, false);
 

@@ -50,7 +50,7 @@ int chosenSjw(const CanCandidate& row)
 
 bool chosenOversampling(const CanCandidate& row, double can)
 {
-    return row.brp > 0 && can <= 125;
+    return row.brp > 0 && can <= kThreeSamplesUpToKbit;
 }
 
 double recommendedSamplePoint(double can)

@@ -17,8 +17,11 @@ double recommendedSamplePoint(double can);
 // register value. The tolerance of the recommendation is ranked with it.
 int chosenSjw(const CanCandidate& row);
 
+// The highest rate (kbit/s) at which a row samples three times by choice.
+constexpr int kThreeSamplesUpToKbit = 125;
+
 // Three samples (SMP 1) where BRP > 0 and the wanted rate is at most
-// 125 kbit/s: on the low-speed buses they filter spikes. BRP 0 cannot
+// kThreeSamplesUpToKbit: on the low-speed buses they filter spikes. BRP 0 cannot
 // sample three times, and at higher rates the three samples eat into
 // phase 1.
 bool chosenOversampling(const CanCandidate& row, double can);

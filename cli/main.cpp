@@ -10,6 +10,7 @@
 #include "invocation.h"
 
 #include "calc/can_bus.h"
+#include "calc/can_recommend.h"
 #include "calc/can_registers.h"
 #include "calc/c_text.h"
 #include "calc/locale_setup.h"
@@ -66,7 +67,7 @@ const std::vector<OptionSpec>& optionSpecs()
          N_("Synchronisationssprungweite %d bis %d für jede Zeile (Vorgabe: je Zeile min(%d, PHS2))")},
         {"oversampling", Option::Oversampling, nullptr, N_("dreifache Abtastung für jede Zeile")},
         {"no-oversampling", Option::NoOversampling, nullptr,
-         N_("einfache Abtastung für jede Zeile (Vorgabe: dreifach bei BRP > 0 bis 125 kbit/s, sonst einfach)")},
+         N_("einfache Abtastung für jede Zeile (Vorgabe: dreifach bei BRP > 0 bis %d kbit/s, sonst einfach)")},
         {"bus-length", Option::BusLength, "M",
          N_("Länge des Busses in m: nur Einstellungen, deren Propagationssegment ihn abdeckt")},
         {"node-delay", Option::NodeDelay, "NS", N_("Schleifenverzögerung eines Knotens in ns (Vorgabe %s)")},
@@ -158,6 +159,8 @@ std::string optionHelp(const OptionSpec& spec)
         return formatMessage(spec.help, kSjwMin, kSjwMax, kSjwMax);
     case Option::NodeDelay:
         return formatMessage(spec.help, shortDecimal(kDefaultNodeDelayNs).c_str());
+    case Option::NoOversampling:
+        return formatMessage(spec.help, kThreeSamplesUpToKbit);
     default:
         return gettext(spec.help);
     }
