@@ -1,7 +1,6 @@
 #include "c_text.h"
 
 #include "can_registers.h"
-#include "can_text.h"
 #include "can_timing.h"
 #include "text_format.h"
 
@@ -42,18 +41,18 @@ std::string guarded(const std::string& guard, const std::string& comment, const 
 std::string canSettingComment(double fcpu, const CanCandidate& row, int sjw, bool oversampling,
                               const BusInputs& bus, const std::string& label)
 {
-    const std::string sampling = canSamplingText(oversampling);
+    const char* sampling = oversampling ? "dreifach abgetastet" : "einfach abgetastet";
     const std::string busLength =
-        bus.lengthM ? formatMessage(", Bus %s m, bis %s m bei %s ns je Knoten",
+        bus.lengthM ? formatText(", Bus %s m, bis %s m bei %s ns je Knoten",
                                     shortDecimalC(*bus.lengthM).c_str(),
                                     shortDecimalC(canMaxBusLength(row, fcpu, bus.nodeDelayNs)).c_str(),
                                     shortDecimalC(bus.nodeDelayNs).c_str())
                     : "";
-    return commentLine(label, formatMessage("%s Hz, %s kbit/s, Abtastpunkt %s %%, %d tq, SJW %d tq, %s%s",
+    return commentLine(label, formatText("%s Hz, %s kbit/s, Abtastpunkt %s %%, %d tq, SJW %d tq, %s%s",
                                             shortDecimalC(fcpu).c_str(), shortDecimalC(row.baud).c_str(),
                                             fixedDecimalsC(row.samplePoint, 1).c_str(),
                                             canBitQuanta(row.prs, row.phs1, row.phs2), sjw + 1,
-                                            sampling.c_str(), busLength.c_str()));
+                                            sampling, busLength.c_str()));
 }
 
 std::optional<std::string> canSettingAsC(double fcpu, const CanCandidate& row, int sjw,

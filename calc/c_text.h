@@ -11,8 +11,9 @@
 
 // What goes into firmware: a setting's register values as C statements or
 // as a header a build includes, each behind a comment line that says what
-// the values are for. Numbers in C notation whatever the locale. Nothing
-// is written for a setting that is not for use.
+// the values are for. German and in C notation whatever the locale, so
+// that a build step writes the same bytes on every machine. Nothing is
+// written for a setting that is not for use.
 
 // The comment line of a CAN setting: "/* 16000000 Hz, 500 kbit/s,
 // Abtastpunkt 87.5 %, 16 tq, SJW 2 tq, einfach abgetastet */" (on one

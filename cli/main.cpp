@@ -47,7 +47,7 @@ enum class Option {
     Node
 };
 
-struct OptionSpec {
+struct OptionEntry {
     const char* name;
     Option option;
     const char* value;  // the value's name in the usage text; none for a flag
@@ -55,9 +55,9 @@ struct OptionSpec {
 };
 
 // In the order the usage text lists them.
-const std::vector<OptionSpec>& optionSpecs()
+const std::vector<OptionEntry>& optionEntries()
 {
-    static const std::vector<OptionSpec> specs = {
+    static const std::vector<OptionEntry> entries = {
         {"best", Option::Best, nullptr, N_("nur die Einstellung, die zu nehmen ist")},
         {"format", Option::Format, "text|csv|json|c|h",
          N_("text (Vorgabe), csv, json, c (die Einstellung als C) oder h (als Header)")},
@@ -78,7 +78,7 @@ const std::vector<OptionSpec>& optionSpecs()
         {"help", Option::Help, nullptr, N_("diese Hilfe, nach einem Befehl die des Befehls")},
         {"version", Option::Version, nullptr, N_("die Version")},
     };
-    return specs;
+    return entries;
 }
 
 struct Operand {
@@ -139,30 +139,30 @@ const char* formatName(Format format)
     return "";
 }
 
-const OptionSpec& specOf(Option option)
+const OptionEntry& entryOf(Option option)
 {
-    return *std::find_if(optionSpecs().begin(), optionSpecs().end(),
-                         [option](const OptionSpec& spec) { return spec.option == option; });
+    return *std::find_if(optionEntries().begin(), optionEntries().end(),
+                         [option](const OptionEntry& entry) { return entry.option == option; });
 }
 
 // An option's help, its numbers from the constants they state.
-std::string optionHelp(const OptionSpec& spec)
+std::string optionHelp(const OptionEntry& entry)
 {
-    switch (spec.option) {
+    switch (entry.option) {
     case Option::Frame: {
         std::string names;
         for (const UartFrame& frame : uartFrames())
             names += (names.empty() ? "" : ", ") + std::string(frame.name);
-        return formatMessage(spec.help, names.c_str(), defaultUartFrame().name);
+        return formatMessage(entry.help, names.c_str(), defaultUartFrame().name);
     }
     case Option::Sjw:
-        return formatMessage(spec.help, kSjwMin, kSjwMax, kSjwMax);
+        return formatMessage(entry.help, kSjwMin, kSjwMax, kSjwMax);
     case Option::NodeDelay:
-        return formatMessage(spec.help, shortDecimal(kDefaultNodeDelayNs).c_str());
+        return formatMessage(entry.help, shortDecimal(kDefaultNodeDelayNs).c_str());
     case Option::NoOversampling:
-        return formatMessage(spec.help, kThreeSamplesUpToKbit);
+        return formatMessage(entry.help, kThreeSamplesUpToKbit);
     default:
-        return gettext(spec.help);
+        return gettext(entry.help);
     }
 }
 
@@ -185,9 +185,9 @@ std::string wrapped(const std::string& text, std::size_t indent)
     return result + std::string(indent, ' ') + line + "\n";
 }
 
-std::string optionUsage(const OptionSpec& spec)
+std::string optionUsage(const OptionEntry& entry)
 {
-    return "--" + std::string(spec.name) + (spec.value ? std::string(" ") + gettext(spec.value) : "");
+    return "--" + std::string(entry.name) + (entry.value ? std::string(" ") + gettext(entry.value) : "");
 }
 
 // "  varnolt-calc can TAKT KBIT [--sjw N] ...", wrapped under the operands.
@@ -199,7 +199,7 @@ std::string commandLine(const Command& command)
     const std::size_t indent = 19;
     std::size_t lineStart = 0;
     for (Option option : command.options) {
-        const std::string item = " [" + optionUsage(specOf(option)) + "]";
+        const std::string item = " [" + optionUsage(entryOf(option)) + "]";
         if (line.size() - lineStart + item.size() > 79) {
             line += "\n";
             lineStart = line.size();
@@ -214,8 +214,8 @@ std::string optionLines(const std::vector<Option>& options)
 {
     std::string text;
     for (Option option : options) {
-        const OptionSpec& spec = specOf(option);
-        text += "  " + optionUsage(spec) + "\n" + wrapped(optionHelp(spec), 6);
+        const OptionEntry& entry = entryOf(option);
+        text += "  " + optionUsage(entry) + "\n" + wrapped(optionHelp(entry), 6);
     }
     return text;
 }
@@ -241,8 +241,8 @@ std::string usageText()
         text += wrapped(std::string(command.name) + ": " + gettext(command.summary), 0);
     text += "\n";
     std::vector<Option> all;
-    for (const OptionSpec& spec : optionSpecs())
-        all.push_back(spec.option);
+    for (const OptionEntry& entry : optionEntries())
+        all.push_back(entry.option);
     return text + optionLines(all) + "\n" + commonText();
 }
 
@@ -274,10 +274,10 @@ std::string commandNames()
 }
 
 // Reads an option's value into the call; the message where it is wrong.
-std::optional<std::string> readOption(const OptionSpec& spec, const std::string& value, Invocation& call)
+std::optional<std::string> readOption(const OptionEntry& entry, const std::string& value, Invocation& call)
 {
-    const std::string shownName = "--" + std::string(spec.name);
-    switch (spec.option) {
+    const std::string shownName = "--" + std::string(entry.name);
+    switch (entry.option) {
     case Option::Help:
     case Option::Version:
         break;
@@ -286,7 +286,7 @@ std::optional<std::string> readOption(const OptionSpec& spec, const std::string&
         break;
     case Option::Oversampling:
     case Option::NoOversampling:
-        call.oversampling = spec.option == Option::Oversampling;
+        call.oversampling = entry.option == Option::Oversampling;
         break;
     case Option::Format:
         for (Format format : kAllFormats)
@@ -306,9 +306,9 @@ std::optional<std::string> readOption(const OptionSpec& spec, const std::string&
         const std::optional<double> number = parseLocaleNumber(value);
         if (!number || !validBusValue(*number))
             return formatMessage("%s %s: keine Zahl ab 0", shownName.c_str(), shownArgument(value).c_str());
-        if (spec.option == Option::BusLength)
+        if (entry.option == Option::BusLength)
             call.bus.lengthM = *number;
-        else if (spec.option == Option::NodeDelay)
+        else if (entry.option == Option::NodeDelay)
             call.bus.nodeDelayNs = *number;
         else
             call.bus.clockAccuracyPercent = *number;
@@ -360,9 +360,9 @@ int run(int argc, char** argv)
         }
         const std::size_t equals = arg.find('=');
         const std::string name = arg.substr(2, equals == std::string::npos ? equals : equals - 2);
-        const auto known = std::find_if(optionSpecs().begin(), optionSpecs().end(),
-                                        [&](const OptionSpec& spec) { return name == spec.name; });
-        if (known == optionSpecs().end())
+        const auto known = std::find_if(optionEntries().begin(), optionEntries().end(),
+                                        [&](const OptionEntry& entry) { return name == entry.name; });
+        if (known == optionEntries().end())
             return usageError(formatMessage("unbekannte Option %s", shownArgument(arg).c_str()));
         const std::string shownName = "--" + name;
         if (!known->value && equals != std::string::npos)
@@ -399,7 +399,7 @@ int run(int argc, char** argv)
     for (Option option : given)
         if (std::find(command->options.begin(), command->options.end(), option) == command->options.end())
             return usageError(
-                formatMessage("--%s gilt nicht für %s", specOf(option).name, command->name));
+                formatMessage("--%s gilt nicht für %s", entryOf(option).name, command->name));
     if (std::find(command->formats.begin(), command->formats.end(), call.format) == command->formats.end())
         return usageError(
             formatMessage("--format %s gilt nicht für %s", formatName(call.format), command->name));

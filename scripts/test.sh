@@ -10,7 +10,7 @@ ensure_locales "de_DE.UTF-8 UTF-8" "en_US.UTF-8 UTF-8" "fr_FR ISO-8859-1" "fr_FR
 build test -DCMAKE_BUILD_TYPE=Release -DVARNOLT_TESTS=ON -DVARNOLT_WERROR=ON
 
 # One X server for each test that may run at once: ctest gives each test
-# that needs a display a server of its own, from the resource spec written
+# that needs a display a server of its own, from the resource file written
 # here, so that tests driving input through XTest run side by side.
 JOBS="$(nproc)"
 SERVERS=()
@@ -20,7 +20,7 @@ stop_displays() {
     done
 }
 trap stop_displays EXIT
-SPEC="$ROOT/build/displays.json"
+RESOURCES="$ROOT/build/displays.json"
 step "starting $JOBS X servers (Xvfb)"
 entries=""
 for _ in $(seq "$JOBS"); do
@@ -42,11 +42,11 @@ for _ in $(seq "$JOBS"); do
     fi
     entries+="${entries:+, }{\"id\": \"$number\", \"slots\": 1}"
 done
-echo "{\"version\": {\"major\": 1, \"minor\": 0}, \"local\": [{\"displays\": [$entries]}]}" >"$SPEC"
+echo "{\"version\": {\"major\": 1, \"minor\": 0}, \"local\": [{\"displays\": [$entries]}]}" >"$RESOURCES"
 
 step "testing build/test"
 started=$SECONDS
-(cd "$BUILD_DIR" && ctest --output-on-failure -j "$JOBS" --resource-spec-file "$SPEC")
+(cd "$BUILD_DIR" && ctest --output-on-failure -j "$JOBS" --resource-spec-file "$RESOURCES")
 step "build/test passed in $((SECONDS - started)) s"
 
 # The same tests built with the address and undefined-behaviour sanitizers:
@@ -60,6 +60,6 @@ cd "$BUILD_DIR"
 started=$SECONDS
 G_SLICE=always-malloc ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    ctest --output-on-failure -j "$JOBS" --resource-spec-file "$SPEC"
+    ctest --output-on-failure -j "$JOBS" --resource-spec-file "$RESOURCES"
 step "build/sanitize passed in $((SECONDS - started)) s"
 step "every test passed; the whole run took $SECONDS s"

@@ -667,6 +667,22 @@ TEST(Cli, SpeaksEnglishUnderAnEnglishLocale)
         << "the C locale stays German";
 }
 
+TEST(Cli, HeadersAreTheSameBytesUnderEveryLocale)
+{
+    // A build step gives one header whatever the machine's locale.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"can", "16000000", "500", "--bus-length", "40", "--format", "h"},
+          std::vector<std::string>{"can", "16000000", "125", "--format", "c"},
+          std::vector<std::string>{"network", "500", "--node", "a=16000000", "--node", "b=12000000",
+                                   "--format", "h"}}) {
+        const std::string c = run(args, {"LC_ALL=C"}).out;
+        ASSERT_NE(c, "") << args[0];
+        EXPECT_EQ(run(args, {"LC_ALL=de_DE.UTF-8"}).out, c) << args[0];
+        EXPECT_EQ(run(args, {"LC_ALL=en_US.UTF-8"}).out, c) << args[0];
+        EXPECT_EQ(run(args, {"LC_ALL=de_DE.UTF-8", "LANGUAGE=en"}).out, c) << args[0];
+    }
+}
+
 TEST(Cli, AMissingLocaleCategoryLeavesTheOthersInForce)
 {
     // LC_ALL from the test's own environment would override the categories.
