@@ -76,7 +76,7 @@ std::optional<std::string> MainWindow::selectedCanSettingAsC()
     if (!row)
         return std::nullopt;
     return canSettingAsC(canTableFcpu, *row, currentSjw(), oversamplingCheck.get_active(),
-                         canTableBus);
+                         canTableBus, TextFor::Copy);
 }
 
 void MainWindow::onCopyRegisters()

@@ -165,7 +165,7 @@ void NetworkPage::plan(double can, const BusInputs& bus)
         return clearPlan(gettext("Nicht jeder Knoten ist lesbar: siehe die Warnzeichen"));
     const NetworkPlan made = planNetwork(can, network, bus);
     if (made.failure)
-        return clearPlan(networkFailureText(*made.failure, can, bus));
+        return clearPlan(networkFailureText(made));
     planRows->clear();
     for (const PlannedNode& node : made.nodes) {
         Gtk::TreeModel::Row row = *planRows->append();
@@ -179,7 +179,7 @@ void NetworkPage::plan(double can, const BusInputs& bus)
 
 std::string NetworkPage::planAsC() const
 {
-    return shownPlan ? networkPlanAsC(*shownPlan, shownBus) : "";
+    return shownPlan ? networkPlanAsC(*shownPlan, TextFor::Copy) : "";
 }
 
 void NetworkPage::copySelectedNode()
@@ -188,5 +188,5 @@ void NetworkPage::copySelectedNode()
     if (!selected || !shownPlan)
         return;
     const int node = planRows->get_path(selected)[0];
-    Gtk::Clipboard::get()->set_text(plannedNodeAsC(shownPlan->nodes[node], shownBus));
+    Gtk::Clipboard::get()->set_text(plannedNodeAsC(shownPlan->nodes[node], *shownPlan, TextFor::Copy));
 }

@@ -48,6 +48,6 @@ void MainWindow::onUartRowChanged()
 void MainWindow::onCopyUart()
 {
     if (const UartCandidate* row = uartResults.selectedRow())
-        if (const std::optional<std::string> code = uartSettingAsC(uartTableFcpu, *row, uartTableInputs))
+        if (const std::optional<std::string> code = uartSettingAsC(uartTableFcpu, *row, uartTableInputs, TextFor::Copy))
             Gtk::Clipboard::get()->set_text(*code);
 }

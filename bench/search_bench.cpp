@@ -71,6 +71,28 @@ void NetworkPlan16Nodes(benchmark::State& state)
 
 BENCHMARK(NetworkPlan16Nodes)->Unit(benchmark::kMillisecond);
 
+// The plan alone for many nodes at 250 kbit/s, each with its own clock
+// from 8 to 40 MHz, their candidates searched beforehand.
+void NetworkPlanOfCandidates(benchmark::State& state)
+{
+    const std::size_t count = static_cast<std::size_t>(state.range(0));
+    std::vector<NetworkNode> nodes;
+    std::vector<std::vector<CanCandidate>> candidates;
+    std::size_t rows = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        nodes.push_back({"node" + std::to_string(i), 8e6 + 32e6 * static_cast<double>(i) / count, {}});
+        candidates.push_back(networkCandidates(nodes.back().fcpu, 250, {}));
+        rows += candidates.back().size();
+    }
+    for (auto _ : state) {
+        NetworkPlan plan = planNetwork(250, nodes, {}, candidates);
+        benchmark::DoNotOptimize(plan.nodes.data());
+    }
+    state.counters["candidates"] = static_cast<double>(rows);
+}
+
+BENCHMARK(NetworkPlanOfCandidates)->Arg(16)->Arg(256)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

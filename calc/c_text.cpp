@@ -2,16 +2,35 @@
 
 #include "can_registers.h"
 #include "can_timing.h"
+#include "network_text.h"
 #include "text_format.h"
+#include "translated_later.h"
 
 #include <algorithm>
 #include <cctype>
 
 namespace {
 
+// A comment that stays one: a translated text may hold "*/" or "/*",
+// which would end the comment early or open one inside it.
 std::string commentLine(const std::string& label, const std::string& body)
 {
-    return "/* " + (label.empty() ? "" : label + ": ") + body + " */";
+    std::string text = (label.empty() ? "" : label + ": ") + body;
+    for (std::size_t at = 0; (at = text.find_first_of("*/", at)) != std::string::npos;) {
+        if (at + 1 < text.size() && text[at + 1] == (text[at] == '*' ? '/' : '*'))
+            text.insert(at + 1, " ");
+        ++at;
+    }
+    return "/* " + text + " */";
+}
+
+// A comment line for each warning, "/* Warnung: ... */", above the code.
+std::string warningLines(const std::vector<std::string>& warnings, TextFor use)
+{
+    std::string text;
+    for (const std::string& warning : warnings)
+        text += commentLine("", formatFor(use, "Warnung: %s", warning.c_str())) + "\n";
+    return text;
 }
 
 std::string canBytesAsC(const CanRegisters& registers)
@@ -31,92 +50,106 @@ std::string canBytesAsDefines(const CanRegisters& registers, const std::string& 
     return text;
 }
 
+// ", Taktgenauigkeit ±0.3 %" where an accuracy is given.
+std::string accuracyText(const std::optional<double>& accuracy, TextFor use)
+{
+    return accuracy ? formatFor(use, ", Taktgenauigkeit ±%s %%", shortDecimalC(*accuracy).c_str()) : "";
+}
+
 std::string guarded(const std::string& guard, const std::string& comment, const std::string& body)
 {
     return comment + "\n#ifndef " + guard + "\n#define " + guard + "\n" + body + "#endif\n";
 }
 
+std::string planWarningLines(const NetworkPlan& plan, TextFor use)
+{
+    std::vector<std::string> warnings;
+    for (const NetworkWarning& warning : plan.warnings)
+        warnings.push_back(networkWarningText(warning, plan, use));
+    return warningLines(warnings, use);
+}
+
 } // namespace
 
 std::string canSettingComment(double fcpu, const CanCandidate& row, int sjw, bool oversampling,
-                              const BusInputs& bus, const std::string& label)
+                              const BusInputs& bus, const std::string& label, TextFor use)
 {
-    const char* sampling = oversampling ? "dreifach abgetastet" : "einfach abgetastet";
+    const char* sampling = patternFor(use, oversampling ? N_("dreifach abgetastet") : N_("einfach abgetastet"));
     const std::string busLength =
-        bus.lengthM ? formatText(", Bus %s m, bis %s m bei %s ns je Knoten",
-                                    shortDecimalC(*bus.lengthM).c_str(),
-                                    shortDecimalC(canMaxBusLength(row, fcpu, bus.nodeDelayNs)).c_str(),
-                                    shortDecimalC(bus.nodeDelayNs).c_str())
+        bus.lengthM ? formatFor(use, ", Bus %s m, bis %s m bei %s ns je Knoten",
+                                shortDecimalC(*bus.lengthM).c_str(),
+                                shortDecimalC(canMaxBusLength(row, fcpu, bus.nodeDelayNs)).c_str(),
+                                shortDecimalC(bus.nodeDelayNs).c_str())
                     : "";
-    return commentLine(label, formatText("%s Hz, %s kbit/s, Abtastpunkt %s %%, %d tq, SJW %d tq, %s%s",
-                                            shortDecimalC(fcpu).c_str(), shortDecimalC(row.baud).c_str(),
-                                            fixedDecimalsC(row.samplePoint, 1).c_str(),
-                                            canBitQuanta(row.prs, row.phs1, row.phs2), sjw + 1,
-                                            sampling, busLength.c_str()));
+    const std::string accuracy = accuracyText(bus.clockAccuracyPercent, use);
+    return commentLine(label, formatFor(use, "%s Hz, %s kbit/s, Abtastpunkt %s %%, %d tq, SJW %d tq, %s%s%s",
+                                        shortDecimalC(fcpu).c_str(), shortDecimalC(row.baud).c_str(),
+                                        fixedDecimalsC(row.samplePoint, 1).c_str(),
+                                        canBitQuanta(row.prs, row.phs1, row.phs2), sjw + 1, sampling,
+                                        busLength.c_str(), accuracy.c_str()));
 }
 
 std::optional<std::string> canSettingAsC(double fcpu, const CanCandidate& row, int sjw,
-                                         bool oversampling, const BusInputs& bus)
+                                         bool oversampling, const BusInputs& bus, TextFor use)
 {
     if (!canSettingEncodable(row, sjw, oversampling))
         return std::nullopt;
-    return canSettingComment(fcpu, row, sjw, oversampling, bus) + "\n"
+    return canSettingComment(fcpu, row, sjw, oversampling, bus, "", use) + "\n"
            + canBytesAsC(*encodeCanRegisters(row, sjw, oversampling));
 }
 
 std::optional<std::string> canSettingAsHeader(double fcpu, const CanCandidate& row, int sjw,
                                               bool oversampling, const std::string& prefix,
-                                              const BusInputs& bus)
+                                              const BusInputs& bus, TextFor use)
 {
     if (!isCIdentifier(prefix) || !canSettingEncodable(row, sjw, oversampling))
         return std::nullopt;
-    return guarded(prefix + "_H", canSettingComment(fcpu, row, sjw, oversampling, bus),
+    return guarded(prefix + "_H", canSettingComment(fcpu, row, sjw, oversampling, bus, "", use),
                    canBytesAsDefines(*encodeCanRegisters(row, sjw, oversampling), prefix, ""));
 }
 
-std::string uartSettingComment(double fcpu, const UartCandidate& row, const UartInputs& inputs)
+std::string uartSettingComment(double fcpu, const UartCandidate& row, const UartInputs& inputs,
+                               TextFor use)
 {
-    const std::string accuracy =
-        inputs.clockAccuracyPercent
-            ? formatText(", Taktgenauigkeit ±%s %%", shortDecimalC(*inputs.clockAccuracyPercent).c_str())
-            : "";
-    return commentLine("", formatText("%s Hz, %s bit/s, Fehler %s %%, %s, %d Abtastungen je Bit, Toleranz ±%s %%%s",
+    const std::string accuracy = accuracyText(inputs.clockAccuracyPercent, use);
+    return commentLine("", formatFor(use, "%s Hz, %s bit/s, Fehler %s %%, %s, %d Abtastungen je Bit, Toleranz ±%s %%%s",
                                       shortDecimalC(fcpu).c_str(), shortDecimalC(row.baud).c_str(),
                                       shortDecimalC(row.error).c_str(), inputs.frame.name, row.btr,
                                       fixedDecimalsC(row.tolerance, 2).c_str(), accuracy.c_str()));
 }
 
 std::optional<std::string> uartSettingAsC(double fcpu, const UartCandidate& row,
-                                          const UartInputs& inputs)
+                                          const UartInputs& inputs, TextFor use)
 {
     if (!row.suits)
         return std::nullopt;
-    return uartSettingComment(fcpu, row, inputs) + "\nBTR = " + std::to_string(row.btr)
+    return uartSettingComment(fcpu, row, inputs, use) + "\nBTR = " + std::to_string(row.btr)
            + ";\nBRR = " + std::to_string(row.brr) + ";\n";
 }
 
 std::optional<std::string> uartSettingAsHeader(double fcpu, const UartCandidate& row,
-                                               const UartInputs& inputs, const std::string& prefix)
+                                               const UartInputs& inputs, const std::string& prefix,
+                                               TextFor use)
 {
     if (!row.suits || !isCIdentifier(prefix))
         return std::nullopt;
-    return guarded(prefix + "_H", uartSettingComment(fcpu, row, inputs),
+    return guarded(prefix + "_H", uartSettingComment(fcpu, row, inputs, use),
                    "#define " + prefix + "_BTR_VALUE " + std::to_string(row.btr) + "\n#define " + prefix
                        + "_BRR_VALUE " + std::to_string(row.brr) + "\n");
 }
 
-std::string plannedNodeAsC(const PlannedNode& node, const BusInputs& bus)
+std::string plannedNodeAsC(const PlannedNode& node, const NetworkPlan& plan, TextFor use)
 {
-    return canSettingComment(node.fcpu, node.row, node.sjw, node.oversampling, bus, node.name) + "\n"
-           + canBytesAsC(node.registers);
+    return canSettingComment(node.fcpu, node.row, node.sjw, node.oversampling, plan.bus, node.name, use)
+           + "\n" + canBytesAsC(node.registers);
 }
 
-std::string networkPlanAsC(const NetworkPlan& plan, const BusInputs& bus)
+std::string networkPlanAsC(const NetworkPlan& plan, TextFor use)
 {
     std::string text;
     for (const PlannedNode& node : plan.nodes)
-        text += (text.empty() ? "" : "\n") + plannedNodeAsC(node, bus);
-    return text;
+        text += (text.empty() ? "" : "\n") + plannedNodeAsC(node, plan, use);
+    return planWarningLines(plan, use) + text;
 }
 
 std::string nodeDefinePrefix(const std::string& name)
@@ -139,7 +172,7 @@ std::optional<std::string> networkPrefixClash(const std::vector<std::string>& na
     return std::nullopt;
 }
 
-std::optional<std::string> networkPlanAsHeader(const NetworkPlan& plan, const BusInputs& bus)
+std::optional<std::string> networkPlanAsHeader(const NetworkPlan& plan, TextFor use)
 {
     std::vector<std::string> names;
     for (const PlannedNode& node : plan.nodes)
@@ -148,9 +181,9 @@ std::optional<std::string> networkPlanAsHeader(const NetworkPlan& plan, const Bu
         return std::nullopt;
     std::string body;
     for (const PlannedNode& node : plan.nodes)
-        body += canSettingComment(node.fcpu, node.row, node.sjw, node.oversampling, bus, node.name) + "\n"
-                + canBytesAsDefines(node.registers, nodeDefinePrefix(node.name), "_CANBT");
-    return "#ifndef CAN_NETWORK_H\n#define CAN_NETWORK_H\n" + body + "#endif\n";
+        body += canSettingComment(node.fcpu, node.row, node.sjw, node.oversampling, plan.bus, node.name, use)
+                + "\n" + canBytesAsDefines(node.registers, nodeDefinePrefix(node.name), "_CANBT");
+    return planWarningLines(plan, use) + "#ifndef CAN_NETWORK_H\n#define CAN_NETWORK_H\n" + body + "#endif\n";
 }
 
 bool isCIdentifier(const std::string& text)

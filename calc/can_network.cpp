@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace {
 
@@ -16,40 +17,147 @@ double toleranceOf(const CanCandidate& row, int sjw)
     return 100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, sjw);
 }
 
-// A free node's candidates: its rows with register bytes that suit the bus
-// where the bus asks, of them those with its smallest |error|.
-std::vector<CanCandidate> candidatesOf(const std::vector<CanCandidate>& rows, const BusInputs& bus)
+// A sample point of a node's candidate, or of a fixed node.
+struct Point {
+    double samplePoint;
+    std::size_t node;
+};
+
+// Sweeps the points, sorted by sample point, with a window that holds at
+// least one point of every node; each call of visit(low, high) gives the
+// narrowest such window that starts at a point, from left to right.
+template <class Visit>
+void sweepCoveringWindows(const std::vector<Point>& points, std::size_t nodeCount, Visit visit)
 {
+    std::vector<std::size_t> inWindow(nodeCount, 0);
+    std::size_t covered = 0, end = 0;
+    for (std::size_t start = 0; start < points.size(); ++start) {
+        while (covered < nodeCount && end < points.size())
+            if (inWindow[points[end++].node]++ == 0)
+                ++covered;
+        if (covered < nodeCount)
+            return;
+        visit(points[start].samplePoint, points[end - 1].samplePoint);
+        if (--inWindow[points[start].node] == 0)
+            --covered;
+    }
+}
+
+// The narrowest window of sample points holding a point of every node;
+// HUGE_VAL where there is none.
+double narrowestWindow(const std::vector<Point>& points, std::size_t nodeCount)
+{
+    double narrowest = HUGE_VAL;
+    sweepCoveringWindows(points, nodeCount,
+                         [&](double low, double high) { narrowest = std::min(narrowest, high - low); });
+    return narrowest;
+}
+
+// The points of the free nodes' candidates that tolerate at least least,
+// and of the fixed nodes, sorted by sample point.
+std::vector<Point> pointsOf(const std::vector<std::vector<CanCandidate>>& candidates,
+                            const std::vector<PlannedNode>& planned, double least)
+{
+    std::vector<Point> points;
+    for (std::size_t i = 0; i < planned.size(); ++i) {
+        if (planned[i].fixed) {
+            points.push_back({planned[i].row.samplePoint, i});
+            continue;
+        }
+        for (const CanCandidate& row : candidates[i])
+            if (toleranceOf(row, chosenSjw(row)) >= least - kEqualPercent)
+                points.push_back({row.samplePoint, i});
+    }
+    std::sort(points.begin(), points.end(),
+              [](const Point& a, const Point& b) { return a.samplePoint < b.samplePoint; });
+    return points;
+}
+
+} // namespace
+
+bool plannableFigure(double value)
+{
+    return std::isfinite(value) && value > 0;
+}
+
+NodeInputFault networkNodeFault(const NetworkNode& node, bool nameTaken)
+{
+    if (!validNodeName(node.name))
+        return NodeInputFault::Name;
+    if (nameTaken)
+        return NodeInputFault::DuplicateName;
+    if (!plannableFigure(node.fcpu))
+        return NodeInputFault::Clock;
+    if (node.fixedBytes)
+        for (int byte : *node.fixedBytes)
+            if (byte < 0 || byte > 255)
+                return NodeInputFault::Bytes;
+    return NodeInputFault::None;
+}
+
+std::vector<CanCandidate> networkCandidates(double fcpu, double can, const BusInputs& bus)
+{
+    const std::vector<CanCandidate> rows = canTable(fcpu, can, bus).rows;
     std::vector<CanCandidate> best;
     for (std::size_t i : smallestErrorRows(rows, bus.constrains()))
         best.push_back(rows[i]);
     return best;
 }
 
-bool within(double value, double low, double high)
-{
-    return value >= low - kEqualPercent && value <= high + kEqualPercent;
-}
-
-} // namespace
-
 NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const BusInputs& bus)
 {
-    NetworkPlan plan;
     std::vector<std::vector<CanCandidate>> candidates(nodes.size());
+    if (plannableFigure(can))
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            if (!nodes[i].fixedBytes && plannableFigure(nodes[i].fcpu))
+                candidates[i] = networkCandidates(nodes[i].fcpu, can, bus);
+    return planNetwork(can, nodes, bus, std::move(candidates));
+}
+
+NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const BusInputs& bus,
+                        std::vector<std::vector<CanCandidate>> candidates)
+{
+    NetworkPlan plan;
+    plan.can = can;
+    plan.bus = bus;
+    // No plan: why, and the node it is about.
+    const auto fail = [&](NetworkFailure::Kind kind, const NetworkNode& node) -> NetworkFailure& {
+        plan.failure = NetworkFailure{};
+        plan.failure->kind = kind;
+        plan.failure->node = node.name;
+        plan.failure->fcpu = node.fcpu;
+        return *plan.failure;
+    };
+    if (!plannableFigure(can)) {
+        fail(NetworkFailure::Kind::Rate, {});
+        return plan;
+    }
+    candidates.resize(nodes.size());
+    std::vector<NetworkWarning> advice;
+    std::unordered_set<std::string> names;
     double fixedSum = 0;
     int fixedCount = 0;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const NetworkNode& node = nodes[i];
+        const bool taken = !names.insert(node.name).second;
+        if (const NodeInputFault fault = networkNodeFault(node, taken); fault != NodeInputFault::None) {
+            fail(NetworkFailure::Kind::Input, node).input = fault;
+            return plan;
+        }
         if (node.fixedBytes) {
+            candidates[i].clear();
             const std::array<int, 3>& bytes = *node.fixedBytes;
             const Decoded decoded =
                 decodeCanRegisters(bytes[0], bytes[1], bytes[2], node.fcpu, bus.nodeDelayNs);
             if (!decoded.setting) {
-                plan.failure = NetworkFailure{node.name, node.fcpu, decoded.refusal};
+                fail(NetworkFailure::Kind::Refused, node).refusal = decoded.refusal;
                 return plan;
             }
             CanCandidate row = decoded.setting->row;
+            if (!closeEnough(row.baud, can)) {
+                fail(NetworkFailure::Kind::RateOff, node).rate = row.baud;
+                return plan;
+            }
             row.error = errorPercent(row.baud, can);
             const double tolerance = toleranceOf(row, decoded.setting->sjw);
             row.suitsBus = std::fabs(row.error) + bus.clockAccuracyPercent.value_or(0) <= tolerance
@@ -58,18 +166,20 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
             plan.nodes.push_back({node.name, node.fcpu, true, row, decoded.setting->sjw,
                                   decoded.setting->oversampling, tolerance,
                                   {bytes[0], bytes[1], bytes[2]}});
+            for (DecodeWarning warning : decoded.setting->warnings)
+                advice.push_back({NetworkWarning::Kind::FixedBytesAdvice, node.name, warning});
             fixedSum += row.samplePoint;
             ++fixedCount;
             continue;
         }
-        const SearchTable<CanCandidate> table = canTable(node.fcpu, can, bus);
-        candidates[i] = candidatesOf(table.rows, bus);
         if (candidates[i].empty()) {
-            plan.failure = NetworkFailure{node.name, node.fcpu, {}};
+            fail(NetworkFailure::Kind::NoRow, node);
             return plan;
         }
         plan.nodes.push_back({node.name, node.fcpu, false, {}, 0, false, 0, {}});
     }
+    if (plan.nodes.empty())
+        return plan;
     const double target = fixedCount ? fixedSum / fixedCount : recommendedSamplePoint(can);
 
     // The free node farthest from the target decides how far every free
@@ -89,86 +199,75 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
                                  }),
                   own.end());
 
-    // Windows of sample points that hold one candidate of every free node
-    // and every fixed node: first the narrowest, then the one whose
-    // weakest node tolerates most.
-    std::vector<double> lows;
+    // The narrowest window of sample points that holds a candidate of
+    // every free node and every fixed node.
+    const double narrowest = narrowestWindow(pointsOf(candidates, plan.nodes, -HUGE_VAL), nodes.size());
+    const auto holdsAll = [&](double least) {
+        return narrowestWindow(pointsOf(candidates, plan.nodes, least), nodes.size())
+               <= narrowest + kEqualPercent;
+    };
+    // The largest tolerance every free node can keep in so narrow a
+    // window, found among the candidates' tolerances: the fewer tolerate
+    // a bound, the less likely a window holds them all.
+    std::vector<double> tolerances;
     for (const std::vector<CanCandidate>& own : candidates)
         for (const CanCandidate& row : own)
-            lows.push_back(row.samplePoint);
+            tolerances.push_back(toleranceOf(row, chosenSjw(row)));
+    std::sort(tolerances.begin(), tolerances.end());
+    tolerances.erase(std::unique(tolerances.begin(), tolerances.end()), tolerances.end());
+    double least = -HUGE_VAL;
+    if (!tolerances.empty()) {
+        std::size_t low = 0, high = tolerances.size() - 1;  // holdsAll(tolerances[low]) holds
+        while (low < high) {
+            const std::size_t middle = (low + high + 1) / 2;
+            if (holdsAll(tolerances[middle]))
+                low = middle;
+            else
+                high = middle - 1;
+        }
+        least = tolerances[low];
+    }
+    // The network tolerates what its weakest node does: a fixed node
+    // weaker than that lets the free nodes take less.
     for (const PlannedNode& node : plan.nodes)
         if (node.fixed)
-            lows.push_back(node.row.samplePoint);
-    std::sort(lows.begin(), lows.end());
-    const auto spreadFrom = [&](double low) {
-        double high = low;
-        for (const PlannedNode& node : plan.nodes)
-            if (node.fixed) {
-                if (node.row.samplePoint < low - kEqualPercent)
-                    return HUGE_VAL;
-                high = std::max(high, node.row.samplePoint);
-            }
-        for (const std::vector<CanCandidate>& own : candidates) {
-            if (own.empty())
-                continue;
-            double lowest = HUGE_VAL;
-            for (const CanCandidate& row : own)
-                if (row.samplePoint >= low - kEqualPercent)
-                    lowest = std::min(lowest, row.samplePoint);
-            high = std::max(high, lowest);
-        }
-        return high - low;
+            least = std::min(least, node.tolerancePercent);
+
+    // Where the narrowest windows that keep that tolerance may start.
+    const std::vector<Point> points = pointsOf(candidates, plan.nodes, least);
+    std::vector<double> lows;
+    sweepCoveringWindows(points, nodes.size(), [&](double low, double high) {
+        if (high - low <= narrowest + kEqualPercent && (lows.empty() || lows.back() != low))
+            lows.push_back(low);
+    });
+    // Node by node, the setting the node would take alone among those a
+    // window still open holds; the windows that do not hold it close.
+    const auto opensAt = [&](double samplePoint) {
+        const auto first = std::lower_bound(lows.begin(), lows.end(), samplePoint - narrowest - kEqualPercent);
+        return first != lows.end() && *first <= samplePoint + kEqualPercent;
     };
-    double narrowest = HUGE_VAL;
-    for (double low : lows)
-        narrowest = std::min(narrowest, spreadFrom(low));
-    // In a window, each free node's most tolerant candidate; the network
-    // tolerates what its weakest node does.
-    const auto toleranceIn = [&](double low) {
-        double weakest = HUGE_VAL;
-        for (std::size_t i = 0; i < plan.nodes.size(); ++i) {
-            if (plan.nodes[i].fixed) {
-                weakest = std::min(weakest, plan.nodes[i].tolerancePercent);
-                continue;
-            }
-            double most = -HUGE_VAL;
-            for (const CanCandidate& row : candidates[i])
-                if (within(row.samplePoint, low, low + narrowest))
-                    most = std::max(most, toleranceOf(row, chosenSjw(row)));
-            weakest = std::min(weakest, most);
-        }
-        return weakest;
-    };
-    double bestLow = 0, bestTolerance = -HUGE_VAL;
-    for (double low : lows)
-        if (spreadFrom(low) <= narrowest + kEqualPercent) {
-            const double tolerance = toleranceIn(low);
-            if (tolerance > bestTolerance + kEqualPercent) {
-                bestTolerance = tolerance;
-                bestLow = low;
-            }
-        }
     for (std::size_t i = 0; i < plan.nodes.size(); ++i) {
         PlannedNode& node = plan.nodes[i];
         if (node.fixed)
             continue;
-        // Of the candidates in the window that keep the network's
-        // tolerance, the one the node would take alone.
         std::vector<CanCandidate> kept;
         for (const CanCandidate& row : candidates[i])
-            if (within(row.samplePoint, bestLow, bestLow + narrowest)
-                && toleranceOf(row, chosenSjw(row)) >= bestTolerance - kEqualPercent)
+            if (toleranceOf(row, chosenSjw(row)) >= least - kEqualPercent && opensAt(row.samplePoint))
                 kept.push_back(row);
         node.row = kept[recommendedCanRow(kept, can)];
         node.sjw = chosenSjw(node.row);
         node.oversampling = chosenOversampling(node.row, can);
         node.tolerancePercent = toleranceOf(node.row, node.sjw);
         node.registers = *encodeCanRegisters(node.row, node.sjw, node.oversampling);
+        const double at = node.row.samplePoint;
+        lows.erase(std::remove_if(lows.begin(), lows.end(),
+                                  [&](double low) {
+                                      return low < at - narrowest - kEqualPercent || low > at + kEqualPercent;
+                                  }),
+                   lows.end());
     }
 
     // The network's figures.
-    if (plan.nodes.empty())
-        return plan;
     double lowest = HUGE_VAL, highest = -HUGE_VAL;
     plan.tolerancePercent = HUGE_VAL;
     plan.maxBusLength = HUGE_VAL;
@@ -186,9 +285,14 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
         if (std::fabs(node.row.error) + bus.clockAccuracyPercent.value_or(0)
             > plan.tolerancePercent + kEqualPercent)
             plan.warnings.push_back({NetworkWarning::Kind::RateErrorBeyondNetwork, node.name});
-        if (node.fixed && bus.constrains() && !node.row.suitsBus)
-            plan.warnings.push_back({NetworkWarning::Kind::FixedBytesMissBus, node.name});
+        if (!node.fixed)
+            continue;
+        if (bus.lengthM && canBusReach(node.row, node.fcpu, bus.nodeDelayNs) < *bus.lengthM)
+            plan.warnings.push_back({NetworkWarning::Kind::FixedBytesShortOfBus, node.name});
+        if (std::fabs(node.row.error) + bus.clockAccuracyPercent.value_or(0) > node.tolerancePercent)
+            plan.warnings.push_back({NetworkWarning::Kind::FixedBytesBeyondTolerance, node.name});
     }
+    plan.warnings.insert(plan.warnings.end(), advice.begin(), advice.end());
     return plan;
 }
 
@@ -208,11 +312,13 @@ NodeInputFault readNetworkNode(const std::string& name, const std::string& clock
                                const std::vector<NetworkNode>& before, NetworkNode& node)
 {
     node = {name, 0, std::nullopt};
-    if (!validNodeName(name))
-        return NodeInputFault::Name;
-    for (const NetworkNode& other : before)
-        if (other.name == name)
-            return NodeInputFault::DuplicateName;
+    const bool taken = std::any_of(before.begin(), before.end(),
+                                   [&](const NetworkNode& other) { return other.name == name; });
+    NodeInputFault fault = networkNodeFault({name, 1, std::nullopt}, taken);
+    if (fault != NodeInputFault::None)
+        return fault;
+    if (clock.find_first_not_of(" \t") == std::string::npos)
+        return NodeInputFault::NoClock;
     const std::optional<double> fcpu = parseLocaleNumber(clock);
     if (!fcpu)
         return NodeInputFault::Clock;
@@ -222,7 +328,9 @@ NodeInputFault readNetworkNode(const std::string& name, const std::string& clock
         if (!fixed)
             return NodeInputFault::Bytes;
     }
-    node.fcpu = *fcpu;
-    node.fixedBytes = fixed;
-    return NodeInputFault::None;
+    const NetworkNode read{name, *fcpu, fixed};
+    fault = networkNodeFault(read, taken);
+    if (fault == NodeInputFault::None)
+        node = read;
+    return fault;
 }

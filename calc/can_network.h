@@ -16,7 +16,7 @@
 
 struct NetworkNode {
     std::string name;
-    double fcpu;
+    double fcpu = 0;
     // CANBT1..CANBT3 of a node whose firmware is not to change.
     std::optional<std::array<int, 3>> fixedBytes;
 };
@@ -32,25 +32,56 @@ struct PlannedNode {
     CanRegisters registers;
 };
 
-// Where there is no plan: the node, and why: fixed bytes the controller
-// does not take (the refusal), or, with no refusal, a free node with no
-// row to take.
+// Whether a clock (Hz) or a rate (kbit/s) can be planned for: a positive
+// finite number.
+bool plannableFigure(double value);
+
+// The longest node name.
+constexpr std::size_t kNodeNameMax = 40;
+
+// Whether a node's name can be taken: 1 to kNodeNameMax letters, digits,
+// '_', '-' and '.', so that every format writes it as it is.
+bool validNodeName(const std::string& name);
+
+enum class NodeInputFault { None, Name, DuplicateName, NoClock, Clock, Bytes };
+
+// What keeps a node from being planned, in this order: its name, the name
+// being taken by a node before it, its clock (plannableFigure), its fixed
+// bytes (each from 0 to 255).
+NodeInputFault networkNodeFault(const NetworkNode& node, bool nameTaken);
+
+// Where there is no plan: the rate, or a node and why.
 struct NetworkFailure {
+    enum class Kind {
+        Rate,     // the rate is not plannable
+        Input,    // the node as given (networkNodeFault)
+        Refused,  // fixed bytes the controller does not take
+        RateOff,  // fixed bytes whose rate is not close enough to the network's (closeEnough)
+        NoRow     // a free node's table has no row to take
+    };
+    Kind kind = Kind::Rate;
     std::string node;
-    double fcpu;
+    double fcpu = 0;
+    NodeInputFault input = NodeInputFault::None;
     DecodeRefusal refusal;
+    double rate = 0;  // RateOff: what the bytes give, kbit/s
 };
 
 struct NetworkWarning {
     enum class Kind {
         RateErrorBeyondNetwork,  // |rate error| plus the clock accuracy above the network's tolerance
-        FixedBytesMissBus        // a fixed node that does not suit the bus
+        FixedBytesShortOfBus,    // a fixed node's reach below the bus length
+        FixedBytesBeyondTolerance,  // a fixed node's |rate error| plus the accuracy above its own tolerance
+        FixedBytesAdvice         // what decoding a fixed node's bytes warns of
     };
     Kind kind;
     std::string node;
+    DecodeWarning advice = DecodeWarning::SegmentOfZero;  // FixedBytesAdvice
 };
 
 struct NetworkPlan {
+    double can = 0;  // the network's rate, kbit/s
+    BusInputs bus;   // the bus it is planned for
     std::vector<PlannedNode> nodes;  // in the order given
     double samplePointSpread = 0;    // percentage points, max - min
     double tolerancePercent = 0;     // the smallest node tolerance
@@ -61,34 +92,42 @@ struct NetworkPlan {
 };
 
 // The plan for the wanted rate (kbit/s) on the bus:
-// 1. a fixed node keeps the setting its bytes program;
+// 1. a fixed node keeps the setting its bytes program, which must run
+//    close enough to the rate (closeEnough);
 // 2. every other node takes from its own table the rows with register
 //    bytes that suit the bus (where a length or an accuracy asks), and of
 //    those the ones with its smallest |error|;
 // 3. the target sample point is the one CAN recommends for the rate or,
 //    with fixed nodes, the mean of theirs;
-// 4. of the candidates, the combination whose free node farthest from the
+// 4. of the candidates, the combinations whose free node farthest from the
 //    target is nearest it, then whose sample points lie closest together,
-//    then with the largest network tolerance, then each node's own order
-//    of choice (figures within kEqualPercent are equal);
+//    then with the largest network tolerance (figures within kEqualPercent
+//    are equal); of those, the first free node takes the setting it would
+//    take alone among the values that keep the plan as good, then the
+//    second among what is left, and so on in the nodes' order;
 // 5. each free node's SJW and sampling mode as for one node.
-// Warnings: a node whose |rate error| plus the clock accuracy exceeds the
-// network tolerance; a fixed node that does not suit the bus.
+// No plan for a rate or a node that cannot be planned (plannableFigure,
+// networkNodeFault). Warnings: a node whose |rate error| plus the clock
+// accuracy exceeds the network tolerance; a fixed node short of the bus
+// length or beyond its own tolerance; what its bytes' decoding warns of.
+// Costs the candidates' count times its logarithm.
 NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const BusInputs& bus);
 
-// The longest node name.
-constexpr std::size_t kNodeNameMax = 40;
+// A free node's candidates (step 2): the rows of its table for the rate
+// with register bytes that suit the bus where the bus asks, of them those
+// with its smallest |error|.
+std::vector<CanCandidate> networkCandidates(double fcpu, double can, const BusInputs& bus);
 
-// Whether a node's name can be taken: 1 to kNodeNameMax letters, digits,
-// '_', '-' and '.', so that every format writes it as it is.
-bool validNodeName(const std::string& name);
-
-enum class NodeInputFault { None, Name, DuplicateName, Clock, Bytes };
+// planNetwork with every free node's candidates given (networkCandidates;
+// fixed nodes' are not read).
+NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const BusInputs& bus,
+                        std::vector<std::vector<CanCandidate>> candidates);
 
 // A node as typed: its name, its clock in the locale's notation, and where
 // its firmware is not to change, its bytes (parseRegisterBytes: three,
 // apart by spaces or commas). Checked against the nodes read before it, in
-// this order: the name, a name one of them has, the clock, the bytes.
+// this order: the name, a name one of them has, a clock at all, the clock,
+// the bytes (networkNodeFault).
 // The node takes the name in any case, so that the nodes after it are
 // checked against it, and the rest where there is no fault.
 NodeInputFault readNetworkNode(const std::string& name, const std::string& clock,

@@ -122,16 +122,16 @@ std::string decodeRefusalText(const DecodeRefusal& refusal)
     return "";
 }
 
-std::string decodeWarningText(DecodeWarning warning)
+std::string decodeWarningText(DecodeWarning warning, TextFor use)
 {
     switch (warning) {
     case DecodeWarning::SegmentOfZero:
-        return gettext("PRS, PHS1 oder PHS2 ist 0: die Suche listet das nicht (PHS2 0 lässt "
-                       "nur ein Zeitquantum nach dem Abtastpunkt)");
+        return formatFor(use, "PRS, PHS1 oder PHS2 ist 0: die Suche listet das nicht (PHS2 0 lässt "
+                              "nur ein Zeitquantum nach dem Abtastpunkt)");
     case DecodeWarning::Phs2AbovePhs1:
-        return gettext("PHS2 größer als PHS1: CAN rät davon ab");
+        return formatFor(use, "PHS2 größer als PHS1: CAN rät davon ab");
     case DecodeWarning::SjwAbovePhs1:
-        return gettext("SJW länger als PHS1: CAN rät davon ab");
+        return formatFor(use, "SJW länger als PHS1: CAN rät davon ab");
     }
     return "";
 }

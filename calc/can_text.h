@@ -5,6 +5,7 @@
 #include "calc/can_registers.h"
 #include "calc/can_search.h"
 #include "calc/search_tables.h"
+#include "calc/text_format.h"
 
 #include <string>
 #include <vector>
@@ -55,7 +56,8 @@ std::string canNoOpeningText(const SearchTable<CanCandidate>& table, double fcpu
 // reservierte Bits gesetzt (0x80)", or the register fault.
 std::string decodeRefusalText(const DecodeRefusal& refusal);
 
-std::string decodeWarningText(DecodeWarning warning);
+// What CAN advises against in read-back bytes, as a message or in code.
+std::string decodeWarningText(DecodeWarning warning, TextFor use = TextFor::Message);
 
 // A decoded setting's register values: "BRP 2, PRS 7, PHS1 4, PHS2 1,
 // SJW 1, einfach abgetastet".

@@ -2,8 +2,9 @@
 
 #include "can_text.h"
 #include "search_tables.h"
-#include "text_format.h"
 
+#include <algorithm>
+#include <cmath>
 #include <libintl.h>
 
 std::string nodeInputFaultText(NodeInputFault fault)
@@ -16,30 +17,72 @@ std::string nodeInputFaultText(NodeInputFault fault)
                              static_cast<int>(kNodeNameMax));
     case NodeInputFault::DuplicateName:
         return gettext("Der Name ist doppelt");
+    case NodeInputFault::NoClock:
+        return gettext("Kein Takt angegeben");
     case NodeInputFault::Clock:
-        return gettext("Takt ist keine Zahl");
+        return gettext("Takt ist keine Zahl über 0");
     case NodeInputFault::Bytes:
-        return gettext("Drei Bytes erwartet, z. B. 0x02 0x28 0x1E");
+        return gettext("Drei Bytes von 0 bis 255 erwartet, z. B. 0x02 0x28 0x1E");
     }
     return "";
 }
 
-std::string networkFailureText(const NetworkFailure& failure, double can, const BusInputs& bus)
+std::string networkFailureText(const NetworkPlan& plan)
 {
-    const std::string why =
-        failure.refusal.kind != DecodeRefusal::Kind::None
-            ? decodeRefusalText(failure.refusal)
-            : canNoOpeningText(canTable(failure.fcpu, can, bus), failure.fcpu, can, bus, "; ");
+    if (!plan.failure)
+        return "";
+    const NetworkFailure& failure = *plan.failure;
+    std::string why;
+    switch (failure.kind) {
+    case NetworkFailure::Kind::Rate:
+        return gettext("CAN-Baud ist keine Zahl über 0");
+    case NetworkFailure::Kind::Input:
+        why = nodeInputFaultText(failure.input);
+        break;
+    case NetworkFailure::Kind::Refused:
+        why = decodeRefusalText(failure.refusal);
+        break;
+    case NetworkFailure::Kind::RateOff:
+        why = formatMessage("feste Bytes ergeben %s kbit/s, nicht %s kbit/s",
+                            shortDecimal(failure.rate).c_str(), shortDecimal(plan.can).c_str());
+        break;
+    case NetworkFailure::Kind::NoRow:
+        why = canNoOpeningText(canTable(failure.fcpu, plan.can, plan.bus), failure.fcpu, plan.can,
+                               plan.bus, "; ");
+        break;
+    }
     return formatMessage("Knoten %s: %s", failure.node.c_str(), why.c_str());
 }
 
-std::string networkWarningText(const NetworkWarning& warning)
+std::string networkWarningText(const NetworkWarning& warning, const NetworkPlan& plan, TextFor use)
 {
+    const auto found = std::find_if(plan.nodes.begin(), plan.nodes.end(),
+                                    [&](const PlannedNode& node) { return node.name == warning.node; });
+    if (found == plan.nodes.end())
+        return "";
+    const PlannedNode& node = *found;
+    const char* name = node.name.c_str();
     switch (warning.kind) {
     case NetworkWarning::Kind::RateErrorBeyondNetwork:
-        return formatMessage("Knoten %s: Ratenfehler größer als die Netztoleranz", warning.node.c_str());
-    case NetworkWarning::Kind::FixedBytesMissBus:
-        return formatMessage("Knoten %s: feste Bytes passen nicht zum Bus", warning.node.c_str());
+        return formatFor(use, "Knoten %s: Ratenfehler größer als die Netztoleranz", name);
+    case NetworkWarning::Kind::FixedBytesShortOfBus:
+        return formatFor(use, "Knoten %s: feste Bytes reichen bis %s m, der Bus ist %s m lang", name,
+                         shortDecimalFor(use, node.row.maxBusLength).c_str(),
+                         shortDecimalFor(use, plan.bus.lengthM.value_or(0)).c_str());
+    case NetworkWarning::Kind::FixedBytesBeyondTolerance: {
+        const std::string error = shortDecimalFor(use, std::fabs(node.row.error));
+        const std::string tolerance = fixedDecimalsFor(use, node.tolerancePercent, 2);
+        if (!plan.bus.clockAccuracyPercent)
+            return formatFor(use, "Knoten %s: Ratenfehler %s %% übersteigt die Toleranz ±%s %% der festen Bytes",
+                             name, error.c_str(), tolerance.c_str());
+        return formatFor(use,
+                         "Knoten %s: Ratenfehler %s %% und Taktgenauigkeit ±%s %% übersteigen die "
+                         "Toleranz ±%s %% der festen Bytes",
+                         name, error.c_str(), shortDecimalFor(use, *plan.bus.clockAccuracyPercent).c_str(),
+                         tolerance.c_str());
+    }
+    case NetworkWarning::Kind::FixedBytesAdvice:
+        return formatFor(use, "Knoten %s: %s", name, decodeWarningText(warning.advice, use).c_str());
     }
     return "";
 }
@@ -53,6 +96,6 @@ std::string networkSummaryText(const NetworkPlan& plan, const std::string& lineB
         + formatMessage("Netztoleranz ±%.2f %% (%s) · bis %s m", plan.tolerancePercent,
                         plan.limitingNode.c_str(), shortDecimal(plan.maxBusLength).c_str());
     for (const NetworkWarning& warning : plan.warnings)
-        text += lineBreak + networkWarningText(warning);
+        text += lineBreak + networkWarningText(warning, plan);
     return text;
 }

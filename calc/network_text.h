@@ -1,23 +1,26 @@
 #pragma once
 
-#include "calc/can_bus.h"
 #include "calc/can_network.h"
+#include "calc/text_format.h"
 
 #include <string>
 
-// What the window and varnolt-calc say of a network plan, in the locale's
-// notation and through the message catalogue.
+// What the window and varnolt-calc say of a network plan: as messages in
+// the locale's notation through the message catalogue, and the warnings
+// also as generated code carries them (TextFor).
 
 // Why a node as typed is not read (readNetworkNode).
 std::string nodeInputFaultText(NodeInputFault fault);
 
-// "Knoten gateway: ..." with why there is no plan: the refusal of its
-// bytes, or why its table has no row to take (canNoOpeningText, lines
-// joined by "; ").
-std::string networkFailureText(const NetworkFailure& failure, double can, const BusInputs& bus);
+// Why the plan failed: "Knoten gateway: ..." with the refusal of its
+// bytes, the rate they give, or why its table has no row to take
+// (canNoOpeningText, lines joined by "; ").
+std::string networkFailureText(const NetworkPlan& plan);
 
-// "Knoten gateway: Ratenfehler größer als die Netztoleranz" and the like.
-std::string networkWarningText(const NetworkWarning& warning);
+// "Knoten gateway: Ratenfehler größer als die Netztoleranz" and the like,
+// with the figures of the node in the plan.
+std::string networkWarningText(const NetworkWarning& warning, const NetworkPlan& plan,
+                               TextFor use = TextFor::Message);
 
 // The line under the plan: its figures and warnings, lines joined by
 // lineBreak.

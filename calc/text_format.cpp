@@ -40,6 +40,11 @@ const char* translatedPattern(const char* pattern)
     return pattern;
 }
 
+const char* patternFor(TextFor use, const char* pattern)
+{
+    return use == TextFor::Build ? pattern : translatedPattern(pattern);
+}
+
 std::string fixedDecimalsC(double value, int decimals)
 {
     char text[400];  // the largest double has 309 integer digits
@@ -107,6 +112,17 @@ std::string exactNumberC(double value)
 std::string shortDecimal(double value)
 {
     return inLocaleNotation(shortDecimalC(value));
+}
+
+std::string shortDecimalFor(TextFor use, double value)
+{
+    return use == TextFor::Message ? shortDecimal(value) : shortDecimalC(value);
+}
+
+std::string fixedDecimalsFor(TextFor use, double value, int decimals)
+{
+    const std::string text = fixedDecimalsC(value, decimals);
+    return use == TextFor::Message ? inLocaleNotation(text) : text;
 }
 
 std::string toBin(int value)

@@ -30,6 +30,22 @@ std::string formatMessage(const char* pattern, Args... args)
     return formatText(translatedPattern(pattern), args...);
 }
 
+// Whose words and notation a text takes: a message's (the catalogue's
+// words, the locale's notation), the code a build writes (German words
+// and C notation on every machine), or the code the window copies (the
+// catalogue's words, C notation).
+enum class TextFor { Message, Build, Copy };
+
+// The pattern for the use: its checked translation, but for Build.
+const char* patternFor(TextFor use, const char* pattern);
+
+// formatText with patternFor.
+template <class... Args>
+std::string formatFor(TextFor use, const char* pattern, Args... args)
+{
+    return formatText(patternFor(use, pattern), args...);
+}
+
 // The value with the given number of decimals, in C notation whatever the
 // locale ("87.5" for 87.5 with one decimal; "inf", "-inf", "nan").
 std::string fixedDecimalsC(double value, int decimals);
@@ -43,6 +59,12 @@ std::string shortDecimalC(double value);
 // double ("%.17g" without its cost).
 std::string exactNumberC(double value);
 std::string shortDecimal(double value);
+
+// shortDecimal for a message, shortDecimalC for code.
+std::string shortDecimalFor(TextFor use, double value);
+
+// fixedDecimalsC, in the locale's notation for a message.
+std::string fixedDecimalsFor(TextFor use, double value, int decimals);
 
 // shortDecimal with as many more decimals as the text needs to read above
 // limit, for a value above it: "1,2501" rather than "1,25" beside a limit

@@ -10,6 +10,7 @@
 #include "calc/network_text.h"
 #include "calc/text_format.h"
 
+#include <cmath>
 #include <cstdio>
 #include <libintl.h>
 
@@ -20,13 +21,19 @@ NodeInputFault readNode(const std::string& text, const std::vector<NetworkNode>&
 {
     const std::size_t first = text.find('=');
     if (first == std::string::npos)
-        return readNetworkNode("", "", std::nullopt, before, node);
+        return readNetworkNode(text, "", std::nullopt, before, node);
     const std::size_t second = text.find('=', first + 1);
     const std::string clock =
         text.substr(first + 1, second == std::string::npos ? second : second - first - 1);
     const std::optional<std::string> bytes =
         second == std::string::npos ? std::nullopt : std::optional(text.substr(second + 1));
     return readNetworkNode(text.substr(0, first), clock, bytes, before, node);
+}
+
+// A figure as json takes it: a number that is not finite is null.
+std::string jsonNumber(double value)
+{
+    return std::isfinite(value) ? exactNumberC(value) : "null";
 }
 
 void writeRecords(Format format, const NetworkPlan& plan)
@@ -53,6 +60,9 @@ int runNetwork(const Invocation& call)
     if (call.nodes.empty())
         return usageError(gettext("KBIT und mindestens ein --node erwartet (varnolt-calc --help)"));
     const double can = call.numbers[0];
+    if (!plannableFigure(can))
+        return usageError(formatMessage("KBIT \"%s\" ist keine Zahl über 0",
+                                        shownArgument(call.operands[0]).c_str()));
     std::vector<NetworkNode> nodes;
     std::vector<std::string> names;
     for (const std::string& text : call.nodes) {
@@ -69,21 +79,21 @@ int runNetwork(const Invocation& call)
     }
     const NetworkPlan plan = planNetwork(can, nodes, call.bus);
     if (plan.failure) {
-        printMessage(networkFailureText(*plan.failure, can, call.bus));
+        printMessage(networkFailureText(plan));
         return kNoRow;
     }
     for (const NetworkWarning& warning : plan.warnings)
-        printMessage(networkWarningText(warning));
+        printMessage(networkWarningText(warning, plan));
     switch (call.format) {
     case Format::Text:
         writeRecords(Format::Text, plan);
         std::fputs((networkSummaryText(plan) + "\n").c_str(), stdout);
         break;
     case Format::C:
-        std::fputs(networkPlanAsC(plan, call.bus).c_str(), stdout);
+        std::fputs(networkPlanAsC(plan).c_str(), stdout);
         break;
     case Format::Header:
-        std::fputs(networkPlanAsHeader(plan, call.bus)->c_str(), stdout);
+        std::fputs(networkPlanAsHeader(plan)->c_str(), stdout);
         break;
     case Format::Csv:
         writeRecords(Format::Csv, plan);
@@ -91,10 +101,10 @@ int runNetwork(const Invocation& call)
     case Format::Json:
         std::fputs("{\"nodes\": ", stdout);
         writeRecords(Format::Json, plan);
-        std::fputs((", \"network\": {\"sample_point_spread_percent\": " + exactNumberC(plan.samplePointSpread)
-                    + ", \"tolerance_percent\": " + exactNumberC(plan.tolerancePercent)
+        std::fputs((", \"network\": {\"sample_point_spread_percent\": " + jsonNumber(plan.samplePointSpread)
+                    + ", \"tolerance_percent\": " + jsonNumber(plan.tolerancePercent)
                     + ", \"limiting_node\": \"" + plan.limitingNode
-                    + "\", \"max_bus_length_m\": " + exactNumberC(plan.maxBusLength) + "}}\n")
+                    + "\", \"max_bus_length_m\": " + jsonNumber(plan.maxBusLength) + "}}\n")
                        .c_str(),
                    stdout);
         break;

@@ -89,8 +89,7 @@ std::vector<double> samplePointsOf(const NetworkPlan& plan)
 // Why there is no plan, as the front ends say it; empty where there is one.
 std::string failureText(double can, const std::vector<NetworkNode>& nodes, const BusInputs& bus)
 {
-    const NetworkPlan plan = planNetwork(can, nodes, bus);
-    return plan.failure ? networkFailureText(*plan.failure, can, bus) : "";
+    return networkFailureText(planNetwork(can, nodes, bus));
 }
 
 Fields fieldsOf(const PlannedNode& n)
@@ -141,18 +140,88 @@ TEST(CanNetwork, AFixedNodePullsTheOthers)
               "Knoten old: Fehler: SJW länger als PHS2");
 }
 
+std::vector<std::string> warningTexts(const NetworkPlan& plan)
+{
+    std::vector<std::string> texts;
+    for (const NetworkWarning& warning : plan.warnings)
+        texts.push_back(networkWarningText(warning, plan));
+    return texts;
+}
+
+using Texts = std::vector<std::string>;
+
 TEST(CanNetwork, ANodeOffTheRateIsWarnedOrEndsThePlan)
 {
     const NetworkPlan plan = planNetwork(250, {{"body", 16e6, {}}, {"gateway", 14745600, {}}}, {});
     ASSERT_FALSE(plan.failure);
-    ASSERT_EQ(plan.warnings.size(), 1u);
-    EXPECT_EQ(networkWarningText(plan.warnings[0]), "Knoten gateway: Ratenfehler größer als die Netztoleranz");
+    EXPECT_EQ(warningTexts(plan), Texts{"Knoten gateway: Ratenfehler größer als die Netztoleranz"});
     EXPECT_EQ(failureText(1000, {{"slow", 1e6, {}}}, {}), "Knoten slow: Keine CAN-Einstellung innerhalb von 5 %");
-    // A fixed node that misses the bus is warned of.
-    const NetworkPlan bus = planNetwork(
-        500, {{"gateway", 16e6, std::array<int, 3>{0x02, 0x2E, 0x18}}}, {100.0, 150, std::nullopt});
-    ASSERT_EQ(bus.warnings.size(), 1u);
-    EXPECT_EQ(networkWarningText(bus.warnings[0]), "Knoten gateway: feste Bytes passen nicht zum Bus");
+}
+
+TEST(CanNetwork, FixedBytesAtAnotherRateEndThePlan)
+{
+    // 0x06 0x2E 0x16 at 14.7456 MHz: BRP 3, 15 tq, 245.76 kbit/s.
+    const std::vector<NetworkNode> nodes = {{"a", 16e6, {}}, {"gw", 14745600, std::array<int, 3>{0x06, 0x2E, 0x16}}};
+    EXPECT_EQ(failureText(500, nodes, {}), "Knoten gw: feste Bytes ergeben 245.76 kbit/s, nicht 500 kbit/s");
+    EXPECT_EQ(failureText(245.76, nodes, {}), "");
+}
+
+TEST(CanNetwork, AFixedNodeThatMissesTheBusSaysWhichPart)
+{
+    const NetworkNode gateway{"gateway", 16e6, std::array<int, 3>{0x02, 0x2E, 0x18}};  // 70 m, ±0.49 %
+    const struct {
+        BusInputs bus;
+        Texts warnings;
+    } cases[] = {
+        {{100.0, 150, std::nullopt}, {"Knoten gateway: feste Bytes reichen bis 70 m, der Bus ist 100 m lang"}},
+        {{std::nullopt, 150, 1.0},
+         {"Knoten gateway: Ratenfehler größer als die Netztoleranz",
+          "Knoten gateway: Ratenfehler 0 % und Taktgenauigkeit ±1 % übersteigen die Toleranz ±0.49 % der "
+          "festen Bytes"}},
+        {{70.0, 150, 0.4}, {}},
+    };
+    for (const auto& c : cases) {
+        const NetworkPlan plan = planNetwork(500, {gateway}, c.bus);
+        ASSERT_FALSE(plan.failure);
+        EXPECT_EQ(warningTexts(plan), c.warnings);
+    }
+    // What reading the bytes back warns of comes with them.
+    const NetworkPlan advised = planNetwork(1600 / 3.0, {{"old", 16e6, std::array<int, 3>{0x02, 0x2E, 0x32}}}, {});
+    EXPECT_EQ(warningTexts(advised), Texts{"Knoten old: PHS2 größer als PHS1: CAN rät davon ab"});
+}
+
+TEST(CanNetwork, WhatCannotBePlannedIsRefused)
+{
+    const struct {
+        double can;
+        std::vector<NetworkNode> nodes;
+        const char* failure;
+    } cases[] = {
+        {500, {{"a", 16e6, {}}, {"a", 12e6, {}}}, "Knoten a: Der Name ist doppelt"},
+        {500, {{"a b", 16e6, {}}}, "Knoten a b: Name aus 1 bis 40 Buchstaben, Ziffern, _ - . erwartet"},
+        {500, {{"a", -16e6, {}}}, "Knoten a: Takt ist keine Zahl über 0"},
+        {500, {{"a", NAN, std::array<int, 3>{0x02, 0x2E, 0x18}}}, "Knoten a: Takt ist keine Zahl über 0"},
+        {500, {{"a", 0, {}}}, "Knoten a: Takt ist keine Zahl über 0"},
+        {500, {{"a", 16e6, std::array<int, 3>{256, 0x2E, 0x18}}},
+         "Knoten a: Drei Bytes von 0 bis 255 erwartet, z. B. 0x02 0x28 0x1E"},
+        {-500, {{"a", 16e6, {}}}, "CAN-Baud ist keine Zahl über 0"},
+        {INFINITY, {{"a", 16e6, {}}}, "CAN-Baud ist keine Zahl über 0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(failureText(c.can, c.nodes, {}), c.failure);
+}
+
+TEST(CanNetwork, AmongEqualPlansEachNodeInTurnTakesWhatItWouldAlone)
+{
+    // n0 can sit at 66.67 % or 70.83 % and keep the plan's figures; alone
+    // it would take 70.83 %, the nearer CAN's recommendation.
+    const NetworkPlan plan = planNetwork(250,
+                                         {{"n0", 18025421, {}},
+                                          {"n1", 24e6, {}},
+                                          {"n2", 4e6, std::array<int, 3>{0x00, 0x06, 0x4A}}},
+                                         {26.0, 150, std::nullopt});
+    ASSERT_FALSE(plan.failure);
+    EXPECT_NEAR(plan.nodes[0].row.samplePoint, 1700 / 24.0, 1e-9);
 }
 
 TEST(CanNetwork, OneNodeIsTheSingleNodeChoice)
@@ -167,25 +236,39 @@ TEST(CanNetwork, OneNodeIsTheSingleNodeChoice)
     }
 }
 
-// The plan's three figures, found by trying every combination of the free
-// nodes' candidates: the farthest node from the target, nearest first;
-// then the sample points closest together; then the largest tolerance of
-// the weakest node.
+// The plan found by trying every combination of the free nodes'
+// candidates: the farthest node from the target, nearest first; then the
+// sample points closest together; then the largest tolerance of the
+// weakest node; then, node by node, the setting each would take alone.
 struct Figures {
     double farthest, spread, tolerance;
 };
 
-Figures bestByTryingAll(double can, const std::vector<double>& clocks)
+// The candidates in the order the node prefers them alone.
+std::vector<CanCandidate> inOrderOfChoice(std::vector<CanCandidate> rows, double can)
+{
+    std::vector<CanCandidate> ordered;
+    while (!rows.empty()) {
+        const std::ptrdiff_t best = recommendedCanRow(rows, can);
+        ordered.push_back(rows[best]);
+        rows.erase(rows.begin() + best);
+    }
+    return ordered;
+}
+
+std::vector<CanCandidate> bestByTryingAll(double can, const std::vector<double>& clocks)
 {
     std::vector<std::vector<CanCandidate>> candidates;
     for (double fcpu : clocks) {
         const SearchTable<CanCandidate> table = canTable(fcpu, can);
-        candidates.emplace_back();
+        std::vector<CanCandidate> rows;
         for (std::size_t i : smallestErrorRows(table.rows, false))
-            candidates.back().push_back(table.rows[i]);
+            rows.push_back(table.rows[i]);
+        candidates.push_back(inOrderOfChoice(rows, can));
     }
     const double target = recommendedSamplePoint(can);
     std::optional<Figures> best;
+    std::vector<std::size_t> bestPick;
     std::vector<std::size_t> pick(clocks.size(), 0);
     for (;;) {
         Figures figures{0, 0, HUGE_VAL};
@@ -199,22 +282,32 @@ Figures bestByTryingAll(double can, const std::vector<double>& clocks)
                 figures.tolerance, 100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, chosenSjw(row)));
         }
         figures.spread = high - low;
-        const auto better = [](const Figures& a, const Figures& b) {
+        // Better figures, or equal ones with picks earlier in the order of
+        // choice, the first node first.
+        const auto better = [&](const Figures& a, const Figures& b) {
             constexpr double e = 1e-9;
             if (std::fabs(a.farthest - b.farthest) > e)
                 return a.farthest < b.farthest;
             if (std::fabs(a.spread - b.spread) > e)
                 return a.spread < b.spread;
-            return a.tolerance > b.tolerance + e;
+            if (std::fabs(a.tolerance - b.tolerance) > e)
+                return a.tolerance > b.tolerance;
+            return pick < bestPick;
         };
-        if (!best || better(figures, *best))
+        if (!best || better(figures, *best)) {
             best = figures;
+            bestPick = pick;
+        }
         std::size_t n = 0;
         while (n < pick.size() && ++pick[n] == candidates[n].size())
             pick[n++] = 0;
         if (n == pick.size())
-            return *best;
+            break;
     }
+    std::vector<CanCandidate> rows;
+    for (std::size_t n = 0; n < clocks.size(); ++n)
+        rows.push_back(candidates[n][bestPick[n]]);
+    return rows;
 }
 
 TEST(CanNetwork, ThePlanIsTheBestOfEveryCombination)
@@ -226,6 +319,7 @@ TEST(CanNetwork, ThePlanIsTheBestOfEveryCombination)
         {500, {16e6, 12e6}},         {500, {16e6, 8e6}},          {250, {16e6, 20e6}},
         {125, {8e6, 12e6}},          {1000, {16e6, 24e6}},        {500, {16e6, 12e6, 4e6}},
         {250, {8e6, 12e6, 20e6}},    {125, {16e6, 10e6, 12e6}},   {500, {24e6, 20e6, 16e6}},
+        {250, {18025421, 24e6}},     {100, {14745600, 11059200, 16e6}},
     };
     for (const auto& c : cases) {
         std::vector<NetworkNode> nodes;
@@ -233,15 +327,15 @@ TEST(CanNetwork, ThePlanIsTheBestOfEveryCombination)
             nodes.push_back({"n" + std::to_string(nodes.size()), fcpu, {}});
         const NetworkPlan plan = planNetwork(c.can, nodes, {});
         ASSERT_FALSE(plan.failure) << c.can;
-        const Figures best = bestByTryingAll(c.can, c.clocks);
-        double farthest = 0;
-        for (const PlannedNode& node : plan.nodes)
-            farthest = std::max(farthest, std::fabs(node.row.samplePoint - recommendedSamplePoint(c.can)));
+        const std::vector<CanCandidate> best = bestByTryingAll(c.can, c.clocks);
         SCOPED_TRACE(testing::Message() << c.can << " kbit/s, " << c.clocks.size() << " nodes from "
                                         << c.clocks[0]);
-        EXPECT_NEAR(farthest, best.farthest, 1e-9);
-        EXPECT_NEAR(plan.samplePointSpread, best.spread, 1e-9);
-        EXPECT_NEAR(plan.tolerancePercent, best.tolerance, 1e-9);
+        for (std::size_t n = 0; n < c.clocks.size(); ++n) {
+            const CanCandidate& row = plan.nodes[n].row;
+            EXPECT_EQ((Fields{row.brp, row.prs, row.phs1, row.phs2, 0, false}),
+                      (Fields{best[n].brp, best[n].prs, best[n].phs1, best[n].phs2, 0, false}))
+                << "node " << n;
+        }
     }
 }
 

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sstream>
@@ -783,9 +784,18 @@ TEST(Cli, NetworkPrintsThePlanOfTheCore)
          "varnolt-calc: --node a=12000000: Der Name ist doppelt\n"},
         {{"network", "500", "--node", "a b=16000000"}, 2,
          "varnolt-calc: --node a b=16000000: Name aus 1 bis 40 Buchstaben, Ziffern, _ - . erwartet\n"},
-        {{"network", "500", "--node", "a=16 MHz"}, 2, "varnolt-calc: --node a=16 MHz: Takt ist keine Zahl\n"},
+        {{"network", "500", "--node", "a=16 MHz"}, 2, "varnolt-calc: --node a=16 MHz: Takt ist keine Zahl über 0\n"},
+        {{"network", "500", "--node", "a=nan=0x02,0x2E,0x18", "--node", "b=16000000"}, 2,
+         "varnolt-calc: --node a=nan=0x02,0x2E,0x18: Takt ist keine Zahl über 0\n"},
+        {{"network", "500", "--node", "a=-16000000"}, 2, "varnolt-calc: --node a=-16000000: Takt ist keine Zahl über 0\n"},
+        {{"network", "500", "--node", "body"}, 2, "varnolt-calc: --node body: Kein Takt angegeben\n"},
+        {{"network", "-500", "--node", "a=16000000"}, 2, "varnolt-calc: KBIT \"-500\" ist keine Zahl über 0\n"},
         {{"network", "500", "--node", "a=16000000=0x02,0x2E"}, 2,
-         "varnolt-calc: --node a=16000000=0x02,0x2E: Drei Bytes erwartet, z. B. 0x02 0x28 0x1E\n"},
+         "varnolt-calc: --node a=16000000=0x02,0x2E: Drei Bytes von 0 bis 255 erwartet, z. B. 0x02 0x28 0x1E\n"},
+        {{"network", "500", "--node", "a=16000000=256,0x2E,0x18"}, 2,
+         "varnolt-calc: --node a=16000000=256,0x2E,0x18: Drei Bytes von 0 bis 255 erwartet, z. B. 0x02 0x28 0x1E\n"},
+        {{"network", "500", "--node", "a=16000000", "--node", "gw=14745600=0x06,0x2E,0x16", "--format", "h"}, 1,
+         "varnolt-calc: Knoten gw: feste Bytes ergeben 245.76 kbit/s, nicht 500 kbit/s\n"},
         {{"network", "500", "--node", "a.b=1e6", "--node", "a-b=2e6", "--format", "h"}, 2,
          "varnolt-calc: --node a-b: A_B ist kein eigener C-Bezeichner\n"},
         {{"network", "500"}, 2, "varnolt-calc: KBIT und mindestens ein --node erwartet (varnolt-calc --help)\n"},
@@ -800,11 +810,29 @@ TEST(Cli, NetworkPrintsThePlanOfTheCore)
         EXPECT_EQ(result.err, c.err);
         EXPECT_EQ(result.out, "");
     }
-    // A node off the rate: warned, still printed.
-    result = run({"network", "250", "--node", "body=16000000", "--node", "gw=14745600", "--format", "c"});
-    EXPECT_EQ(result.status, 0);
-    EXPECT_NE(result.out, "");
-    EXPECT_EQ(result.err.rfind("varnolt-calc: Knoten gw: Ratenfehler größer als die Netztoleranz", 0), 0u);
+    // Warnings on stderr stand at the top of what is generated, which
+    // still compiles; the accuracy assumed is named.
+    for (const char* format : {"c", "h"}) {
+        result = run({"network", "250", "--node", "body=16000000", "--node", "gw=12000000", "--node",
+                      "old=16000000=0x06,0x24,0x3E", "--bus-length", "50", "--clock-accuracy", "0.7",
+                      "--format", format});
+        EXPECT_EQ(result.status, 0);
+        std::string comments;
+        for (const std::string& line : lines(result.err))
+            comments += "/* Warnung: " + line.substr(std::strlen("varnolt-calc: ")) + " */\n";
+        EXPECT_NE(result.err.find("varnolt-calc: Knoten old: feste Bytes reichen bis 45 m, der Bus ist 50 m lang\n"
+                                  "varnolt-calc: Knoten old: Ratenfehler 0 % und Taktgenauigkeit ±0.7 % übersteigen "
+                                  "die Toleranz ±0.62 % der festen Bytes\n"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_EQ(result.out.rfind(comments, 0), 0u) << result.out;
+        EXPECT_NE(result.out.find(", Bus 50 m, bis 45 m bei 150 ns je Knoten, Taktgenauigkeit ±0.7 % */"),
+                  std::string::npos);
+        if (*format == 'h')
+            expectCompiles(result.out, "int x = GW_CANBT1_VALUE + OLD_CANBT3_VALUE;");
+        else
+            expectCompiles("", "extern unsigned char CANBT1, CANBT2, CANBT3;\nvoid f(void) {\n" + result.out + "}");
+    }
 }
 
 } // namespace
