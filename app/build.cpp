@@ -245,6 +245,11 @@ void MainWindow::connectHandlers()
     canView.signal_cursor_changed().connect(sigc::mem_fun(*this, &MainWindow::onCanRowChanged));
     uartView.signal_cursor_changed().connect(sigc::mem_fun(*this, &MainWindow::onUartRowChanged));
     frameCombo.signal_changed().connect(sigc::mem_fun(*this, &MainWindow::onFrameChanged));
+    notebook.signal_switch_page().connect(sigc::mem_fun(*this, &MainWindow::onPageSwitched));
+    networkPage.signalSelectedNodeChanged().connect([this] {
+        if (networkInFront)
+            showCanRegisters();
+    });
 
     // Enter in an input presses "Berechnen" itself, so both take one path.
     // Ctrl+Q is handled before the focused widget could take it as text.

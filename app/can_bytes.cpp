@@ -1,5 +1,7 @@
-// The CAN register displays of the main window and the timing lines under
-// them, fed from the CAN table's selected row, SJW and Oversampling.
+// The CAN register displays of the main window, SJW, Oversampling, the
+// lines under them and the bit: the CAN table's selected row with the SJW
+// and sampling mode set for it, or, with the "Netz" page in front, the
+// planned node selected there.
 
 #include "app/main_window.h"
 #include "app/text/spin_text.h"
@@ -11,6 +13,7 @@
 #include "calc/text_format.h"
 
 #include <gtkmm/clipboard.h>
+#include <libintl.h>
 
 namespace {
 
@@ -26,26 +29,40 @@ void showText(Gtk::Label& label, const std::string& text)
 
 void MainWindow::showCanRegisters()
 {
+    if (networkInFront) {
+        const PlannedNode* node = networkPage.selectedNode();
+        setSjwControls(node ? std::optional(node->sjw) : std::nullopt,
+                       node ? std::optional(node->oversampling) : std::nullopt, false);
+        if (!node)
+            return showNoSetting(gettext("Wählen Sie im Plan einen Knoten, um seine Register zu sehen"));
+        const BusInputs& bus = networkPage.shownPlan()->bus;
+        return showSetting(node->row, node->sjw, node->oversampling, node->fcpu, bus, node->registers, "");
+    }
     const CanCandidate* row = canResults.selectedRow();
     if (!row)
-        return;
-    const int sjw = currentSjw();
-    const bool oversampling = oversamplingCheck.get_active();
+        return showNoSetting(canRegistersWhy);
     // The bytes stay on show beside a message, unless there are none.
-    const std::optional<CanRegisters> registers = encodeCanRegisters(*row, sjw, oversampling);
+    showSetting(*row, canSjw, canOversampling, canTableFcpu, canTableBus,
+                encodeCanRegisters(*row, canSjw, canOversampling),
+                canRegisterMessage(canRegisterFault(*row, canSjw, canOversampling)));
+}
 
-    showText(messageLine, canRegisterMessage(canRegisterFault(*row, sjw, oversampling)));
-    showText(timingLines, canTimingText(*row, sjw, canTableFcpu, canTableBus));
+void MainWindow::showSetting(const CanCandidate& row, int sjw, bool oversampling, double fcpu,
+                             const BusInputs& bus, const std::optional<CanRegisters>& registers,
+                             const std::string& message)
+{
+    showText(messageLine, message);
+    showText(timingLines, canTimingText(row, sjw, fcpu, bus));
     canbt1Binary.set_text(registers ? toBin(registers->canbt1) : "");
     canbt2Binary.set_text(registers ? toBin(registers->canbt2) : "");
     canbt3Binary.set_text(registers ? toBin(registers->canbt3) : "");
     canbt1Hex.set_text(registers ? toHex(registers->canbt1) : "");
     canbt2Hex.set_text(registers ? toHex(registers->canbt2) : "");
     canbt3Hex.set_text(registers ? toHex(registers->canbt3) : "");
-    bitView.setSetting(BitView::Setting{*row, sjw, oversampling, canTableFcpu, canTableBus.nodeDelayNs});
+    bitView.setSetting(BitView::Setting{row, sjw, oversampling, fcpu, bus.nodeDelayNs});
 }
 
-void MainWindow::clearCanRegisters(const std::string& why)
+void MainWindow::showNoSetting(const std::string& why)
 {
     for (Gtk::Entry* display :
          {&canbt1Binary, &canbt2Binary, &canbt3Binary, &canbt1Hex, &canbt2Hex, &canbt3Hex})
@@ -55,14 +72,34 @@ void MainWindow::clearCanRegisters(const std::string& why)
     bitView.setSetting(std::nullopt);
 }
 
-void MainWindow::followRowChoice(const CanCandidate& row)
+void MainWindow::clearCanRegisters(const std::string& why)
+{
+    canRegistersWhy = why;
+    showCanRegisters();
+}
+
+void MainWindow::setSjwControls(std::optional<int> sjw, std::optional<bool> oversampling, bool sensitive)
 {
     followingRow = true;
-    if (!sjwSetByUser)
-        sjwSpin.set_value(chosenSjw(row));
-    if (!oversamplingSetByUser)
-        oversamplingCheck.set_active(chosenOversampling(row, canTableRate));
+    if (sjw)
+        sjwSpin.set_value(*sjw);
+    else
+        sjwSpin.set_text("");
+    oversamplingCheck.set_inconsistent(!oversampling);
+    oversamplingCheck.set_active(oversampling.value_or(false));
+    sjwSpin.set_sensitive(sensitive);
+    oversamplingCheck.set_sensitive(sensitive);
     followingRow = false;
+}
+
+void MainWindow::followRowChoice(const CanCandidate& row)
+{
+    if (!sjwSetByUser)
+        canSjw = chosenSjw(row);
+    if (!oversamplingSetByUser)
+        canOversampling = chosenOversampling(row, canTableRate);
+    if (!networkInFront)
+        setSjwControls(canSjw, canOversampling, true);
 }
 
 int MainWindow::currentSjw()
@@ -75,8 +112,7 @@ std::optional<std::string> MainWindow::selectedCanSettingAsC()
     const CanCandidate* row = canResults.selectedRow();
     if (!row)
         return std::nullopt;
-    return canSettingAsC(canTableFcpu, *row, currentSjw(), oversamplingCheck.get_active(),
-                         canTableBus, TextFor::Copy);
+    return canSettingAsC(canTableFcpu, *row, canSjw, canOversampling, canTableBus, TextFor::Copy);
 }
 
 void MainWindow::onCopyRegisters()
@@ -97,6 +133,7 @@ void MainWindow::onSjwChanged()
     if (followingRow)
         return;  // the cursor handler shows the row once both are set
     sjwSetByUser = true;
+    canSjw = currentSjw();
     showCanRegisters();
 }
 
@@ -105,6 +142,19 @@ void MainWindow::onOversamplingToggled()
     if (followingRow)
         return;
     oversamplingSetByUser = true;
+    canOversampling = oversamplingCheck.get_active();
+    showCanRegisters();
+}
+
+void MainWindow::onPageSwitched(GtkNotebookPage*, guint page)
+{
+    networkPage.finishEditing();
+    const bool network = notebook.get_nth_page(page) == &networkPage.root();
+    if (network == networkInFront)
+        return;  // the UART page shows the CAN setting
+    networkInFront = network;
+    if (!network)
+        setSjwControls(canSjw, canOversampling, true);
     showCanRegisters();
 }
 

@@ -75,6 +75,8 @@ bool MainWindow::onKeyPress(GdkEventKey* event)
 
 void MainWindow::onCalculate()
 {
+    // A node's cell still being edited counts as typed.
+    networkPage.finishEditing();
     const auto clock = parseLocaleNumber(clockEntry.get_text().raw());
     const auto uartRate = parseLocaleNumber(uartEntry.get_text().raw());
     const auto canRate = parseLocaleNumber(canEntry.get_text().raw());
@@ -94,7 +96,7 @@ void MainWindow::onCalculate()
     else if (!busUnreadable.empty())
         networkPage.clearPlan(busUnreadable);
     else
-        networkPage.plan(*canRate, bus);
+        networkPage.makePlan(*canRate, bus);
     // A table shows what the inputs as they stand give: nothing where an
     // input it needs cannot be read.
     if (!clock) {

@@ -20,6 +20,7 @@
 #include "app/result_table.h"
 #include "app/bit_view.h"
 #include "calc/can_bus.h"
+#include "calc/can_registers.h"
 #include "calc/can_search.h"
 #include "calc/uart_search.h"
 #include "calc/uart_tolerance.h"
@@ -53,6 +54,7 @@ private:
     void onSjwChanged();
     void onOversamplingToggled();
     void onCanRowChanged();
+    void onPageSwitched(GtkNotebookPage* page, guint number);
     void onCopyRegisters();
     void onFrameChanged();
     void onUartRowChanged();
@@ -74,12 +76,22 @@ private:
     UartFrame selectedFrame();
     void showCanSearch(double fcpu, double can, const BusInputs& bus);
 
-    // The register displays and the timing lines for the CAN table's
-    // selected row, with the current SJW and Oversampling.
+    // The register displays, SJW, Oversampling, the lines under them and
+    // the bit for the page in front: the CAN table's selected row with the
+    // SJW and sampling mode set for it (or why there is none), or on
+    // "Netz" the selected planned node.
     void showCanRegisters();
+    // Empties them for the CAN side, saying why.
     void clearCanRegisters(const std::string& why);
-    // Sets SJW and Oversampling to the row's own choice, each unless the
-    // user has set it since the last "Berechnen".
+    void showSetting(const CanCandidate& row, int sjw, bool oversampling, double fcpu,
+                     const BusInputs& bus, const std::optional<CanRegisters>& registers,
+                     const std::string& message);
+    void showNoSetting(const std::string& why);
+    // Shows the values in SJW and Oversampling (empty for none) without
+    // taking them as the user's.
+    void setSjwControls(std::optional<int> sjw, std::optional<bool> oversampling, bool sensitive);
+    // Sets the CAN side's SJW and sampling mode to the row's own choice,
+    // each unless the user has set it since the last "Berechnen".
     void followRowChoice(const CanCandidate& row);
     int currentSjw();
     std::optional<std::string> selectedCanSettingAsC();
@@ -96,6 +108,14 @@ private:
     double canTableFcpu = 0;
     double canTableRate = 0;
     BusInputs canTableBus;
+    // Why the CAN side shows no setting ("" where it shows one).
+    std::string canRegistersWhy;
+    // The SJW and sampling mode for the CAN table's row, as SJW and
+    // Oversampling show them on the CAN and UART pages.
+    int canSjw = 0;
+    bool canOversampling = true;
+    // Whether the "Netz" page is in front: the left pane shows its node.
+    bool networkInFront = false;
     // Whether the user has set SJW or Oversampling since the last
     // "Berechnen"; until then each follows the selected row.
     bool sjwSetByUser = false;

@@ -11,7 +11,7 @@
 #include <gtkmm/stock.h>
 #include <libintl.h>
 
-NetworkPage::NetworkPage() : planMenu(planView, "menu_network")
+NetworkPage::NetworkPage() : nodeMenu(nodeView, "menu_nodes"), planMenu(planView, "menu_network")
 {
     page.set_name("vbox_network");
     page.set_spacing(6);
@@ -36,12 +36,14 @@ NetworkPage::NetworkPage() : planMenu(planView, "menu_network")
     const struct {
         const char* title;
         Gtk::TreeModelColumn<Glib::ustring>* column;
-    } edited[] = {{N_("Knoten"), &nodeColumns.name},
-                  {N_("Takt[Hz]"), &nodeColumns.clock},
-                  {N_("Feste Bytes"), &nodeColumns.bytes}};
+        Gtk::TreeViewColumn** shown;
+    } edited[] = {{N_("Knoten"), &nodeColumns.name, &nameColumn},
+                  {N_("Takt[Hz]"), &nodeColumns.clock, &clockColumn},
+                  {N_("Feste Bytes"), &nodeColumns.bytes, nullptr}};
     for (const auto& e : edited) {
         auto* renderer = Gtk::manage(new Gtk::CellRendererText);
         renderer->property_editable() = true;
+        renderer->signal_editing_started().connect(sigc::mem_fun(*this, &NetworkPage::onEditingStarted));
         renderer->signal_edited().connect(
             sigc::bind(sigc::mem_fun(*this, &NetworkPage::onNodeEdited), e.column));
         auto* column = Gtk::manage(new Gtk::TreeViewColumn(gettext(e.title)));
@@ -49,10 +51,13 @@ NetworkPage::NetworkPage() : planMenu(planView, "menu_network")
         column->add_attribute(renderer->property_text(), *e.column);
         column->set_resizable(true);
         nodeView.append_column(*column);
-        if (e.column == &nodeColumns.clock)
-            clockColumn = column;
+        if (e.shown)
+            *e.shown = column;
     }
     nodeView.set_tooltip_column(nodeColumns.reason.index());
+    nodeView.signal_key_press_event().connect(sigc::mem_fun(*this, &NetworkPage::onNodeKeyPress), false);
+    nodeView.get_selection()->signal_changed().connect(
+        sigc::mem_fun(*this, &NetworkPage::onNodeSelectionChanged));
     nodeScroller.set_name("GtkScrolledWindowNodes");
     nodeScroller.set_shadow_type(Gtk::SHADOW_IN);
     nodeScroller.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
@@ -63,14 +68,23 @@ NetworkPage::NetworkPage() : planMenu(planView, "menu_network")
     buttons.set_layout(Gtk::BUTTONBOX_START);
     buttons.set_spacing(6);
     addButton.set_name("button_add_node");
-    addButton.set_label(gettext("Knoten hinzufügen"));
+    addButton.set_use_underline(true);
+    addButton.set_label(gettext("Knoten _hinzufügen"));
     removeButton.set_name("button_remove_node");
-    removeButton.set_label(gettext("Entfernen"));
+    removeButton.set_use_underline(true);
+    removeButton.set_label(gettext("_Entfernen"));
+    removeButton.set_sensitive(false);
     buttons.pack_start(addButton);
     buttons.pack_start(removeButton);
     page.pack_start(buttons, false, false);
     addButton.signal_clicked().connect(sigc::mem_fun(*this, &NetworkPage::onAddNode));
     removeButton.signal_clicked().connect(sigc::mem_fun(*this, &NetworkPage::onRemoveNode));
+    nodeMenu.addItem(gettext("Knoten hinzufügen"), "menuitem_add_node", [] { return true; },
+                     [this] { onAddNode(); });
+    nodeMenu.addItem(
+        gettext("Entfernen"), "menuitem_remove_node",
+        [this] { return nodeView.get_selection()->count_selected_rows() > 0; },
+        [this] { onRemoveNode(); });
 
     // The plan: a row a node, the columns every front end shows.
     for (std::size_t i = 0; i < networkColumns().size(); ++i)
@@ -82,6 +96,7 @@ NetworkPage::NetworkPage() : planMenu(planView, "menu_network")
     planView.set_model(planRows);
     for (std::size_t i = 0; i < networkColumns().size(); ++i)
         planView.append_column(gettext(networkColumns()[i].title), planColumns[i]);
+    planView.get_selection()->signal_changed().connect([this] { selectedNodeChanged.emit(); });
     planScroller.set_name("GtkScrolledWindowPlan");
     planScroller.set_shadow_type(Gtk::SHADOW_IN);
     planScroller.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
@@ -94,11 +109,13 @@ NetworkPage::NetworkPage() : planMenu(planView, "menu_network")
 
     planMenu.addItem(
         gettext("Knoten als C kopieren"), "menuitem_network_copy_node",
-        [this] { return shownPlan && planView.get_selection()->count_selected_rows() > 0; },
-        [this] { copySelectedNode(); });
-    planMenu.addItem(gettext("Alle als C kopieren"), "menuitem_network_copy_all",
-                     [this] { return shownPlan.has_value(); },
-                     [this] { Gtk::Clipboard::get()->set_text(planAsC()); });
+        [this] { return selectedNode() != nullptr; }, [this] { copySelectedNode(); });
+    planMenu.addItem(gettext("Alle als Header kopieren"), "menuitem_network_copy_all",
+                     [this] { return planAsHeader().has_value(); },
+                     [this] {
+                         if (const std::optional<std::string> header = planAsHeader())
+                             Gtk::Clipboard::get()->set_text(*header);
+                     });
 }
 
 void NetworkPage::showHint()
@@ -106,43 +123,128 @@ void NetworkPage::showHint()
     hint.set_visible(nodes->children().empty());
 }
 
+std::string NetworkPage::firstFreeName() const
+{
+    for (int number = 1;; ++number) {
+        const std::string name = "node" + std::to_string(number);
+        bool taken = false;
+        for (const Gtk::TreeModel::Row& row : nodes->children())
+            taken = taken || Glib::ustring(row[nodeColumns.name]).raw() == name;
+        if (!taken)
+            return name;
+    }
+}
+
 void NetworkPage::onAddNode()
 {
-    // A new node named after its place, to be edited.
+    finishEditing();
     Gtk::TreeModel::Row row = *nodes->append();
-    row[nodeColumns.name] = "node" + std::to_string(nodes->children().size());
+    row[nodeColumns.name] = firstFreeName();
     row[nodeColumns.clock] = "";
     row[nodeColumns.bytes] = "";
     showHint();
+    onNodesChanged();
     nodeView.set_cursor(nodes->get_path(row), *clockColumn, true);
 }
 
 void NetworkPage::onRemoveNode()
 {
-    if (const Gtk::TreeModel::iterator selected = nodeView.get_selection()->get_selected())
+    finishEditing();
+    if (const Gtk::TreeModel::iterator selected = nodeView.get_selection()->get_selected()) {
         nodes->erase(selected);
+        onNodesChanged();
+    }
     showHint();
+}
+
+void NetworkPage::onNodeSelectionChanged()
+{
+    removeButton.set_sensitive(nodeView.get_selection()->count_selected_rows() > 0);
+}
+
+bool NetworkPage::onNodeKeyPress(GdkEventKey* event)
+{
+    // Keys an editor in a cell leaves alone reach the view too.
+    const Gtk::TreeModel::iterator selected = nodeView.get_selection()->get_selected();
+    if (editor || !selected || (event->state & gtk_accelerator_get_default_mod_mask()) != 0)
+        return false;
+    if (event->keyval == GDK_KEY_Delete || event->keyval == GDK_KEY_KP_Delete) {
+        onRemoveNode();
+        return true;
+    }
+    if (event->keyval == GDK_KEY_F2) {
+        nodeView.set_cursor(nodes->get_path(selected), *nameColumn, true);
+        return true;
+    }
+    return false;
+}
+
+void NetworkPage::onEditingStarted(Gtk::CellEditable* editable, const Glib::ustring&)
+{
+    // The toolkit cancels an edit whose editor loses the focus, throwing
+    // its text away: end it as Enter does before the renderer's handler
+    // (which runs after the default) cancels it. Escape and Enter remove
+    // the editor themselves.
+    auto* entry = dynamic_cast<Gtk::Entry*>(editable);
+    if (!entry)
+        return;
+    editor = entry;
+    entry->signal_focus_out_event().connect(
+        [this](GdkEventFocus*) {
+            finishEditing();
+            return false;
+        },
+        false);
+    editable->signal_remove_widget().connect(
+        [this, entry] {
+            if (editor == entry)
+                editor = nullptr;
+        },
+        false);
+}
+
+void NetworkPage::finishEditing()
+{
+    if (!editor)
+        return;
+    // As Enter ends it: the renderer reports the text as edited, and
+    // taking it into the row may end the edit and destroy the editor on
+    // the way, so the object is held until both steps are done.
+    GtkCellEditable* editable = GTK_CELL_EDITABLE(g_object_ref(editor->gobj()));
+    editor = nullptr;
+    gtk_cell_editable_editing_done(editable);
+    gtk_cell_editable_remove_widget(editable);
+    g_object_unref(editable);
 }
 
 void NetworkPage::onNodeEdited(const Glib::ustring& path, const Glib::ustring& text,
                                Gtk::TreeModelColumn<Glib::ustring>* column)
 {
-    if (const Gtk::TreeModel::iterator row = nodes->get_iter(path)) {
-        (*row)[*column] = text;
-        // The warning was about the text as it was when "Berechnen" read it.
-        (*row)[nodeColumns.warning] = "";
-        (*row)[nodeColumns.reason] = "";
-    }
+    const Gtk::TreeModel::iterator row = nodes->get_iter(path);
+    if (!row || Glib::ustring((*row)[*column]) == text)
+        return;
+    (*row)[*column] = text;
+    // The warning was about the text as it was when "Berechnen" read it.
+    (*row)[nodeColumns.warning] = "";
+    (*row)[nodeColumns.reason] = "";
+    onNodesChanged();
+}
+
+void NetworkPage::onNodesChanged()
+{
+    if (plan || !summary.get_text().empty())
+        clearPlan(gettext("Die Knoten haben sich geändert: „Berechnen“ plant neu"));
 }
 
 void NetworkPage::clearPlan(const std::string& why)
 {
+    plan.reset();
     planRows->clear();
-    shownPlan.reset();
     summary.set_text(why);
+    selectedNodeChanged.emit();
 }
 
-void NetworkPage::plan(double can, const BusInputs& bus)
+void NetworkPage::makePlan(double can, const BusInputs& bus)
 {
     std::vector<NetworkNode> network;
     bool readable = true;
@@ -163,30 +265,37 @@ void NetworkPage::plan(double can, const BusInputs& bus)
         return clearPlan("");
     if (!readable)
         return clearPlan(gettext("Nicht jeder Knoten ist lesbar: siehe die Warnzeichen"));
-    const NetworkPlan made = planNetwork(can, network, bus);
+    NetworkPlan made = planNetwork(can, network, bus);
     if (made.failure)
         return clearPlan(networkFailureText(made));
+    plan.reset();
     planRows->clear();
     for (const PlannedNode& node : made.nodes) {
         Gtk::TreeModel::Row row = *planRows->append();
         for (std::size_t i = 0; i < networkColumns().size(); ++i)
             row[planColumns[i]] = networkCellText(networkColumns()[i], node);
     }
-    shownPlan = made;
-    shownBus = bus;
     summary.set_text(networkSummaryText(made));
+    plan = std::move(made);
+    selectedNodeChanged.emit();
 }
 
-std::string NetworkPage::planAsC() const
+const PlannedNode* NetworkPage::selectedNode()
 {
-    return shownPlan ? networkPlanAsC(*shownPlan, TextFor::Copy) : "";
+    const Gtk::TreeModel::iterator selected = planView.get_selection()->get_selected();
+    if (!plan || !selected)
+        return nullptr;
+    const std::size_t node = static_cast<std::size_t>(planRows->get_path(selected)[0]);
+    return node < plan->nodes.size() ? &plan->nodes[node] : nullptr;
+}
+
+std::optional<std::string> NetworkPage::planAsHeader() const
+{
+    return plan ? networkPlanAsHeader(*plan, TextFor::Copy) : std::nullopt;
 }
 
 void NetworkPage::copySelectedNode()
 {
-    const Gtk::TreeModel::iterator selected = planView.get_selection()->get_selected();
-    if (!selected || !shownPlan)
-        return;
-    const int node = planRows->get_path(selected)[0];
-    Gtk::Clipboard::get()->set_text(plannedNodeAsC(shownPlan->nodes[node], *shownPlan, TextFor::Copy));
+    if (const PlannedNode* node = selectedNode())
+        Gtk::Clipboard::get()->set_text(plannedNodeAsC(*node, *plan, TextFor::Copy));
 }

@@ -7,6 +7,7 @@
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/buttonbox.h>
+#include <gtkmm/celleditable.h>
 #include <gtkmm/label.h>
 #include <gtkmm/liststore.h>
 #include <gtkmm/scrolledwindow.h>
@@ -25,11 +26,20 @@ public:
 
     Gtk::Widget& root() { return page; }
 
-    // Plans the network for the rate and bus; why there is no plan where
-    // there is none ("" for none), as the line under it shows it.
-    void plan(double can, const BusInputs& bus);
+    // Ends an edit of a node's cell in progress, keeping what was typed:
+    // called before anything reads the node list.
+    void finishEditing();
+    // Plans the network for the rate and bus from the nodes as their cells
+    // show them; the line under the plan says why where there is none.
+    void makePlan(double can, const BusInputs& bus);
     // Empties the plan, saying why.
     void clearPlan(const std::string& why);
+
+    // The plan shown and its selected node; null where there is none.
+    const NetworkPlan* shownPlan() const { return plan ? &*plan : nullptr; }
+    const PlannedNode* selectedNode();
+    // Emitted when the selected node changes, or the plan it is from.
+    sigc::signal<void>& signalSelectedNodeChanged() { return selectedNodeChanged; }
 
 private:
     struct NodeColumns : Gtk::TreeModelColumnRecord {
@@ -48,20 +58,30 @@ private:
 
     void onAddNode();
     void onRemoveNode();
+    bool onNodeKeyPress(GdkEventKey* event);
+    void onEditingStarted(Gtk::CellEditable* editable, const Glib::ustring& path);
     void onNodeEdited(const Glib::ustring& path, const Glib::ustring& text,
                       Gtk::TreeModelColumn<Glib::ustring>* column);
+    void onNodeSelectionChanged();
+    // The nodes changed since the plan was made: it no longer holds.
+    void onNodesChanged();
     void showHint();
-    std::string planAsC() const;
+    std::string firstFreeName() const;
+    std::optional<std::string> planAsHeader() const;
     void copySelectedNode();
 
     NodeColumns nodeColumns;
+    Gtk::TreeViewColumn* nameColumn = nullptr;   // where F2 starts editing
     Gtk::TreeViewColumn* clockColumn = nullptr;  // where a new node's editing starts
     Glib::RefPtr<Gtk::ListStore> nodes;
+    // The editor of the cell being edited; null where none is.
+    Gtk::Entry* editor = nullptr;
+
     Gtk::TreeModelColumnRecord planRecord;
     std::vector<Gtk::TreeModelColumn<Glib::ustring>> planColumns;
     Glib::RefPtr<Gtk::ListStore> planRows;
-    std::optional<NetworkPlan> shownPlan;
-    BusInputs shownBus;
+    std::optional<NetworkPlan> plan;
+    sigc::signal<void> selectedNodeChanged;
 
     // Widgets, in the order of the widget tree.
     Gtk::VBox page;
@@ -74,5 +94,6 @@ private:
     Gtk::ScrolledWindow planScroller;
     Gtk::TreeView planView;
     Gtk::Label summary;
+    ViewMenu nodeMenu;
     ViewMenu planMenu;
 };

@@ -320,7 +320,7 @@ NodeInputFault readNetworkNode(const std::string& name, const std::string& clock
     if (clock.find_first_not_of(" \t") == std::string::npos)
         return NodeInputFault::NoClock;
     const std::optional<double> fcpu = parseLocaleNumber(clock);
-    if (!fcpu)
+    if (!fcpu || !plannableFigure(*fcpu))
         return NodeInputFault::Clock;
     std::optional<std::array<int, 3>> fixed;
     if (bytes) {

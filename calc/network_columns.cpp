@@ -14,21 +14,21 @@ const std::vector<NetworkColumn>& networkColumns()
     static const std::vector<NetworkColumn> columns = {
         {N_("Knoten"), "name", K::Name, nullptr},
         {N_("Takt[Hz]"), "clock_hz", K::Clock, [](N n) { return n.fcpu; }},
+        {N_("CANBT1"), "canbt1", K::Byte, [](N n) -> double { return n.registers.canbt1; }},
+        {N_("CANBT2"), "canbt2", K::Byte, [](N n) -> double { return n.registers.canbt2; }},
+        {N_("CANBT3"), "canbt3", K::Byte, [](N n) -> double { return n.registers.canbt3; }},
+        {N_("fest"), "fixed", K::Flag, [](N n) -> double { return n.fixed; }},
         {N_("BRP"), "brp", K::Integer, [](N n) -> double { return n.row.brp; }},
         {N_("PRS"), "prs", K::Integer, [](N n) -> double { return n.row.prs; }},
         {N_("PHS1"), "phs1", K::Integer, [](N n) -> double { return n.row.phs1; }},
         {N_("PHS2"), "phs2", K::Integer, [](N n) -> double { return n.row.phs2; }},
         {N_("SJW"), "sjw", K::Integer, [](N n) -> double { return n.sjw; }},
         {N_("SMP"), "smp", K::Integer, [](N n) -> double { return n.oversampling; }},
-        {N_("BAUD"), "rate_kbit", K::Number, [](N n) { return n.row.baud; }},
-        {N_("Fehler[%]"), "error_percent", K::Number, [](N n) { return n.row.error; }},
-        {N_("Abtastpunkt[%]"), "sample_point_percent", K::Number, [](N n) { return n.row.samplePoint; }},
-        {N_("Toleranz[%]"), "tolerance_percent", K::Number, [](N n) { return n.tolerancePercent; }},
-        {N_("max. Buslänge[m]"), "max_bus_length_m", K::Number, [](N n) { return n.row.maxBusLength; }},
-        {N_("CANBT1"), "canbt1", K::Byte, [](N n) -> double { return n.registers.canbt1; }},
-        {N_("CANBT2"), "canbt2", K::Byte, [](N n) -> double { return n.registers.canbt2; }},
-        {N_("CANBT3"), "canbt3", K::Byte, [](N n) -> double { return n.registers.canbt3; }},
-        {N_("fest"), "fixed", K::Integer, [](N n) -> double { return n.fixed; }},
+        {N_("BAUD"), "rate_kbit", K::Number, [](N n) { return n.row.baud; }, 3},
+        {N_("Fehler[%]"), "error_percent", K::Number, [](N n) { return n.row.error; }, 3},
+        {N_("Abtastpunkt[%]"), "sample_point_percent", K::Number, [](N n) { return n.row.samplePoint; }, 1},
+        {N_("Toleranz[%]"), "tolerance_percent", K::Number, [](N n) { return n.tolerancePercent; }, 2},
+        {N_("max. Buslänge[m]"), "max_bus_length_m", K::Number, [](N n) { return n.row.maxBusLength; }, 1},
     };
     return columns;
 }
@@ -41,11 +41,13 @@ std::string networkCellText(const NetworkColumn& column, const PlannedNode& node
     case NetworkColumn::Kind::Integer:
         return cellText(column.value(node), true);
     case NetworkColumn::Kind::Number:
-        return cellText(column.value(node), false);
+        return cellText(column.value(node), false, column.decimals);
     case NetworkColumn::Kind::Clock:
         return shortDecimal(column.value(node));
     case NetworkColumn::Kind::Byte:
         return toHex(static_cast<int>(column.value(node)));
+    case NetworkColumn::Kind::Flag:
+        return column.value(node) != 0 ? gettext("ja") : gettext("nein");
     }
     return "";
 }
@@ -56,6 +58,7 @@ std::string networkCsvCell(const NetworkColumn& column, const PlannedNode& node)
     case NetworkColumn::Kind::Name:
         return node.name;  // a valid name needs no quoting
     case NetworkColumn::Kind::Integer:
+    case NetworkColumn::Kind::Flag:
         return std::to_string(static_cast<int>(column.value(node)));
     case NetworkColumn::Kind::Number:
     case NetworkColumn::Kind::Clock:
@@ -73,6 +76,7 @@ std::string networkJsonCell(const NetworkColumn& column, const PlannedNode& node
         return "\"" + node.name + "\"";
     case NetworkColumn::Kind::Integer:
     case NetworkColumn::Kind::Byte:
+    case NetworkColumn::Kind::Flag:
         return std::to_string(static_cast<int>(column.value(node)));
     case NetworkColumn::Kind::Number:
     case NetworkColumn::Kind::Clock:

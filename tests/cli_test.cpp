@@ -710,13 +710,15 @@ TEST(Cli, DecodeReadsBytesBackInEveryFormat)
     result = run({"decode", "16000000", "0x02", "0x2E", "0x18", "--format", "csv", "--node-delay", "100"});
     const std::vector<std::string> shown = lines(result.out);
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0], "brp,prs,phs1,phs2,sjw,smp,rate_kbit,error_percent,sample_point_percent,"
-                        "tolerance_percent,max_bus_length_m,canbt1,canbt2,canbt3\r");
-    EXPECT_EQ(shown[1], "1,7,4,1,1,0,500,,87.5,0.48543689320388345,80,0x02,0x2E,0x18\r");
+    EXPECT_EQ(shown[0], "canbt1,canbt2,canbt3,brp,prs,phs1,phs2,sjw,smp,rate_kbit,error_percent,"
+                        "sample_point_percent,tolerance_percent,max_bus_length_m\r");
+    EXPECT_EQ(shown[1], "0x02,0x2E,0x18,1,7,4,1,1,0,500,,87.5,0.48543689320388345,80\r");
     result = run({"decode", "16000000", "0x0E", "0x2E", "0x19", "--format", "c"});
     EXPECT_EQ(result.out, run({"can", "16000000", "125", "--format", "c"}).out)
         << "the recommended setting's bytes read back to it";
-    EXPECT_EQ(run({"decode", "16000000", "0x0E", "0x2E", "0x19", "--format", "json"}).out.rfind("{\"brp\": 7,", 0), 0u);
+    EXPECT_EQ(run({"decode", "16000000", "0x0E", "0x2E", "0x19", "--format", "json"}).out.rfind(
+                  "{\"canbt1\": 14, \"canbt2\": 46, \"canbt3\": 25, \"brp\": 7,", 0),
+              0u);
 
     // Warnings on stderr, refusals with status 1, wrong calls with 2.
     result = run({"decode", "16000000", "0x02", "0x00", "0x18"});
@@ -748,17 +750,16 @@ TEST(Cli, NetworkPrintsThePlanOfTheCore)
     ASSERT_EQ(result.status, 0) << result.err;
     std::vector<std::string> shown = lines(result.out);
     ASSERT_EQ(shown.size(), 4u);
-    EXPECT_EQ(shown[0], "name,clock_hz,brp,prs,phs1,phs2,sjw,smp,rate_kbit,error_percent,"
-                        "sample_point_percent,tolerance_percent,max_bus_length_m,canbt1,canbt2,"
-                        "canbt3,fixed\r");
+    EXPECT_EQ(shown[0], "name,clock_hz,canbt1,canbt2,canbt3,fixed,brp,prs,phs1,phs2,sjw,smp,rate_kbit,"
+                        "error_percent,sample_point_percent,tolerance_percent,max_bus_length_m\r");
     for (std::size_t n = 0; n < 3; ++n) {
         const std::vector<std::string> cells = split(shown[n + 1].substr(0, shown[n + 1].size() - 1), ',');
         ASSERT_EQ(cells.size(), 17u);
         EXPECT_EQ(cells[0], plan.nodes[n].name);
-        EXPECT_EQ(std::stoi(cells[3]), plan.nodes[n].row.prs);
-        EXPECT_EQ(std::strtod(cells[10].c_str(), nullptr), plan.nodes[n].row.samplePoint);
-        EXPECT_EQ(cells[15], toHex(plan.nodes[n].registers.canbt3));
-        EXPECT_EQ(cells[16], n == 2 ? "1" : "0");
+        EXPECT_EQ(cells[4], toHex(plan.nodes[n].registers.canbt3));
+        EXPECT_EQ(cells[5], n == 2 ? "1" : "0");
+        EXPECT_EQ(std::stoi(cells[7]), plan.nodes[n].row.prs);
+        EXPECT_EQ(std::strtod(cells[14].c_str(), nullptr), plan.nodes[n].row.samplePoint);
     }
     result = run({"network", "500", "--node", "body=16000000", "--node", "gw=16000000=0x02,0x6C,0x36",
                   "--format", "json"});

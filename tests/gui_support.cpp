@@ -167,9 +167,11 @@ void pressKey(Gtk::Widget& focus, unsigned keyval, unsigned modifiers)
     gint count = 0;
     if (!gdk_keymap_get_entries_for_keyval(gdk_keymap_get_default(), keyval, &keys, &count))
         throw std::runtime_error("the keyboard map has no key for this keyval");
+    // The press may destroy the focus widget (Enter in a cell's editor).
+    GdkWindow* window = focus.get_toplevel()->get_window()->gobj();
     for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
         GdkEvent* event = gdk_event_new(type);
-        event->key.window = GDK_WINDOW(g_object_ref(focus.get_toplevel()->get_window()->gobj()));
+        event->key.window = GDK_WINDOW(g_object_ref(window));
         event->key.send_event = FALSE;
         event->key.time = GDK_CURRENT_TIME;
         event->key.state = modifiers;

@@ -1,16 +1,22 @@
 // The "Netz" page: its node list edited in place, the plan "Berechnen"
-// makes, its copies as C.
+// makes, its copies, and the left pane following its selected node.
 
 #include "app/main_window.h"
 #include "calc/can_network.h"
 #include "calc/c_text.h"
 #include "calc/text_format.h"
 #include "gui_support.h"
+#include "read_all.h"
 
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
 #include <gtkmm/clipboard.h>
 #include <gtkmm/label.h>
+#include <gtkmm/notebook.h>
+#include <gtkmm/spinbutton.h>
+
+#include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -79,6 +85,67 @@ protected:
         return value;
     }
 
+    // The editor of the cell being edited; null where none is.
+    Gtk::Entry* editor()
+    {
+        for (Gtk::Widget* child : nodes().get_children())
+            if (auto* entry = dynamic_cast<Gtk::Entry*>(child))
+                return entry;
+        return nullptr;
+    }
+
+    // Ends the edit "Knoten hinzufügen" starts, as Enter does.
+    void finishEdit()
+    {
+        if (Gtk::Entry* entry = editor())
+            pressKey(*entry, GDK_KEY_Return);
+    }
+
+    std::vector<std::string> names()
+    {
+        std::vector<std::string> shown;
+        for (int n = 0; n < static_cast<int>(nodes().get_model()->children().size()); ++n)
+            shown.push_back(cellText(nodes(), n, 1));
+        return shown;
+    }
+
+    // The plan's view column with that title.
+    int planColumn(const char* title)
+    {
+        const std::vector<Gtk::TreeViewColumn*> columns = plan().get_columns();
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            if (columns[i]->get_title() == title)
+                return static_cast<int>(i);
+        throw std::runtime_error(std::string("no plan column ") + title);
+    }
+
+    void activatePlanItem(const char* name)
+    {
+        GList* menus = gtk_menu_get_for_attach_widget(GTK_WIDGET(plan().gobj()));
+        ASSERT_NE(menus, nullptr);
+        Gtk::Widget* item = findByName(*Glib::wrap(GTK_WIDGET(menus->data)), name);
+        ASSERT_NE(item, nullptr);
+        gtk_menu_item_activate(GTK_MENU_ITEM(item->gobj()));
+        pump();
+    }
+
+    // What varnolt-calc writes on stdout for the arguments.
+    static std::string tool(const std::string& arguments)
+    {
+        FILE* pipe = popen(("LC_ALL=C " VARNOLT_CALC " " + arguments).c_str(), "r");
+        const std::string out = readAll(fileno(pipe));
+        pclose(pipe);
+        return out;
+    }
+
+    // Whether the C compiler takes the source.
+    static bool compiles(const std::string& source)
+    {
+        FILE* compiler = popen("cc -Wall -Werror -x c -c -o /dev/null -", "w");
+        std::fputs(source.c_str(), compiler);
+        return pclose(compiler) == 0;
+    }
+
     MainWindow window;
 };
 
@@ -97,10 +164,44 @@ TEST_F(NetworkWindowTest, StartsEmptySayingHowToAddANode)
     EXPECT_TRUE(hint.get_visible());
 }
 
+TEST_F(NetworkWindowTest, NodesAreNamedRemovedAndRenamedAsInAList)
+{
+    widget<Gtk::Notebook>(window, "notebook1").set_current_page(2);
+    auto& remove = widget<Gtk::Button>(window, "button_remove_node");
+    EXPECT_FALSE(remove.get_sensitive());
+    add();
+    add();
+    finishEdit();
+    nodes().get_selection()->unselect_all();
+    pump();
+    EXPECT_FALSE(remove.get_sensitive());
+    // Removing the first and adding again gives the first free name.
+    nodes().get_selection()->select(nodes().get_model()->children().begin());
+    pump();
+    EXPECT_TRUE(remove.get_sensitive());
+    remove.clicked();
+    pump();
+    add();
+    finishEdit();
+    EXPECT_EQ(names(), (std::vector<std::string>{"node2", "node1"}));
+    // Delete removes the selected node, F2 edits its name.
+    selectRow(nodes(), 0);
+    pressKey(nodes(), GDK_KEY_Delete);
+    EXPECT_EQ(names(), std::vector<std::string>{"node1"});
+    selectRow(nodes(), 0);
+    pressKey(nodes(), GDK_KEY_F2);
+    ASSERT_NE(editor(), nullptr);
+    Gtk::TreeModel::Path path;
+    Gtk::TreeViewColumn* column = nullptr;
+    nodes().get_cursor(path, column);
+    EXPECT_EQ(column, &nodeColumn("Knoten"));
+}
+
 TEST_F(NetworkWindowTest, BerechnenPlansTheNodesAsTheCoreDoes)
 {
     for (int i = 0; i < 3; ++i)
         add();
+    finishEdit();
     edit(0, "Knoten", "body");
     edit(0, "Takt[Hz]", "16000000");
     edit(1, "Knoten", "sensor");
@@ -114,52 +215,143 @@ TEST_F(NetworkWindowTest, BerechnenPlansTheNodesAsTheCoreDoes)
         {});
     ASSERT_EQ(plan().get_model()->children().size(), 3u);
     for (int n = 0; n < 3; ++n) {
-        EXPECT_EQ(cellText(plan(), n, 0), expected.nodes[n].name);
-        EXPECT_EQ(cellText(plan(), n, 3), std::to_string(expected.nodes[n].row.prs));
-        EXPECT_EQ(cellText(plan(), n, 15), toHex(expected.nodes[n].registers.canbt3));
+        EXPECT_EQ(cellText(plan(), n, planColumn("Knoten")), expected.nodes[n].name);
+        EXPECT_EQ(cellText(plan(), n, planColumn("PRS")), std::to_string(expected.nodes[n].row.prs));
+        EXPECT_EQ(cellText(plan(), n, planColumn("CANBT3")), toHex(expected.nodes[n].registers.canbt3));
+        EXPECT_EQ(cellText(plan(), n, planColumn("fest")), n == 2 ? "ja" : "nein");
     }
+    EXPECT_EQ(cellText(plan(), 1, planColumn("Abtastpunkt[%]")), "75.0");
     EXPECT_EQ(summary().rfind("Abtastpunkte 0 Prozentpunkte auseinander", 0), 0u) << summary();
 
-    // Every node as C, a block each behind a comment that names it.
+    // All of it as the header varnolt-calc writes for the same nodes,
+    // which a compiler takes.
     Gtk::Clipboard::get()->set_text("untouched");
-    GList* menus = gtk_menu_get_for_attach_widget(GTK_WIDGET(plan().gobj()));
-    ASSERT_NE(menus, nullptr);
-    Gtk::Widget* copyAll = findByName(*Glib::wrap(GTK_WIDGET(menus->data)), "menuitem_network_copy_all");
-    ASSERT_NE(copyAll, nullptr);
-    gtk_menu_item_activate(GTK_MENU_ITEM(copyAll->gobj()));
+    activatePlanItem("menuitem_network_copy_all");
+    const std::string header = Gtk::Clipboard::get()->wait_for_text();
+    EXPECT_EQ(header, tool("network 500 --node body=16000000 --node sensor=12000000 "
+                           "--node gateway=16000000=0x02,0x6C,0x36 --format h"));
+    EXPECT_NE(header.find("#define GATEWAY_CANBT2_VALUE 0x6C\n"), std::string::npos);
+    EXPECT_TRUE(compiles(header + "int x = BODY_CANBT1_VALUE + SENSOR_CANBT3_VALUE;\n"));
+}
+
+TEST_F(NetworkWindowTest, TheLeftPaneShowsTheSelectedRowOfThePageInFront)
+{
+    add();
+    finishEdit();
+    edit(0, "Takt[Hz]", "12000000");
+    calculate(window, "16000000", "9600", "500");
+    auto& hex1 = widget<Gtk::Entry>(window, "entry10");
+    auto& sjw = widget<Gtk::SpinButton>(window, "spinbutton1");
+    auto& lines = widget<Gtk::Label>(window, "label_timing");
+    auto& notebook = widget<Gtk::Notebook>(window, "notebook1");
+    // The CAN row at 16 MHz: BRP 1.
+    EXPECT_EQ(hex1.get_text(), "0x02");
+    const std::string canLines = lines.get_text();
+    notebook.set_current_page(2);
     pump();
-    std::string expectedC;
-    for (const PlannedNode& node : expected.nodes)
-        expectedC += (expectedC.empty() ? "" : "\n") + plannedNodeAsC(node, {});
-    EXPECT_EQ(Gtk::Clipboard::get()->wait_for_text(), expectedC);
-    EXPECT_EQ(expectedC.rfind("/* body: 16000000 Hz", 0), 0u);
+    EXPECT_EQ(hex1.get_text(), "");
+    EXPECT_EQ(lines.get_text(), "Wählen Sie im Plan einen Knoten, um seine Register zu sehen");
+    EXPECT_FALSE(sjw.get_sensitive());
+    // The planned node at 12 MHz, with the SJW the plan gives it.
+    selectRow(plan(), 0);
+    const PlannedNode node = planNetwork(500, {{"node1", 12e6, {}}}, {}).nodes[0];
+    EXPECT_EQ(hex1.get_text(), toHex(node.registers.canbt1));
+    EXPECT_EQ(sjw.get_value_as_int(), node.sjw);
+    EXPECT_NE(lines.get_text().find("83.3 %"), std::string::npos) << lines.get_text();
+    // Back on the CAN page, its row again, SJW as set there.
+    notebook.set_current_page(1);
+    pump();
+    EXPECT_EQ(hex1.get_text(), "0x02");
+    EXPECT_EQ(lines.get_text(), canLines);
+    EXPECT_TRUE(sjw.get_sensitive());
+    // A node edited empties the plan, and the left pane on "Netz".
+    notebook.set_current_page(2);
+    pump();
+    selectRow(plan(), 0);
+    edit(0, "Takt[Hz]", "16000000");
+    EXPECT_EQ(plan().get_model()->children().size(), 0u);
+    EXPECT_EQ(summary(), "Die Knoten haben sich geändert: „Berechnen“ plant neu");
+    EXPECT_EQ(hex1.get_text(), "");
+}
+
+TEST_F(NetworkWindowTest, AClockStillBeingTypedIsPlannedWith)
+{
+    // Ended by "Berechnen", by Alt+B and by another page: each plans with
+    // the clock typed last, never the one before.
+    const struct {
+        const char* clock;
+        std::function<void()> end;
+    } cases[] = {
+        {"16000000", [&] { widget<Gtk::Button>(window, "button1").clicked(); }},
+        {"12000000", [&] { pressKey(*editor(), GDK_KEY_b, GDK_MOD1_MASK); }},
+        {"8000000",
+         [&] {
+             widget<Gtk::Notebook>(window, "notebook1").set_current_page(0);
+             pump();
+             widget<Gtk::Notebook>(window, "notebook1").set_current_page(2);
+             widget<Gtk::Button>(window, "button1").clicked();
+         }},
+    };
+    widget<Gtk::Notebook>(window, "notebook1").set_current_page(2);
+    widget<Gtk::Entry>(window, "entry_fcpu").set_text("16000000");
+    widget<Gtk::Entry>(window, "entry_can").set_text("500");
+    add();  // starts editing the new node's clock
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clock);
+        if (!editor())
+            nodes().set_cursor(Gtk::TreePath("0"), nodeColumn("Takt[Hz]"), true);
+        pump();
+        ASSERT_NE(editor(), nullptr);
+        editor()->set_text(c.clock);
+        c.end();
+        pump();
+        EXPECT_EQ(editor(), nullptr);
+        ASSERT_EQ(plan().get_model()->children().size(), 1u) << summary();
+        EXPECT_EQ(cellText(plan(), 0, planColumn("Takt[Hz]")), c.clock);
+    }
+    // Escape alone throws the typed text away.
+    nodes().set_cursor(Gtk::TreePath("0"), nodeColumn("Takt[Hz]"), true);
+    pump();
+    ASSERT_NE(editor(), nullptr);
+    editor()->set_text("1");
+    pressKey(*editor(), GDK_KEY_Escape);
+    widget<Gtk::Button>(window, "button1").clicked();
+    pump();
+    EXPECT_EQ(cellText(plan(), 0, planColumn("Takt[Hz]")), "8000000");
 }
 
 TEST_F(NetworkWindowTest, UnreadableNodesAreMarkedWithTheReason)
 {
     add();
     add();
+    finishEdit();
     edit(0, "Knoten", "body");
     edit(0, "Takt[Hz]", "16 MHz");
     edit(1, "Knoten", "body");
     edit(1, "Takt[Hz]", "12000000");
     calculate(window, "16000000", "9600", "500");
     EXPECT_EQ(warningIcon(0), "gtk-dialog-warning");
-    EXPECT_EQ(reason(0), "Takt ist keine Zahl");
+    EXPECT_EQ(reason(0), "Takt ist keine Zahl über 0");
     EXPECT_EQ(reason(1), "Der Name ist doppelt");
     EXPECT_EQ(plan().get_model()->children().size(), 0u);
     EXPECT_EQ(summary(), "Nicht jeder Knoten ist lesbar: siehe die Warnzeichen");
     // Editing the cell takes the mark away; bytes the controller refuses
-    // end the plan with the reason.
+    // or that run at another rate end the plan with the reason.
     edit(0, "Takt[Hz]", "16000000");
     EXPECT_EQ(warningIcon(0), "");
     edit(1, "Knoten", "sensor");
     edit(1, "Feste Bytes", "0x02 0x4E 0x18");
     calculate(window, "16000000", "9600", "500");
     EXPECT_EQ(summary(), "Knoten sensor: Fehler: SJW länger als PHS2");
+    edit(1, "Feste Bytes", "0x06 0x2E 0x18");
+    calculate(window, "16000000", "9600", "500");
+    EXPECT_EQ(summary(), "Knoten sensor: feste Bytes ergeben 187.5 kbit/s, nicht 500 kbit/s");
     edit(1, "Feste Bytes", "0x02 0x4E");
     calculate(window, "16000000", "9600", "500");
-    EXPECT_EQ(reason(1), "Drei Bytes erwartet, z. B. 0x02 0x28 0x1E");
+    EXPECT_EQ(reason(1), "Drei Bytes von 0 bis 255 erwartet, z. B. 0x02 0x28 0x1E");
+    edit(1, "Takt[Hz]", "-12000000");
+    calculate(window, "16000000", "9600", "500");
+    EXPECT_EQ(reason(1), "Takt ist keine Zahl über 0");
 }
 
 } // namespace
