@@ -354,6 +354,14 @@ TEST(Cli, HWritesAHeaderABuildIncludes)
     ASSERT_EQ(result.status, 0) << result.err;
     expectCompiles(result.out, "int x = CAN0_BT1_VALUE + CAN0_BT2_VALUE + CAN0_BT3_VALUE;");
     EXPECT_NE(result.out.find("#define CAN0_BT2_VALUE 0x24\n"), std::string::npos);
+    // The clock accuracy the choice assumed is named, as the bus is.
+    result = run({"can", "16000000", "500", "--bus-length", "40", "--clock-accuracy", "0.3", "--format", "h"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out.rfind("/* 16000000 Hz, 500 kbit/s, Abtastpunkt 87.5 %, 16 tq, SJW 2 tq, einfach abgetastet, "
+                               "Bus 40 m, bis 70 m bei 150 ns je Knoten, Taktgenauigkeit ±0.3 % */\n",
+                               0),
+              0u)
+        << result.out;
 }
 
 TEST(Cli, UartHandsOutOnlyASettingItsReceiverCanUse)

@@ -15,6 +15,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/box.h>
 #include <gtkmm/checkbutton.h>
+#include <gtkmm/clipboard.h>
 #include <gtkmm/label.h>
 #include <gtkmm/spinbutton.h>
 
@@ -111,6 +112,37 @@ TEST_F(Gettext, EnglishUnderAnEnglishLocaleGermanElsewhere)
         EXPECT_EQ(texts.uartLabel, c.expected.uartLabel);
         EXPECT_EQ(texts.errorTitle, c.expected.errorTitle);
         EXPECT_EQ(texts.timing, c.expected.timing);
+    }
+}
+
+TEST_F(Gettext, CopiedCodeSpeaksTheWindowsLanguageInCNotation)
+{
+    // In the German window what a build step writes, byte for byte.
+    useCatalogue(VARNOLT_CATALOGUE_DIR);
+    const struct {
+        const char* locale;
+        const char* clock;
+        const char* comment;
+    } cases[] = {
+        {"de_DE.UTF-8", "16000000",
+         "/* 16000000 Hz, 500 kbit/s, Abtastpunkt 87.5 %, 16 tq, SJW 2 tq, einfach abgetastet */\n"},
+        {"en_US.UTF-8", "16000000",
+         "/* 16000000 Hz, 500 kbit/s, sample point 87.5 %, 16 tq, SJW 2 tq, sampled once */\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        ASSERT_TRUE(locale.use(c.locale));
+        MainWindow window;
+        pump();
+        calculate(window, c.clock, "9600", "500");
+        GList* menus = gtk_menu_get_for_attach_widget(GTK_WIDGET(widget<Gtk::TreeView>(window, "treeview2").gobj()));
+        ASSERT_NE(menus, nullptr);
+        Gtk::Widget* copy = findByName(*Glib::wrap(GTK_WIDGET(menus->data)), "menuitem_copy_registers");
+        ASSERT_NE(copy, nullptr);
+        gtk_menu_item_activate(GTK_MENU_ITEM(copy->gobj()));
+        pump();
+        EXPECT_EQ(Gtk::Clipboard::get()->wait_for_text(),
+                  std::string(c.comment) + "CANBT1 = 0x02;\nCANBT2 = 0x2E;\nCANBT3 = 0x18;\n");
     }
 }
 
