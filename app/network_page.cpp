@@ -247,6 +247,7 @@ void NetworkPage::clearPlan(const std::string& why)
 void NetworkPage::makePlan(double can, const BusInputs& bus)
 {
     std::vector<NetworkNode> network;
+    const Notation notation = localeNotation();
     bool readable = true;
     for (const Gtk::TreeModel::Row& row : nodes->children()) {
         const std::string bytes = Glib::ustring(row[nodeColumns.bytes]).raw();
@@ -254,7 +255,7 @@ void NetworkPage::makePlan(double can, const BusInputs& bus)
         const NodeInputFault fault = readNetworkNode(
             Glib::ustring(row[nodeColumns.name]).raw(), Glib::ustring(row[nodeColumns.clock]).raw(),
             bytes.find_first_not_of(' ') == std::string::npos ? std::nullopt : std::optional(bytes),
-            network, node);
+            notation, network, node);
         const std::string why = nodeInputFaultText(fault);
         row[nodeColumns.warning] = why.empty() ? "" : Gtk::Stock::DIALOG_WARNING.id;
         row[nodeColumns.reason] = why;

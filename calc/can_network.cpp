@@ -75,18 +75,13 @@ std::vector<Point> pointsOf(const std::vector<std::vector<CanCandidate>>& candid
 
 } // namespace
 
-bool plannableFigure(double value)
-{
-    return std::isfinite(value) && value > 0;
-}
-
 NodeInputFault networkNodeFault(const NetworkNode& node, bool nameTaken)
 {
     if (!validNodeName(node.name))
         return NodeInputFault::Name;
     if (nameTaken)
         return NodeInputFault::DuplicateName;
-    if (!plannableFigure(node.fcpu))
+    if (!positiveFinite(node.fcpu))
         return NodeInputFault::Clock;
     if (node.fixedBytes)
         for (int byte : *node.fixedBytes)
@@ -107,9 +102,9 @@ std::vector<CanCandidate> networkCandidates(double fcpu, double can, const BusIn
 NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const BusInputs& bus)
 {
     std::vector<std::vector<CanCandidate>> candidates(nodes.size());
-    if (plannableFigure(can))
+    if (positiveFinite(can))
         for (std::size_t i = 0; i < nodes.size(); ++i)
-            if (!nodes[i].fixedBytes && plannableFigure(nodes[i].fcpu))
+            if (!nodes[i].fixedBytes && positiveFinite(nodes[i].fcpu))
                 candidates[i] = networkCandidates(nodes[i].fcpu, can, bus);
     return planNetwork(can, nodes, bus, std::move(candidates));
 }
@@ -128,7 +123,7 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
         plan.failure->fcpu = node.fcpu;
         return *plan.failure;
     };
-    if (!plannableFigure(can)) {
+    if (!positiveFinite(can)) {
         fail(NetworkFailure::Kind::Rate, {});
         return plan;
     }
@@ -308,7 +303,7 @@ bool validNodeName(const std::string& name)
 }
 
 NodeInputFault readNetworkNode(const std::string& name, const std::string& clock,
-                               const std::optional<std::string>& bytes,
+                               const std::optional<std::string>& bytes, const Notation& notation,
                                const std::vector<NetworkNode>& before, NetworkNode& node)
 {
     node = {name, 0, std::nullopt};
@@ -319,8 +314,8 @@ NodeInputFault readNetworkNode(const std::string& name, const std::string& clock
         return fault;
     if (clock.find_first_not_of(" \t") == std::string::npos)
         return NodeInputFault::NoClock;
-    const std::optional<double> fcpu = parseLocaleNumber(clock);
-    if (!fcpu || !plannableFigure(*fcpu))
+    const std::optional<double> fcpu = parseNumber(clock, notation);
+    if (!fcpu || !positiveFinite(*fcpu))
         return NodeInputFault::Clock;
     std::optional<std::array<int, 3>> fixed;
     if (bytes) {

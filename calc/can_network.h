@@ -4,6 +4,8 @@
 #include "calc/can_decode.h"
 #include "calc/can_registers.h"
 #include "calc/can_search.h"
+#include "calc/parse_number.h"
+#include "calc/rate_match.h"
 
 #include <array>
 #include <optional>
@@ -32,10 +34,6 @@ struct PlannedNode {
     CanRegisters registers;
 };
 
-// Whether a clock (Hz) or a rate (kbit/s) can be planned for: a positive
-// finite number.
-bool plannableFigure(double value);
-
 // The longest node name.
 constexpr std::size_t kNodeNameMax = 40;
 
@@ -46,7 +44,7 @@ bool validNodeName(const std::string& name);
 enum class NodeInputFault { None, Name, DuplicateName, NoClock, Clock, Bytes };
 
 // What keeps a node from being planned, in this order: its name, the name
-// being taken by a node before it, its clock (plannableFigure), its fixed
+// being taken by a node before it, its clock (positiveFinite), its fixed
 // bytes (each from 0 to 255).
 NodeInputFault networkNodeFault(const NetworkNode& node, bool nameTaken);
 
@@ -106,7 +104,7 @@ struct NetworkPlan {
 //    take alone among the values that keep the plan as good, then the
 //    second among what is left, and so on in the nodes' order;
 // 5. each free node's SJW and sampling mode as for one node.
-// No plan for a rate or a node that cannot be planned (plannableFigure,
+// No plan for a rate or a node that cannot be planned (positiveFinite,
 // networkNodeFault). Warnings: a node whose |rate error| plus the clock
 // accuracy exceeds the network tolerance; a fixed node short of the bus
 // length or beyond its own tolerance; what its bytes' decoding warns of.
@@ -123,13 +121,14 @@ std::vector<CanCandidate> networkCandidates(double fcpu, double can, const BusIn
 NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const BusInputs& bus,
                         std::vector<std::vector<CanCandidate>> candidates);
 
-// A node as typed: its name, its clock in the locale's notation, and where
-// its firmware is not to change, its bytes (parseRegisterBytes: three,
-// apart by spaces or commas). Checked against the nodes read before it, in
+// A node as typed: its name, its clock in the given notation (the
+// locale's in the window, C's in varnolt-calc), and where its firmware is
+// not to change, its bytes (parseRegisterBytes: three, apart by spaces or
+// commas). Checked against the nodes read before it, in
 // this order: the name, a name one of them has, a clock at all, the clock,
 // the bytes (networkNodeFault).
 // The node takes the name in any case, so that the nodes after it are
 // checked against it, and the rest where there is no fault.
 NodeInputFault readNetworkNode(const std::string& name, const std::string& clock,
-                               const std::optional<std::string>& bytes,
+                               const std::optional<std::string>& bytes, const Notation& notation,
                                const std::vector<NetworkNode>& before, NetworkNode& node);

@@ -272,3 +272,14 @@ std::string groupDigits(std::string_view digits, const Notation& notation)
     }
     return grouped;
 }
+
+Notation cNotation()
+{
+    return {".", "", ""};
+}
+
+std::optional<double> parseCNumber(std::string_view text)
+{
+    static const Notation notation = cNotation();
+    return parseNumber(text, notation);
+}

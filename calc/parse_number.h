@@ -35,6 +35,13 @@ std::optional<double> parseNumber(std::string_view text, const Notation& notatio
 // parseNumber in the notation of the current LC_NUMERIC locale.
 std::optional<double> parseLocaleNumber(std::string_view text);
 
+// The notation of C and of compilers, whatever the locale: "." before the
+// fraction, no group separator ("16000000", "0.3", "1e6").
+Notation cNotation();
+
+// parseNumber in C notation.
+std::optional<double> parseCNumber(std::string_view text);
+
 // The digits with the notation's group separators put in, as parseNumber
 // reads them: "16000000" becomes "16.000.000" in German notation.
 std::string groupDigits(std::string_view digits, const Notation& notation);

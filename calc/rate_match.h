@@ -11,6 +11,13 @@ constexpr int kSearchSpanPercent = 5;
 // rounding never decides between two settings.
 constexpr double kEqualPercent = 1e-9;
 
+// Whether a clock (Hz) or a rate can be planned and read back for: a
+// positive finite number.
+inline bool positiveFinite(double value)
+{
+    return std::isfinite(value) && value > 0;
+}
+
 // Deviation of a resulting rate from the wanted one, in percent: positive
 // when the result is below the wanted rate, negative when above.
 inline double errorPercent(double rate, double wanted)

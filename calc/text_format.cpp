@@ -109,6 +109,15 @@ std::string exactNumberC(double value)
     return std::string(text, end.ptr);
 }
 
+std::string shortestNumberC(double value)
+{
+    char text[400];
+    std::to_chars_result end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    if (end.ptr - text > 24)
+        end = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, end.ptr);
+}
+
 std::string shortDecimal(double value)
 {
     return inLocaleNotation(shortDecimalC(value));

@@ -58,6 +58,10 @@ std::string shortDecimalC(double value);
 // The value in C notation with as many digits as read back to the same
 // double ("%.17g" without its cost).
 std::string exactNumberC(double value);
+
+// The fewest digits in C notation that read back to the same double,
+// without an exponent where that stays short: "0.3", "16000000", "1e-300".
+std::string shortestNumberC(double value);
 std::string shortDecimal(double value);
 
 // shortDecimal for a message, shortDecimalC for code.

@@ -6,10 +6,10 @@
 
 #include "calc/c_text.h"
 #include "calc/can_decode.h"
-#include "calc/can_network.h"
 #include "calc/can_text.h"
 #include "calc/can_timing.h"
 #include "calc/network_columns.h"
+#include "calc/rate_match.h"
 #include "calc/text_format.h"
 
 #include <cstdio>
@@ -47,11 +47,14 @@ void writeRecord(Format format, const PlannedNode& node)
 int runDecode(const Invocation& call)
 {
     const double fcpu = call.numbers[0];
+    if (!positiveFinite(fcpu))
+        return usageError(formatMessage("%s \"%s\" ist keine Zahl über 0", gettext("TAKT"),
+                                        shownArgument(call.operands[0]).c_str()));
     int bytes[3];
     for (int i = 0; i < 3; ++i) {
         const std::optional<int> byte = parseRegisterByte(call.operands[i + 1]);
-        if (!byte)
-            return usageError(formatMessage("CANBT%d \"%s\" ist kein Byte (0x1E oder 30)", i + 1,
+        if (!byte || *byte > 255)
+            return usageError(formatMessage("CANBT%d \"%s\" ist kein Byte (0 bis 255, 0x1E oder 30)", i + 1,
                                             shownArgument(call.operands[i + 1]).c_str()));
         bytes[i] = *byte;
     }

@@ -40,6 +40,10 @@ int usageError(const std::string& message);
 // characters and bytes that are no UTF-8 as \xNN.
 std::string shownArgument(const std::string& text);
 
+// Why an argument is no number in C notation, naming it as what, with its
+// C form where it is a number in the locale's notation.
+std::string notACNumber(const std::string& what, const std::string& argument);
+
 // The commands, each in its own file.
 int runUart(const Invocation& call);
 int runCan(const Invocation& call);

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <libintl.h>
@@ -29,6 +30,7 @@
 #include <vector>
 
 namespace {
+
 
 // The long options, "--name value" or "--name=value".
 enum class Option {
@@ -303,8 +305,10 @@ std::optional<std::string> readOption(const OptionEntry& entry, const std::strin
     case Option::BusLength:
     case Option::NodeDelay:
     case Option::ClockAccuracy: {
-        const std::optional<double> number = parseLocaleNumber(value);
-        if (!number || !validBusValue(*number))
+        const std::optional<double> number = parseCNumber(value);
+        if (!number)
+            return notACNumber(shownName, value);
+        if (!validBusValue(*number))
             return formatMessage("%s %s: keine Zahl ab 0", shownName.c_str(), shownArgument(value).c_str());
         if (entry.option == Option::BusLength)
             call.bus.lengthM = *number;
@@ -416,10 +420,9 @@ int run(int argc, char** argv)
     for (std::size_t i = 0; i < command->operands.size(); ++i) {
         if (!command->operands[i].number)
             continue;
-        const std::optional<double> value = parseLocaleNumber(call.operands[i]);
+        const std::optional<double> value = parseCNumber(call.operands[i]);
         if (!value)
-            return usageError(formatMessage("%s \"%s\" ist keine Zahl", gettext(command->operands[i].name),
-                                            shownArgument(call.operands[i]).c_str()));
+            return usageError(notACNumber(gettext(command->operands[i].name), call.operands[i]));
         call.numbers.push_back(*value);
     }
     return command->run(call);
@@ -438,6 +441,16 @@ std::optional<std::string> closeFailure(std::FILE* stream)
 }
 
 } // namespace
+
+std::string notACNumber(const std::string& what, const std::string& argument)
+{
+    const std::optional<double> inLocale = parseLocaleNumber(argument);
+    if (inLocale && std::isfinite(*inLocale))
+        return formatMessage("%s \"%s\" ist keine Zahl in C-Schreibweise: %s", what.c_str(),
+                             shownArgument(argument).c_str(), shortestNumberC(*inLocale).c_str());
+    return formatMessage("%s \"%s\" ist keine Zahl in C-Schreibweise wie 16000000, 0.3 oder 1e6", what.c_str(),
+                         shownArgument(argument).c_str());
+}
 
 void printMessage(const std::string& text)
 {

@@ -8,26 +8,42 @@
 #include "calc/can_network.h"
 #include "calc/network_columns.h"
 #include "calc/network_text.h"
+#include "calc/parse_number.h"
+#include "calc/rate_match.h"
 #include "calc/text_format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <libintl.h>
 
 namespace {
 
-// "NAME=TAKT" or "NAME=TAKT=B1,B2,B3" as --node gives it.
-NodeInputFault readNode(const std::string& text, const std::vector<NetworkNode>& before, NetworkNode& node)
+// "NAME=TAKT" or "NAME=TAKT=B1,B2,B3" as --node gives it; clock is the
+// clock's text.
+NodeInputFault readNode(const std::string& text, const std::vector<NetworkNode>& before, NetworkNode& node,
+                        std::string& clock)
 {
     const std::size_t first = text.find('=');
     if (first == std::string::npos)
-        return readNetworkNode(text, "", std::nullopt, before, node);
+        return readNetworkNode(text, "", std::nullopt, cNotation(), before, node);
     const std::size_t second = text.find('=', first + 1);
-    const std::string clock =
-        text.substr(first + 1, second == std::string::npos ? second : second - first - 1);
+    clock = text.substr(first + 1, second == std::string::npos ? second : second - first - 1);
     const std::optional<std::string> bytes =
         second == std::string::npos ? std::nullopt : std::optional(text.substr(second + 1));
-    return readNetworkNode(text.substr(0, first), clock, bytes, before, node);
+    return readNetworkNode(text.substr(0, first), clock, bytes, cNotation(), before, node);
+}
+
+// Why the node's #define prefix cannot be taken: it is no C identifier,
+// or a node before it has it.
+std::string prefixClashText(const std::string& name, const std::vector<std::string>& names)
+{
+    const std::string prefix = nodeDefinePrefix(name);
+    if (!isCIdentifier(prefix))
+        return formatMessage("--node %s: %s ist kein C-Bezeichner", name.c_str(), prefix.c_str());
+    const auto first = std::find_if(names.begin(), names.end(),
+                                    [&](const std::string& other) { return nodeDefinePrefix(other) == prefix; });
+    return formatMessage("--node %s: %s ist schon der Präfix von %s", name.c_str(), prefix.c_str(), first->c_str());
 }
 
 // A figure as json takes it: a number that is not finite is null.
@@ -60,21 +76,25 @@ int runNetwork(const Invocation& call)
     if (call.nodes.empty())
         return usageError(gettext("KBIT und mindestens ein --node erwartet (varnolt-calc --help)"));
     const double can = call.numbers[0];
-    if (!plannableFigure(can))
-        return usageError(formatMessage("KBIT \"%s\" ist keine Zahl über 0",
+    if (!positiveFinite(can))
+        return usageError(formatMessage("%s \"%s\" ist keine Zahl über 0", gettext("KBIT"),
                                         shownArgument(call.operands[0]).c_str()));
     std::vector<NetworkNode> nodes;
     std::vector<std::string> names;
     for (const std::string& text : call.nodes) {
         NetworkNode node;
-        if (const NodeInputFault fault = readNode(text, nodes, node); fault != NodeInputFault::None)
-            return usageError(
-                formatMessage("--node %s: %s", shownArgument(text).c_str(), nodeInputFaultText(fault).c_str()));
+        std::string clock;
+        if (const NodeInputFault fault = readNode(text, nodes, node, clock); fault != NodeInputFault::None) {
+            // A clock in the locale's notation is told its C form.
+            const std::string why = fault == NodeInputFault::Clock && !parseCNumber(clock)
+                                        ? notACNumber(gettext("Takt"), clock)
+                                        : nodeInputFaultText(fault);
+            return usageError(formatMessage("--node %s: %s", shownArgument(text).c_str(), why.c_str()));
+        }
         names.push_back(node.name);
         if (call.format == Format::Header)
             if (const std::optional<std::string> clash = networkPrefixClash(names))
-                return usageError(formatMessage("--node %s: %s ist kein eigener C-Bezeichner",
-                                                clash->c_str(), nodeDefinePrefix(*clash).c_str()));
+                return usageError(prefixClashText(*clash, names));
         nodes.push_back(node);
     }
     const NetworkPlan plan = planNetwork(can, nodes, call.bus);

@@ -310,7 +310,8 @@ TEST(Cli, TheBusNarrowsTheChoiceOrStopsTheBuild)
         const char* err;
     } wrong[] = {
         {{"can", "16000000", "500", "--bus-length", "-3"}, "varnolt-calc: --bus-length -3: keine Zahl ab 0\n"},
-        {{"can", "16000000", "500", "--node-delay=fast"}, "varnolt-calc: --node-delay fast: keine Zahl ab 0\n"},
+        {{"can", "16000000", "500", "--node-delay=fast"},
+         "varnolt-calc: --node-delay \"fast\" ist keine Zahl in C-Schreibweise wie 16000000, 0.3 oder 1e6\n"},
         {{"can", "16000000", "500", "--clock-accuracy", "inf"}, "varnolt-calc: --clock-accuracy inf: keine Zahl ab 0\n"},
         {{"uart", "16000000", "9600", "--bus-length", "3"},
          "varnolt-calc: --bus-length gilt nicht für uart\n"},
@@ -453,17 +454,48 @@ TEST(Cli, UartHandsOutOnlyASettingItsReceiverCanUse)
     }
 }
 
-TEST(Cli, ReadsNumbersInTheLocalesNotation)
+TEST(Cli, ReadsNumbersInCNotationUnderEveryLocale)
 {
-    const Result german =
-        run({"can", "16.000.000", "500", "--best"}, {"LC_ALL=de_DE.UTF-8"});
-    ASSERT_EQ(german.status, 0) << german.err;
-    EXPECT_EQ(lines(german.out)[1], "1\t7\t4\t1\t500,000000\t0,000000\t87,500000\t70,0");
-    const Result csv = run({"uart", "16.000.000", "9600,5", "--format", "csv", "--best"},
-                           {"LC_ALL=de_DE.UTF-8"});
-    ASSERT_EQ(csv.status, 0) << csv.err;
-    EXPECT_EQ(lines(csv.out)[1].rfind("49,33,9603.84", 0), 0u) << "csv stays in C notation";
-    EXPECT_EQ(run({"uart", "16.000.000", "9600"}).status, 2) << "not a number in C";
+    // A build step gives the same bytes on every machine.
+    const std::vector<std::string> calls[] = {
+        {"can", "16000000", "500", "--clock-accuracy", "0.3", "--bus-length", "40", "--format", "h"},
+        {"can", "16e6", "500", "--format", "csv"},
+        {"uart", "16000000", "9600.5", "--clock-accuracy", "0.5", "--format", "c"},
+        {"network", "250", "--node", "a=16e6", "--node", "b=14745600", "--format", "json"},
+        {"network", "250", "--node", "a=16e6", "--node", "b=14745600", "--format", "h"},
+        {"decode", "16000000", "0x02", "0x2E", "0x18", "--node-delay", "120.5", "--format", "c"},
+    };
+    for (const std::vector<std::string>& call : calls) {
+        const Result c = run(call, {"LC_ALL=C"});
+        ASSERT_EQ(c.status, 0) << call[0] << " " << call.back() << ": " << c.err;
+        for (const char* locale : {"de_DE.UTF-8", "en_US.UTF-8"}) {
+            const Result other = run(call, {std::string("LC_ALL=") + locale});
+            EXPECT_EQ(other.status, c.status) << locale;
+            EXPECT_EQ(other.out, c.out) << locale << ": " << call[0] << " " << call.back();
+        }
+    }
+    // The locale's notation is a wrong call that names the argument and
+    // gives its C form.
+    const struct {
+        std::vector<std::string> args;
+        const char* err;
+    } cases[] = {
+        {{"can", "16.000.000", "500"}, "TAKT \"16.000.000\" ist keine Zahl in C-Schreibweise: 16000000"},
+        {{"can", "16000000", "500", "--clock-accuracy", "0,3"},
+         "--clock-accuracy \"0,3\" ist keine Zahl in C-Schreibweise: 0.3"},
+        {{"uart", "16000000", "9600,5"}, "RATE \"9600,5\" ist keine Zahl in C-Schreibweise: 9600.5"},
+        {{"network", "500", "--node", "a=16.000.000"},
+         "--node a=16.000.000: Takt \"16.000.000\" ist keine Zahl in C-Schreibweise: 16000000"},
+    };
+    for (const auto& c : cases) {
+        const Result result = run(c.args, {"LC_ALL=de_DE.UTF-8"});
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err, std::string("varnolt-calc: ") + c.err + "\n");
+        EXPECT_EQ(result.out, "");
+    }
+    // The text format is for reading: in the locale's notation.
+    EXPECT_EQ(lines(run({"can", "16000000", "500", "--best"}, {"LC_ALL=de_DE.UTF-8"}).out)[1],
+              "1\t7\t4\t1\t500,000000\t0,000000\t87,500000\t70,0");
 }
 
 TEST(Cli, ExitStatusesAndMessages)
@@ -484,9 +516,10 @@ TEST(Cli, ExitStatusesAndMessages)
          "varnolt-calc: --name gilt nur für --format h\n"},
         {{"uart", "16000000", "9600", "--sjw", "0"}, 2, "varnolt-calc: --sjw gilt nicht für uart\n"},
         {{"uart", "16000000", "0"}, 1, "varnolt-calc: Keine UART-Einstellung innerhalb von 5 %\n"},
-        {{"can", "16 MHz", "500"}, 2, "varnolt-calc: TAKT \"16 MHz\" ist keine Zahl\n"},
-        {{"uart", "16000000", "fast"}, 2, "varnolt-calc: RATE \"fast\" ist keine Zahl\n"},
-        {{"can", "16000000", "x"}, 2, "varnolt-calc: KBIT \"x\" ist keine Zahl\n"},
+        {{"can", "16 MHz", "500"}, 2, "varnolt-calc: TAKT \"16 MHz\" ist keine Zahl in C-Schreibweise wie 16000000, 0.3 oder 1e6\n"},
+        {{"uart", "16000000", "fast"}, 2, "varnolt-calc: RATE \"fast\" ist keine Zahl in C-Schreibweise wie 16000000, 0.3 oder 1e6\n"},
+        {{"can", "16000000", "x"}, 2,
+         "varnolt-calc: KBIT \"x\" ist keine Zahl in C-Schreibweise wie 16000000, 0.3 oder 1e6\n"},
         {{"can", "16000000", "500", "--sjw", "4"}, 2,
          "varnolt-calc: --sjw 4: erlaubt sind 0 bis 3\n"},
         {{"can", "16000000", "500", "--sjw"}, 2, "varnolt-calc: --sjw braucht einen Wert\n"},
@@ -507,8 +540,8 @@ TEST(Cli, ExitStatusesAndMessages)
         // An argument in a message: cut to 40 characters, control bytes and
         // broken UTF-8 escaped.
         {{"can", "16\x1b[2J" + std::string(60, '0'), "500"}, 2,
-         "varnolt-calc: TAKT \"16\\x1B[2J" + std::string(34, '0') + "…\" ist keine Zahl\n"},
-        {{"can", "16\xC3MHz", "500"}, 2, "varnolt-calc: TAKT \"16\\xC3MHz\" ist keine Zahl\n"},
+         "varnolt-calc: TAKT \"16\\x1B[2J" + std::string(34, '0') + "…\" ist keine Zahl in C-Schreibweise wie 16000000, 0.3 oder 1e6\n"},
+        {{"can", "16\xC3MHz", "500"}, 2, "varnolt-calc: TAKT \"16\\xC3MHz\" ist keine Zahl in C-Schreibweise wie 16000000, 0.3 oder 1e6\n"},
         {{"--name=\xE2\x82\xAC", "can", "1", "1"}, 2, "varnolt-calc: --name €: kein C-Bezeichner\n"},
     };
     for (const auto& c : cases) {
@@ -576,7 +609,7 @@ TEST(Cli, TakesOptionsAsGnuToolsDo)
     }
     // After "--" an option's name is an operand like any other.
     EXPECT_EQ(run({"can", "16000000", "--", "--best"}).err,
-              "varnolt-calc: KBIT \"--best\" ist keine Zahl\n");
+              "varnolt-calc: KBIT \"--best\" ist keine Zahl in C-Schreibweise wie 16000000, 0.3 oder 1e6\n");
 }
 
 TEST(Cli, AnOutputErrorIsStatusThree)
@@ -628,7 +661,8 @@ TEST_F(HostileCatalogue, TranslationsAreDataNeverFormats)
     } cases[] = {
         // Other conversions than the text's: the text as written.
         {{"can", "16000000", "500", "--fast"}, 2, "varnolt-calc: unbekannte Option --fast\n"},
-        {{"can", "16000000", "x"}, 2, "varnolt-calc: KBIT \"x\" ist keine Zahl\n"},
+        {{"can", "16000000", "x"}, 2,
+         "varnolt-calc: KBIT \"x\" ist keine Zahl in C-Schreibweise wie 16000000, 0.3 oder 1e6\n"},
         {{"can", "16000000", "500", "--sjw", "9"}, 2, "varnolt-calc: --sjw 9: erlaubt sind 0 bis 3\n"},
         // The same conversions: the translation.
         {{"can", "16000000", "500000"}, 1,
@@ -638,6 +672,30 @@ TEST_F(HostileCatalogue, TranslationsAreDataNeverFormats)
         const Result result = runCopy(c.args);
         EXPECT_EQ(result.status, c.status) << c.err;
         EXPECT_EQ(result.err, c.err);
+    }
+}
+
+TEST_F(HostileCatalogue, GeneratedCodeIsOnlyCode)
+{
+    // The translations would close the comment and declare a variable:
+    // the tool writes its code in German, whatever the catalogue says.
+    const std::vector<std::string> calls[] = {
+        {"can", "16000000", "500", "--format", "h"},
+        {"can", "16000000", "500", "--format", "c"},
+        {"uart", "16000000", "9600", "--format", "h"},
+        {"decode", "16000000", "0x02", "0x2E", "0x18", "--format", "h"},
+        {"network", "250", "--node", "body=16000000", "--node", "gw=14745600", "--format", "h"},
+        {"network", "250", "--node", "body=16000000", "--node", "gw=14745600", "--format", "c"},
+    };
+    for (const std::vector<std::string>& call : calls) {
+        const Result result = runCopy(call);
+        ASSERT_EQ(result.status, 0) << call[0] << " " << call.back() << ": " << result.err;
+        EXPECT_EQ(result.out.find("injected"), std::string::npos) << result.out;
+        EXPECT_EQ(result.out, run(call).out) << "the same bytes as without a catalogue";
+        if (call.back() == "h")
+            expectCompiles(result.out, "");
+        else
+            expectCompiles("", "extern unsigned char CANBT1, CANBT2, CANBT3;\nvoid f(void) {\n" + result.out + "}");
     }
 }
 
@@ -698,10 +756,14 @@ TEST(Cli, AMissingLocaleCategoryLeavesTheOthersInForce)
     const Result numeric = run({"can", "16000000", "5"},
                                {"LC_ALL=", "LANG=en_US.UTF-8", "LC_NUMERIC=xx_YY.UTF-8"});
     EXPECT_EQ(numeric.err, "varnolt-calc: No CAN setting within 5 %\n");
-    const Result messages = run({"can", "16.000.000", "500", "--best"},
+    // German numbers still: the text format shows them so, and a number
+    // in their notation is told its C form.
+    const Result messages = run({"can", "16000000", "500", "--best"},
                                 {"LC_ALL=", "LANG=de_DE.UTF-8", "LC_MESSAGES=xx_YY.UTF-8"});
     ASSERT_EQ(messages.status, 0) << messages.err;
     EXPECT_EQ(lines(messages.out)[1], "1\t7\t4\t1\t500,000000\t0,000000\t87,500000\t70,0");
+    EXPECT_EQ(run({"can", "16000000", "0,5"}, {"LC_ALL=", "LANG=de_DE.UTF-8", "LC_MESSAGES=xx_YY.UTF-8"}).err,
+              "varnolt-calc: KBIT \"0,5\" ist keine Zahl in C-Schreibweise: 0.5\n");
 }
 
 } // namespace
@@ -740,9 +802,25 @@ TEST(Cli, DecodeReadsBytesBackInEveryFormat)
     result = run({"decode", "16000000", "0x00", "0x62", "0x1B"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "varnolt-calc: Fehler: Oversampling nur bei BRP>0\n");
-    result = run({"decode", "16000000", "0x02", "0x2G", "0x18"});
-    EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.err, "varnolt-calc: CANBT2 \"0x2G\" ist kein Byte (0x1E oder 30)\n");
+    // What is no byte or no clock is a wrong call, naming the argument.
+    const struct {
+        std::vector<std::string> args;
+        const char* err;
+    } wrong[] = {
+        {{"decode", "16000000", "0x02", "0x2G", "0x18"}, "CANBT2 \"0x2G\" ist kein Byte (0 bis 255, 0x1E oder 30)"},
+        {{"decode", "16000000", "256", "0x2E", "0x18"}, "CANBT1 \"256\" ist kein Byte (0 bis 255, 0x1E oder 30)"},
+        {{"decode", "16000000", "0x02", "0x2E", "-1"}, "CANBT3 \"-1\" ist kein Byte (0 bis 255, 0x1E oder 30)"},
+        {{"decode", "0", "0x02", "0x2E", "0x18"}, "TAKT \"0\" ist keine Zahl über 0"},
+        {{"decode", "nan", "0x02", "0x2E", "0x18"}, "TAKT \"nan\" ist keine Zahl über 0"},
+        {{"decode", "inf", "0x02", "0x2E", "0x18"}, "TAKT \"inf\" ist keine Zahl über 0"},
+        {{"decode", "-16000000", "0x02", "0x2E", "0x18"}, "TAKT \"-16000000\" ist keine Zahl über 0"},
+    };
+    for (const auto& c : wrong) {
+        result = run(c.args);
+        EXPECT_EQ(result.status, 2) << c.err;
+        EXPECT_EQ(result.err, std::string("varnolt-calc: ") + c.err + "\n");
+        EXPECT_EQ(result.out, "");
+    }
     EXPECT_EQ(run({"decode", "16000000", "0x02", "0x2E"}).status, 2);
     EXPECT_EQ(run({"decode", "16000000", "2", "46", "24", "--sjw", "1"}).err,
               "varnolt-calc: --sjw gilt nicht für decode\n");
@@ -793,7 +871,8 @@ TEST(Cli, NetworkPrintsThePlanOfTheCore)
          "varnolt-calc: --node a=12000000: Der Name ist doppelt\n"},
         {{"network", "500", "--node", "a b=16000000"}, 2,
          "varnolt-calc: --node a b=16000000: Name aus 1 bis 40 Buchstaben, Ziffern, _ - . erwartet\n"},
-        {{"network", "500", "--node", "a=16 MHz"}, 2, "varnolt-calc: --node a=16 MHz: Takt ist keine Zahl über 0\n"},
+        {{"network", "500", "--node", "a=16 MHz"}, 2,
+         "varnolt-calc: --node a=16 MHz: Takt \"16 MHz\" ist keine Zahl in C-Schreibweise wie 16000000, 0.3 oder 1e6\n"},
         {{"network", "500", "--node", "a=nan=0x02,0x2E,0x18", "--node", "b=16000000"}, 2,
          "varnolt-calc: --node a=nan=0x02,0x2E,0x18: Takt ist keine Zahl über 0\n"},
         {{"network", "500", "--node", "a=-16000000"}, 2, "varnolt-calc: --node a=-16000000: Takt ist keine Zahl über 0\n"},
@@ -806,7 +885,7 @@ TEST(Cli, NetworkPrintsThePlanOfTheCore)
         {{"network", "500", "--node", "a=16000000", "--node", "gw=14745600=0x06,0x2E,0x16", "--format", "h"}, 1,
          "varnolt-calc: Knoten gw: feste Bytes ergeben 245.76 kbit/s, nicht 500 kbit/s\n"},
         {{"network", "500", "--node", "a.b=1e6", "--node", "a-b=2e6", "--format", "h"}, 2,
-         "varnolt-calc: --node a-b: A_B ist kein eigener C-Bezeichner\n"},
+         "varnolt-calc: --node a-b: A_B ist schon der Präfix von a.b\n"},
         {{"network", "500"}, 2, "varnolt-calc: KBIT und mindestens ein --node erwartet (varnolt-calc --help)\n"},
         {{"network", "500", "--node", "old=16000000=0x02,0x4E,0x18"}, 1,
          "varnolt-calc: Knoten old: Fehler: SJW länger als PHS2\n"},

@@ -45,6 +45,32 @@ WindowTexts textsOfAWindow()
             widget<Gtk::Label>(window, "label_timing").get_text()};
 }
 
+// Opens nothing: activates the item of the view's context menu.
+void activateMenuItem(Gtk::TreeView& view, const char* name)
+{
+    GList* menus = gtk_menu_get_for_attach_widget(GTK_WIDGET(view.gobj()));
+    ASSERT_NE(menus, nullptr);
+    Gtk::Widget* item = findByName(*Glib::wrap(GTK_WIDGET(menus->data)), name);
+    ASSERT_NE(item, nullptr);
+    gtk_menu_item_activate(GTK_MENU_ITEM(item->gobj()));
+    pump();
+}
+
+// C text with its block comments taken out, as the compiler reads it.
+std::string outsideComments(const std::string& code)
+{
+    std::string kept;
+    for (std::size_t at = 0; at < code.size();) {
+        const std::size_t open = code.find("/*", at);
+        kept += code.substr(at, open == std::string::npos ? std::string::npos : open - at);
+        if (open == std::string::npos)
+            break;
+        const std::size_t close = code.find("*/", open + 2);
+        at = close == std::string::npos ? code.size() : close + 2;
+    }
+    return kept;
+}
+
 class Gettext : public testing::Test {
 protected:
     void TearDown() override
@@ -135,12 +161,7 @@ TEST_F(Gettext, CopiedCodeSpeaksTheWindowsLanguageInCNotation)
         MainWindow window;
         pump();
         calculate(window, c.clock, "9600", "500");
-        GList* menus = gtk_menu_get_for_attach_widget(GTK_WIDGET(widget<Gtk::TreeView>(window, "treeview2").gobj()));
-        ASSERT_NE(menus, nullptr);
-        Gtk::Widget* copy = findByName(*Glib::wrap(GTK_WIDGET(menus->data)), "menuitem_copy_registers");
-        ASSERT_NE(copy, nullptr);
-        gtk_menu_item_activate(GTK_MENU_ITEM(copy->gobj()));
-        pump();
+        activateMenuItem(widget<Gtk::TreeView>(window, "treeview2"), "menuitem_copy_registers");
         EXPECT_EQ(Gtk::Clipboard::get()->wait_for_text(),
                   std::string(c.comment) + "CANBT1 = 0x02;\nCANBT2 = 0x2E;\nCANBT3 = 0x18;\n");
     }
@@ -167,6 +188,13 @@ TEST_F(Gettext, AHostileCatalogueGivesTheGermanTextOrTheRightOne)
         EXPECT_EQ(timing.get_text(),
                   "500 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.49 %\n"
                   "bis 70 m bei 150 ns je Knoten");
+        // What the window copies as code stays code: the translations
+        // that would close its comment are put into it harmlessly.
+        Gtk::Clipboard::get()->set_text("untouched");
+        activateMenuItem(widget<Gtk::TreeView>(window, "treeview2"), "menuitem_copy_registers");
+        const std::string copied = Gtk::Clipboard::get()->wait_for_text();
+        EXPECT_NE(copied.find("injected"), std::string::npos) << "the catalogue is used: " << copied;
+        EXPECT_EQ(outsideComments(copied), "\nCANBT1 = 0x02;\nCANBT2 = 0x2E;\nCANBT3 = 0x18;\n") << copied;
         calculate(window, "16000000", "9600", "x");
         EXPECT_EQ(widget<Gtk::Entry>(window, "entry_can").get_icon_tooltip_text(
                       Gtk::ENTRY_ICON_SECONDARY),
