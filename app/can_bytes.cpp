@@ -36,23 +36,24 @@ void MainWindow::showCanRegisters()
         if (!node)
             return showNoSetting(gettext("Wählen Sie im Plan einen Knoten, um seine Register zu sehen"));
         const BusInputs& bus = networkPage.shownPlan()->bus;
-        return showSetting(node->row, node->sjw, node->oversampling, node->fcpu, bus, node->registers, "");
+        return showSetting(node->row, node->sjw, node->oversampling, node->fcpu, networkPage.shownPlan()->can,
+                           bus, node->registers, "");
     }
     const CanCandidate* row = canResults.selectedRow();
     if (!row)
         return showNoSetting(canRegistersWhy);
     // The bytes stay on show beside a message, unless there are none.
-    showSetting(*row, canSjw, canOversampling, canTableFcpu, canTableBus,
+    showSetting(*row, canSjw, canOversampling, canTableFcpu, canTableRate, canTableBus,
                 encodeCanRegisters(*row, canSjw, canOversampling),
                 canRegisterMessage(canRegisterFault(*row, canSjw, canOversampling)));
 }
 
-void MainWindow::showSetting(const CanCandidate& row, int sjw, bool oversampling, double fcpu,
+void MainWindow::showSetting(const CanCandidate& row, int sjw, bool oversampling, double fcpu, double can,
                              const BusInputs& bus, const std::optional<CanRegisters>& registers,
                              const std::string& message)
 {
     showText(messageLine, message);
-    showText(timingLines, canTimingText(row, sjw, fcpu, bus));
+    showText(timingLines, canTimingText(row, sjw, fcpu, can, bus));
     canbt1Binary.set_text(registers ? toBin(registers->canbt1) : "");
     canbt2Binary.set_text(registers ? toBin(registers->canbt2) : "");
     canbt3Binary.set_text(registers ? toBin(registers->canbt3) : "");

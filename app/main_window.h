@@ -83,7 +83,7 @@ private:
     void showCanRegisters();
     // Empties them for the CAN side, saying why.
     void clearCanRegisters(const std::string& why);
-    void showSetting(const CanCandidate& row, int sjw, bool oversampling, double fcpu,
+    void showSetting(const CanCandidate& row, int sjw, bool oversampling, double fcpu, double can,
                      const BusInputs& bus, const std::optional<CanRegisters>& registers,
                      const std::string& message);
     void showNoSetting(const std::string& why);

@@ -1,6 +1,7 @@
 #include "c_text.h"
 
 #include "can_registers.h"
+#include "can_text.h"
 #include "can_timing.h"
 #include "network_text.h"
 #include "text_format.h"
@@ -75,12 +76,13 @@ std::string canSettingComment(double fcpu, const CanCandidate& row, int sjw, boo
                               const BusInputs& bus, const std::string& label, TextFor use)
 {
     const char* sampling = patternFor(use, oversampling ? N_("dreifach abgetastet") : N_("einfach abgetastet"));
-    const std::string busLength =
-        bus.lengthM ? formatFor(use, ", Bus %s m, bis %s m bei %s ns je Knoten",
-                                shortDecimalC(*bus.lengthM).c_str(),
-                                shortDecimalC(canMaxBusLength(row, fcpu, bus.nodeDelayNs)).c_str(),
-                                shortDecimalC(bus.nodeDelayNs).c_str())
-                    : "";
+    // The bus where it has a length, and the reach then or where there is
+    // none.
+    std::string busLength;
+    if (bus.lengthM)
+        busLength = formatFor(use, ", Bus %s m", shortDecimalC(*bus.lengthM).c_str());
+    if (bus.lengthM || canMaxBusLength(row, fcpu, bus.nodeDelayNs) == 0)
+        busLength += ", " + canBusLengthText(row, fcpu, bus.nodeDelayNs, use);
     const std::string accuracy = accuracyText(bus.clockAccuracyPercent, use);
     return commentLine(label, formatFor(use, "%s Hz, %s kbit/s, Abtastpunkt %s %%, %d tq, SJW %d tq, %s%s%s",
                                         shortDecimalC(fcpu).c_str(), shortDecimalC(row.baud).c_str(),

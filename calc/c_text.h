@@ -21,7 +21,8 @@
 // The comment line of a CAN setting: "/* 16000000 Hz, 500 kbit/s,
 // Abtastpunkt 87.5 %, 16 tq, SJW 2 tq, einfach abgetastet */" (on one
 // line); where the bus has a length, also ", Bus 40 m, bis 70 m bei 150 ns
-// je Knoten", and where the clocks have an accuracy ", Taktgenauigkeit
+// je Knoten", where the setting covers no bus ", deckt bei 150 ns je Knoten
+// keinen Bus ab", and where the clocks have an accuracy ", Taktgenauigkeit
 // ±0.3 %". A label ("gateway") goes first: "/* gateway: 16000000 Hz, ...".
 std::string canSettingComment(double fcpu, const CanCandidate& row, int sjw, bool oversampling,
                               const BusInputs& bus = {}, const std::string& label = "",

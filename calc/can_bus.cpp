@@ -4,8 +4,30 @@
 #include "can_registers.h"
 #include "can_timing.h"
 
+#include "rate_match.h"
+
 #include <algorithm>
 #include <cmath>
+#include <gmpxx.h>
+
+namespace {
+
+// The oscillator tolerance in percent, exactly.
+mpq_class exactTolerancePercent(const CanCandidate& row, int sjw)
+{
+    const long n = canBitQuanta(row.prs, row.phs1, row.phs2);
+    const mpq_class jump(sjw + 1, 20 * n);
+    const mpq_class phases(std::min(row.phs1, row.phs2) + 1, 2 * (13 * n - (row.phs2 + 1)));
+    return 100 * std::min(jump, phases);
+}
+
+// For doubles that are not all finite, the doubles' own comparison.
+int signOf(double a, double b)
+{
+    return a > b ? 1 : a < b ? -1 : a == b ? 0 : 1;
+}
+
+} // namespace
 
 bool validBusValue(double value)
 {
@@ -34,13 +56,46 @@ bool canEncodableAsChosen(const CanCandidate& row, double can)
     return canSettingEncodable(row, chosenSjw(row), chosenOversampling(row, can));
 }
 
-bool canSuitsClockAccuracy(const CanCandidate& row, double can, const BusInputs& bus)
+int canErrorAgainstTolerance(const CanCandidate& row, int sjw, double accuracyPercent, double fcpu,
+                             std::optional<double> can)
 {
-    return canEncodableAsChosen(row, can) && canToleranceLeft(row) >= bus.clockAccuracyPercent.value_or(0);
+    const double left = std::fabs(row.error) + accuracyPercent;
+    const double tolerance = 100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, sjw);
+    if (!std::isfinite(left) || !std::isfinite(fcpu) || (can && !std::isfinite(*can)) || (can && *can == 0))
+        return signOf(left, tolerance);
+    return compareFigures(left, tolerance, 1 + accuracyPercent, [&] {
+        mpq_class error(row.error);
+        if (can) {
+            const long divider = 1000L * (row.brp + 1) * canBitQuanta(row.prs, row.phs1, row.phs2);
+            error = 100 - 100 * (mpq_class(fcpu) / (mpq_class(*can) * divider));
+        }
+        return cmp(abs(error) + mpq_class(accuracyPercent), exactTolerancePercent(row, sjw));
+    });
+}
+
+bool canReaches(const CanCandidate& row, double fcpu, double nodeDelayNs, double lengthM)
+{
+    const double reach = canBusReach(row, fcpu, nodeDelayNs);
+    if (!std::isfinite(reach) || !std::isfinite(lengthM) || !std::isfinite(nodeDelayNs) || !(fcpu > 0))
+        return reach >= lengthM;
+    // ((PRS + 1)(BRP + 1) 1e9 / fcpu - 2 t_node) / (2 * 5 ns/m) >= length.
+    return compareFigures(reach, lengthM, 1 + lengthM, [&] {
+               const mpq_class propagationNs =
+                   mpq_class(1000000000L * (row.prs + 1) * (row.brp + 1)) / mpq_class(fcpu);
+               return cmp(propagationNs - 2 * mpq_class(nodeDelayNs),
+                          mpq_class(lengthM) * (2 * static_cast<long>(kCableDelayNsPerMetre)));
+           })
+           >= 0;
+}
+
+bool canSuitsClockAccuracy(const CanCandidate& row, double fcpu, double can, const BusInputs& bus)
+{
+    return canEncodableAsChosen(row, can)
+           && canErrorAgainstTolerance(row, chosenSjw(row), bus.clockAccuracyPercent.value_or(0), fcpu, can) <= 0;
 }
 
 bool canSuitsBus(const CanCandidate& row, double fcpu, double can, const BusInputs& bus)
 {
-    return canSuitsClockAccuracy(row, can, bus)
-           && (!bus.lengthM || canBusReach(row, fcpu, bus.nodeDelayNs) >= *bus.lengthM);
+    return canSuitsClockAccuracy(row, fcpu, can, bus)
+           && (!bus.lengthM || canReaches(row, fcpu, bus.nodeDelayNs, *bus.lengthM));
 }

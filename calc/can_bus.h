@@ -40,10 +40,25 @@ double canBusReach(const CanCandidate& row, double fcpu, double nodeDelayNs);
 // The same as shown: below 0 as 0.
 double canMaxBusLength(const CanCandidate& row, double fcpu, double nodeDelayNs);
 
+// The bus rules are decided exactly on the numbers as read: every double
+// counts with its exact value, the rate is the exact quotient of the
+// clock by (BRP + 1) quanta, the tolerance the exact fraction of the CAN
+// standard. A row exactly at a bound falls where the rule says.
+
+// The sign of |rate error| + accuracy - oscillator tolerance at that SJW,
+// in percent: above 0, a node so timed cannot talk to correctly clocked
+// ones. The error is that of the row's rate against the wanted rate can
+// (kbit/s); without one, the row's own error (0 for bytes read back).
+int canErrorAgainstTolerance(const CanCandidate& row, int sjw, double accuracyPercent, double fcpu,
+                             std::optional<double> can);
+
+// Whether the setting's reach is at least the length (compared before
+// clipping at 0).
+bool canReaches(const CanCandidate& row, double fcpu, double nodeDelayNs, double lengthM);
+
 // Whether the setting, with its own SJW and sampling mode, suits the bus:
 // it has register bytes, its |rate error| plus the clock accuracy does not
-// exceed its oscillator tolerance, and its reach is at least the length
-// typed (compared before clipping at 0).
+// exceed its oscillator tolerance, and it reaches the length typed.
 bool canSuitsBus(const CanCandidate& row, double fcpu, double can, const BusInputs& bus);
 
 // The setting's tolerance at its own SJW (chosenSjw) less its |rate error|,
@@ -55,4 +70,4 @@ double canToleranceLeft(const CanCandidate& row);
 bool canEncodableAsChosen(const CanCandidate& row, double can);
 
 // Whether it has them and what its tolerance leaves takes the clock accuracy.
-bool canSuitsClockAccuracy(const CanCandidate& row, double can, const BusInputs& bus);
+bool canSuitsClockAccuracy(const CanCandidate& row, double fcpu, double can, const BusInputs& bus);

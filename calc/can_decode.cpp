@@ -84,6 +84,10 @@ Decoded decodeCanRegisters(int canbt1, int canbt2, int canbt3, double fcpu, doub
         setting.warnings.push_back(DecodeWarning::Phs2AbovePhs1);
     if (setting.sjw > row.phs1)
         setting.warnings.push_back(DecodeWarning::SjwAbovePhs1);
+    if (row.baud > kCanMaxKbit)
+        setting.warnings.push_back(DecodeWarning::RateAboveCan);
+    if (row.maxBusLength == 0)
+        setting.warnings.push_back(DecodeWarning::NoBusReach);
     decoded.setting = setting;
     return decoded;
 }

@@ -10,8 +10,10 @@
 
 // CAN bit-timing register bytes read back into the setting they program.
 
-// What CAN advises against, or the search never lists.
-enum class DecodeWarning { SegmentOfZero, Phs2AbovePhs1, SjwAbovePhs1 };
+// What CAN advises against, or the search never lists, and where the
+// timing leaves CAN: a rate above kCanMaxKbit, a propagation segment that
+// covers no bus at the node delay.
+enum class DecodeWarning { SegmentOfZero, Phs2AbovePhs1, SjwAbovePhs1, RateAboveCan, NoBusReach };
 
 struct DecodedSetting {
     CanCandidate row;  // register values and figures; error 0 (there is no wanted rate)
@@ -45,6 +47,6 @@ std::optional<std::array<int, 3>> parseRegisterBytes(const std::string& text);
 // value that is no byte, a reserved bit set (bits 0 and 7 of CANBT1, 0, 4
 // and 7 of CANBT2, 7 of CANBT3), then the faults of canRegisterFault in
 // its order. Taken with a warning: a PRS, PHS1 or PHS2 field of 0, PHS2
-// above PHS1, SJW above PHS1.
+// above PHS1, SJW above PHS1, a rate above kCanMaxKbit, a reach of 0 m.
 Decoded decodeCanRegisters(int canbt1, int canbt2, int canbt3, double fcpu,
                            double nodeDelayNs);

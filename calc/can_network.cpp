@@ -149,15 +149,17 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
                 return plan;
             }
             CanCandidate row = decoded.setting->row;
-            if (!closeEnough(row.baud, can)) {
+            const double divider = 1000.0 * (row.brp + 1) * canBitQuanta(row.prs, row.phs1, row.phs2);
+            if (!quotientCloseEnough(node.fcpu, divider, can)) {
                 fail(NetworkFailure::Kind::RateOff, node).rate = row.baud;
                 return plan;
             }
             row.error = errorPercent(row.baud, can);
             const double tolerance = toleranceOf(row, decoded.setting->sjw);
-            row.suitsBus = std::fabs(row.error) + bus.clockAccuracyPercent.value_or(0) <= tolerance
-                           && (!bus.lengthM
-                               || canBusReach(row, node.fcpu, bus.nodeDelayNs) >= *bus.lengthM);
+            row.suitsBus = canErrorAgainstTolerance(row, decoded.setting->sjw, bus.clockAccuracyPercent.value_or(0),
+                                                    node.fcpu, can)
+                               <= 0
+                           && (!bus.lengthM || canReaches(row, node.fcpu, bus.nodeDelayNs, *bus.lengthM));
             plan.nodes.push_back({node.name, node.fcpu, true, row, decoded.setting->sjw,
                                   decoded.setting->oversampling, tolerance,
                                   {bytes[0], bytes[1], bytes[2]}});
@@ -282,9 +284,9 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
             plan.warnings.push_back({NetworkWarning::Kind::RateErrorBeyondNetwork, node.name});
         if (!node.fixed)
             continue;
-        if (bus.lengthM && canBusReach(node.row, node.fcpu, bus.nodeDelayNs) < *bus.lengthM)
+        if (bus.lengthM && !canReaches(node.row, node.fcpu, bus.nodeDelayNs, *bus.lengthM))
             plan.warnings.push_back({NetworkWarning::Kind::FixedBytesShortOfBus, node.name});
-        if (std::fabs(node.row.error) + bus.clockAccuracyPercent.value_or(0) > node.tolerancePercent)
+        if (canErrorAgainstTolerance(node.row, node.sjw, bus.clockAccuracyPercent.value_or(0), node.fcpu, can) > 0)
             plan.warnings.push_back({NetworkWarning::Kind::FixedBytesBeyondTolerance, node.name});
     }
     plan.warnings.insert(plan.warnings.end(), advice.begin(), advice.end());

@@ -54,7 +54,7 @@ struct NetworkFailure {
         Rate,     // the rate is not plannable
         Input,    // the node as given (networkNodeFault)
         Refused,  // fixed bytes the controller does not take
-        RateOff,  // fixed bytes whose rate is not close enough to the network's (closeEnough)
+        RateOff,  // fixed bytes whose rate is not close enough to the network's (quotientCloseEnough)
         NoRow     // a free node's table has no row to take
     };
     Kind kind = Kind::Rate;
@@ -91,7 +91,7 @@ struct NetworkPlan {
 
 // The plan for the wanted rate (kbit/s) on the bus:
 // 1. a fixed node keeps the setting its bytes program, which must run
-//    close enough to the rate (closeEnough);
+//    close enough to the rate (quotientCloseEnough);
 // 2. every other node takes from its own table the rows with register
 //    bytes that suit the bus (where a length or an accuracy asks), and of
 //    those the ones with its smallest |error|;

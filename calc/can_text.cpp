@@ -34,14 +34,22 @@ std::string canRateErrorWarning()
     return gettext("Ratenfehler größer als die Oszillatortoleranz: nur mit Knoten desselben Takts");
 }
 
-std::string canBusLengthText(const CanCandidate& row, double fcpu, double nodeDelayNs)
+std::string canReachText(const CanCandidate& row, double fcpu, double nodeDelayNs, TextFor use)
 {
-    return formatMessage("bis %s m bei %s ns je Knoten",
-                         shortDecimal(canMaxBusLength(row, fcpu, nodeDelayNs)).c_str(),
-                         shortDecimal(nodeDelayNs).c_str());
+    return formatFor(use, "bis %s m bei %s ns je Knoten",
+                     shortDecimalFor(use, canMaxBusLength(row, fcpu, nodeDelayNs)).c_str(),
+                     shortDecimalFor(use, nodeDelayNs).c_str());
 }
 
-std::string canTimingText(const CanCandidate& row, int sjw, double fcpu, const BusInputs& bus)
+std::string canBusLengthText(const CanCandidate& row, double fcpu, double nodeDelayNs, TextFor use)
+{
+    if (canMaxBusLength(row, fcpu, nodeDelayNs) == 0)
+        return formatFor(use, "deckt bei %s ns je Knoten keinen Bus ab", shortDecimalFor(use, nodeDelayNs).c_str());
+    return canReachText(row, fcpu, nodeDelayNs, use);
+}
+
+std::string canTimingText(const CanCandidate& row, int sjw, double fcpu, std::optional<double> can,
+                          const BusInputs& bus)
 {
     std::string text = formatMessage("%s kbit/s · Abtastpunkt %.1f %% (%d tq)",
                                      shortDecimal(row.baud).c_str(), row.samplePoint,
@@ -51,7 +59,7 @@ std::string canTimingText(const CanCandidate& row, int sjw, double fcpu, const B
                           100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, sjw));
     text += '\n';
     text += canBusLengthText(row, fcpu, bus.nodeDelayNs);
-    if (canRateErrorBeyondTolerance(row, sjw, bus.clockAccuracyPercent.value_or(0))) {
+    if (canErrorAgainstTolerance(row, sjw, bus.clockAccuracyPercent.value_or(0), fcpu, can) > 0) {
         text += '\n';
         text += canRateErrorWarning();
     }
@@ -69,6 +77,18 @@ std::string canNoSettingText(double can, bool anyRows, const std::string& lineBr
     return text;
 }
 
+namespace {
+
+// The value rounded down to the decimals, the last bit of its rounding
+// aside (70 stays 70, 69.9996 becomes 69.999).
+double roundedDown(double value, int decimals)
+{
+    const double scale = std::pow(10.0, decimals);
+    return std::floor(value * scale + 1e-6) / scale;
+}
+
+} // namespace
+
 std::string canNoBusSettingText(const std::vector<CanCandidate>& rows, double fcpu, double can,
                                 const BusInputs& bus)
 {
@@ -78,23 +98,28 @@ std::string canNoBusSettingText(const std::vector<CanCandidate>& rows, double fc
         if (!canEncodableAsChosen(row, can))
             continue;
         mostLeft = std::max(mostLeft, canToleranceLeft(row));
-        if (canSuitsClockAccuracy(row, can, bus)) {
+        if (canSuitsClockAccuracy(row, fcpu, can, bus)) {
             anySuitsAccuracy = true;
             longest = std::max(longest, canMaxBusLength(row, fcpu, bus.nodeDelayNs));
         }
     }
-    if (anySuitsAccuracy)
+    // What is asked is shown with the digits it takes to differ from what
+    // exists, which is rounded down: the line never reads as if it were met.
+    if (anySuitsAccuracy) {
+        const double most = roundedDown(longest, 3);
         return formatMessage("Keine Einstellung für %s m: höchstens %s m bei %s kbit/s",
-                             shortDecimal(bus.lengthM.value_or(0)).c_str(),
-                             shortDecimal(longest).c_str(), shortDecimal(can).c_str());
+                             shortDecimalAbove(bus.lengthM.value_or(0), most).c_str(),
+                             shortDecimal(most).c_str(), shortDecimal(can).c_str());
+    }
+    const double most = mostLeft > 0 ? roundedDown(mostLeft, 2) : 0;
     const std::string head =
         bus.clockAccuracyPercent
             ? formatMessage("Keine Einstellung für ±%s %% Taktgenauigkeit",
-                            shortDecimal(*bus.clockAccuracyPercent).c_str())
+                            shortDecimalAbove(*bus.clockAccuracyPercent, most).c_str())
             : formatMessage("Keine Einstellung für %s m", shortDecimal(*bus.lengthM).c_str());
     if (!(mostLeft > 0))
         return head + ": " + gettext("kein Ratenfehler passt in seine Toleranz");
-    return head + ": " + formatMessage("höchstens ±%.2f %%", mostLeft);
+    return head + ": " + formatMessage("höchstens ±%s %%", fixedDecimalsFor(TextFor::Message, most, 2).c_str());
 }
 
 std::string canNoOpeningText(const SearchTable<CanCandidate>& table, double fcpu, double can,
@@ -122,9 +147,13 @@ std::string decodeRefusalText(const DecodeRefusal& refusal)
     return "";
 }
 
-std::string decodeWarningText(DecodeWarning warning, TextFor use)
+std::string decodeWarningText(DecodeWarning warning, double nodeDelayNs, TextFor use)
 {
     switch (warning) {
+    case DecodeWarning::RateAboveCan:
+        return formatFor(use, "Rate über %d kbit/s, dem Höchsten, das CAN erlaubt", kCanMaxKbit);
+    case DecodeWarning::NoBusReach:
+        return formatFor(use, "deckt bei %s ns je Knoten keinen Bus ab", shortDecimalFor(use, nodeDelayNs).c_str());
     case DecodeWarning::SegmentOfZero:
         return formatFor(use, "PRS, PHS1 oder PHS2 ist 0: die Suche listet das nicht (PHS2 0 lässt "
                               "nur ein Zeitquantum nach dem Abtastpunkt)");

@@ -7,6 +7,7 @@
 #include "calc/search_tables.h"
 #include "calc/text_format.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,17 +21,27 @@ std::string canSamplingText(bool oversampling);
 std::string canRegisterMessage(CanRegisterFault fault);
 
 // The warning for a setting whose |rate error| plus the clock accuracy is
-// beyond its oscillator tolerance (canRateErrorBeyondTolerance).
+// beyond its oscillator tolerance (canErrorAgainstTolerance above 0).
 std::string canRateErrorWarning();
 
-// "bis 70 m bei 150 ns je Knoten": the reach, for the timing lines.
-std::string canBusLengthText(const CanCandidate& row, double fcpu, double nodeDelayNs);
+// "bis 70 m bei 150 ns je Knoten": the reach, "bis 0 m" included.
+std::string canReachText(const CanCandidate& row, double fcpu, double nodeDelayNs,
+                         TextFor use = TextFor::Message);
+
+// canReachText for the timing lines and comments, or "deckt
+// bei 150 ns je Knoten keinen Bus ab" where the propagation segment does
+// not take two node delays.
+std::string canBusLengthText(const CanCandidate& row, double fcpu, double nodeDelayNs,
+                             TextFor use = TextFor::Message);
 
 // The timing lines shown for the chosen setting: rate (kbit/s, at most
 // three decimals), sample point and bit time; the oscillator tolerance at
 // that SJW; the longest bus it covers with the bus's node delay; then the
 // warnings (a rate error, with the clock accuracy, beyond the tolerance).
-std::string canTimingText(const CanCandidate& row, int sjw, double fcpu, const BusInputs& bus);
+// The rate error is against can (none: the row's own, 0 for bytes read
+// back).
+std::string canTimingText(const CanCandidate& row, int sjw, double fcpu, std::optional<double> can,
+                          const BusInputs& bus);
 
 // Why a CAN table has no setting to use, for the line under the register
 // displays: none within the search's span (with a hint when the wanted
@@ -56,8 +67,9 @@ std::string canNoOpeningText(const SearchTable<CanCandidate>& table, double fcpu
 // reservierte Bits gesetzt (0x80)", or the register fault.
 std::string decodeRefusalText(const DecodeRefusal& refusal);
 
-// What CAN advises against in read-back bytes, as a message or in code.
-std::string decodeWarningText(DecodeWarning warning, TextFor use = TextFor::Message);
+// What CAN advises against in read-back bytes, as a message or in code;
+// the node delay is the one the reach was found for.
+std::string decodeWarningText(DecodeWarning warning, double nodeDelayNs, TextFor use = TextFor::Message);
 
 // A decoded setting's register values: "BRP 2, PRS 7, PHS1 4, PHS2 1,
 // SJW 1, einfach abgetastet".

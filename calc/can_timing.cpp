@@ -20,9 +20,3 @@ double canOscillatorTolerance(int prs, int phs1, int phs2, int sjw)
     const double phases = std::min(phs1 + 1, phs2 + 1) / (2 * (13 * n - (phs2 + 1)));
     return std::min(jump, phases);
 }
-
-bool canRateErrorBeyondTolerance(const CanCandidate& row, int sjw, double clockAccuracyPercent)
-{
-    return std::fabs(row.error) + clockAccuracyPercent
-           > 100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, sjw);
-}

@@ -7,6 +7,9 @@
 // segment lengths in time quanta are one more: sync 1, propagation PRS + 1,
 // phase 1 PHS1 + 1, phase 2 PHS2 + 1, resynchronisation jump SJW + 1.
 
+// The highest bit rate CAN allows, kbit/s.
+constexpr int kCanMaxKbit = 1000;
+
 // The bit time n in time quanta: 4 + PRS + PHS1 + PHS2.
 int canBitQuanta(int prs, int phs1, int phs2);
 
@@ -19,7 +22,3 @@ double canSamplePoint(int prs, int phs1, int phs2);
 // (SJW + 1) / (20 n) and min(PHS1 + 1, PHS2 + 1) / (2 (13 n - (PHS2 + 1))).
 double canOscillatorTolerance(int prs, int phs1, int phs2, int sjw);
 
-// Whether the setting's |rate error| plus the clock accuracy (percent)
-// exceeds its oscillator tolerance at that SJW: a node so timed cannot
-// talk to correctly clocked ones.
-bool canRateErrorBeyondTolerance(const CanCandidate& row, int sjw, double clockAccuracyPercent = 0);

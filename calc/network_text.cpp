@@ -82,7 +82,7 @@ std::string networkWarningText(const NetworkWarning& warning, const NetworkPlan&
                          tolerance.c_str());
     }
     case NetworkWarning::Kind::FixedBytesAdvice:
-        return formatFor(use, "Knoten %s: %s", name, decodeWarningText(warning.advice, use).c_str());
+        return formatFor(use, "Knoten %s: %s", name, decodeWarningText(warning.advice, plan.bus.nodeDelayNs, use).c_str());
     }
     return "";
 }

@@ -45,3 +45,21 @@ inline bool closeEnough(double rate, double wanted)
         return 100 * low < kept * high;
     return false;  // low / 0 is -inf or NaN
 }
+
+// closeEnough(numerator / divider, wanted) for a divider above 0, decided
+// on the exact quotient of the two doubles rather than on its rounding, so
+// that a rate of exactly 95 % of the wanted one is never let in.
+bool quotientCloseEnough(double numerator, double divider, double wanted);
+
+// The sign of a - b: from the doubles where they are farther apart than
+// kEqualPercent times scale (their rounding is far below that for figures
+// of listed rows), else from exact(), which decides on the exact values.
+template <class Exact>
+int compareFigures(double a, double b, double scale, const Exact& exact)
+{
+    if (a - b > kEqualPercent * scale)
+        return 1;
+    if (b - a > kEqualPercent * scale)
+        return -1;
+    return exact();
+}

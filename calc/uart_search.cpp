@@ -13,11 +13,18 @@ double rateOf(double fcpu, int btr, int brr)
     return fcpu / static_cast<double>(btr * (brr + 1));
 }
 
+// Whether the rate lies within the search's span, on the exact quotient.
+bool listed(double fcpu, double uart, int btr, int brr)
+{
+    return quotientCloseEnough(fcpu, static_cast<double>(btr * (brr + 1)), uart);
+}
+
 void keep(std::vector<UartCandidate>& rows, double fcpu, double uart, int btr, int brr)
 {
-    const double rate = rateOf(fcpu, btr, brr);
-    if (closeEnough(rate, uart))
+    if (listed(fcpu, uart, btr, brr)) {
+        const double rate = rateOf(fcpu, btr, brr);
         rows.push_back({btr, brr, rate, errorPercent(rate, uart)});
+    }
 }
 
 // For a positive clock and rate and BTR > 0, the rate falls as BRR grows,
@@ -36,15 +43,15 @@ void keepAroundTheCrossing(std::vector<UartCandidate>& rows, double fcpu, double
     while (crossing + 1 < kUartBrrCount && rateOf(fcpu, btr, crossing + 1) >= uart)
         ++crossing;
     int first = crossing;
-    if (!closeEnough(rateOf(fcpu, btr, first), uart)) {
-        if (first + 1 == kUartBrrCount || !closeEnough(rateOf(fcpu, btr, first + 1), uart))
+    if (!listed(fcpu, uart, btr, first)) {
+        if (first + 1 == kUartBrrCount || !listed(fcpu, uart, btr, first + 1))
             return;
         ++first;
     }
     int last = first;
-    while (first > 0 && closeEnough(rateOf(fcpu, btr, first - 1), uart))
+    while (first > 0 && listed(fcpu, uart, btr, first - 1))
         --first;
-    while (last + 1 < kUartBrrCount && closeEnough(rateOf(fcpu, btr, last + 1), uart))
+    while (last + 1 < kUartBrrCount && listed(fcpu, uart, btr, last + 1))
         ++last;
     for (int brr = first; brr <= last; ++brr)
         keep(rows, fcpu, uart, btr, brr);

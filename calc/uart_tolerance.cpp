@@ -57,19 +57,6 @@ ExactFigures exactFigures(const UartCandidate& row, double fcpu, double uart, in
     return {error, tolerance};
 }
 
-// -1, 0 or 1 as a is below, equal to or above b, from the doubles where
-// they are farther apart than kEqualPercent (their rounding is far below
-// that for rows within the search's span), else from the exact values.
-template <class Exact>
-int compareFigures(double a, double b, double scale, const Exact& exact)
-{
-    if (a - b > kEqualPercent * scale)
-        return 1;
-    if (b - a > kEqualPercent * scale)
-        return -1;
-    return exact();
-}
-
 } // namespace
 
 double uartTolerance(int samplesPerBit, int frameBits)

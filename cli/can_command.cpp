@@ -58,8 +58,10 @@ int runCan(const Invocation& call)
             printMessage(canRegisterMessage(fault));
             return kNoRow;
         }
-        if (canRateErrorBeyondTolerance(row, sjw, bus.clockAccuracyPercent.value_or(0)))
+        if (canErrorAgainstTolerance(row, sjw, bus.clockAccuracyPercent.value_or(0), fcpu, can) > 0)
             printMessage(canRateErrorWarning());
+        if (canMaxBusLength(row, fcpu, bus.nodeDelayNs) == 0)
+            printMessage(canBusLengthText(row, fcpu, bus.nodeDelayNs));
         if (call.format == Format::C) {
             std::fputs(canSettingAsC(fcpu, row, sjw, oversampling, bus)->c_str(), stdout);
             return kPrinted;

@@ -65,11 +65,11 @@ int runDecode(const Invocation& call)
     }
     const DecodedSetting& setting = *decoded.setting;
     for (DecodeWarning warning : setting.warnings)
-        printMessage(decodeWarningText(warning));
+        printMessage(decodeWarningText(warning, call.bus.nodeDelayNs));
     const CanCandidate& row = setting.row;
     switch (call.format) {
     case Format::Text:
-        std::fputs((decodedSettingText(setting) + "\n" + canTimingText(row, setting.sjw, fcpu, call.bus) + "\n")
+        std::fputs((decodedSettingText(setting) + "\n" + canTimingText(row, setting.sjw, fcpu, std::nullopt, call.bus) + "\n")
                        .c_str(),
                    stdout);
         break;

@@ -57,7 +57,7 @@ TEST(CanDecode, ReadsTheBytesOrSaysWhyTheControllerWouldNot)
         {{0x00, 0x2E, 0x19}, {}, "Fehler: Oversampling nur bei BRP>0", 0},
         {{0x02, 0x2E, 0x100}, {}, "256 ist kein Byte", 0},
         // Taken, but not what CAN advises.
-        {{0x02, 0x00, 0x18}, {1, 0, 4, 1, 0, false}, "", 1},
+        {{0x02, 0x00, 0x18}, {1, 0, 4, 1, 0, false}, "", 2},  // and 1 tq covers no bus
         {{0x02, 0x2E, 0x32}, {1, 7, 1, 3, 1, false}, "", 1},
         {{0x02, 0x6E, 0x72}, {1, 7, 1, 7, 3, false}, "", 2},
     };
@@ -72,6 +72,16 @@ TEST(CanDecode, ReadsTheBytesOrSaysWhyTheControllerWouldNot)
         EXPECT_EQ(fieldsOf(*decoded.setting), c.fields);
         EXPECT_EQ(decoded.setting->warnings.size(), c.warnings);
     }
+    // Where the timing leaves CAN: above 1000 kbit/s, no bus covered.
+    const DecodedSetting fast = *decodeCanRegisters(0x02, 0x02, 0x02, 16e6, 150).setting;
+    std::vector<std::string> said;
+    for (DecodeWarning warning : fast.warnings)
+        said.push_back(decodeWarningText(warning, 150));
+    EXPECT_EQ(said, (std::vector<std::string>{
+                        "PRS, PHS1 oder PHS2 ist 0: die Suche listet das nicht (PHS2 0 lässt nur ein Zeitquantum "
+                        "nach dem Abtastpunkt)",
+                        "Rate über 1000 kbit/s, dem Höchsten, das CAN erlaubt",
+                        "deckt bei 150 ns je Knoten keinen Bus ab"}));
     const DecodedSetting known = *decodeCanRegisters(0x02, 0x2E, 0x18, 16e6, 150).setting;
     EXPECT_EQ(known.row.baud, 500);
     EXPECT_EQ(known.row.samplePoint, 87.5);

@@ -150,7 +150,7 @@ TEST(CanRegisters, CopiesAsCWithWhatTheBytesAreFor)
             << locale;
         EXPECT_EQ(canSettingAsC(8000000, candidate(0, 1, 4, 1, 800), 1, false),
                   "/* 8000000 Hz, 800 kbit/s, Abtastpunkt 80.0 %, 10 tq, SJW 2 tq, "
-                  "einfach abgetastet */\nCANBT1 = 0x00;\nCANBT2 = 0x22;\nCANBT3 = 0x18;\n")
+                  "einfach abgetastet, deckt bei 150 ns je Knoten keinen Bus ab */\nCANBT1 = 0x00;\nCANBT2 = 0x22;\nCANBT3 = 0x18;\n")
             << locale;
     }
     ASSERT_TRUE(scoped.use("C"));

@@ -1,6 +1,8 @@
+#include "calc/can_bus.h"
 #include "calc/can_search.h"
 #include "calc/can_text.h"
 #include "calc/can_timing.h"
+#include "calc/search_tables.h"
 
 #include "scoped_locale.h"
 
@@ -84,14 +86,14 @@ TEST_P(TimingTextTest, ShowsRateSamplePointAndTolerance)
 {
     // 16 MHz: the propagation segment of 2 tq (250 ns) takes no bus with
     // 150 ns a node; 8 tq (1000 ns) take 70 m.
-    EXPECT_EQ(canTimingText(setting(500, 0, 1, 1, 6, 5), 0, 16e6, {}),
+    EXPECT_EQ(canTimingText(setting(500, 0, 1, 1, 6, 5), 0, 16e6, std::nullopt, {}),
               local("500 kbit/s · Abtastpunkt 62.5 % (16 tq)\nOszillatortoleranz ±0.31 %\n"
-                    "bis 0 m bei 150 ns je Knoten"));
-    EXPECT_EQ(canTimingText(setting(500, 0, 1, 7, 4, 1), 1, 16e6, {std::nullopt, 100, std::nullopt}),
+                    "deckt bei 150 ns je Knoten keinen Bus ab"));
+    EXPECT_EQ(canTimingText(setting(500, 0, 1, 7, 4, 1), 1, 16e6, std::nullopt, {std::nullopt, 100, std::nullopt}),
               local("500 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.49 %\n"
                     "bis 80 m bei 100 ns je Knoten"));
     // A jump longer than phase 2 is the message line's error, not a line here.
-    EXPECT_EQ(canTimingText(setting(1000.0 / 14 / 0.5, 0, 1, 1, 8, 1), 3, 7e6, {}),
+    EXPECT_EQ(canTimingText(setting(1000.0 / 14 / 0.5, 0, 1, 1, 8, 1), 3, 7e6, std::nullopt, {}),
               local("142.857 kbit/s · Abtastpunkt 85.7 % (14 tq)\nOszillatortoleranz ±0.56 %\n"
                     "bis 27.143 m bei 150 ns je Knoten"));
 }
@@ -100,20 +102,28 @@ TEST_P(TimingTextTest, WarnsOfARateErrorBeyondTheTolerance)
 {
     // 14.7456 MHz / 250 kbit/s: 1.70 % off, but the timing takes ±0.52 %.
     const CanCandidate off = setting(245.76, 1.696, 3, 7, 3, 1);
-    EXPECT_EQ(canTimingText(off, 1, 14745600, {}),
+    EXPECT_EQ(canTimingText(off, 1, 14745600, std::nullopt, {}),
               local("245.76 kbit/s · Abtastpunkt 86.7 % (15 tq)\nOszillatortoleranz ±0.52 %\n"
                     "bis 187.014 m bei 150 ns je Knoten\n")
                   + "Ratenfehler größer als die Oszillatortoleranz: nur mit Knoten desselben Takts");
-    EXPECT_TRUE(canRateErrorBeyondTolerance(off, 1));
+    const auto beyond = [](const CanCandidate& row, int sjw, double accuracy = 0) {
+        return canErrorAgainstTolerance(row, sjw, accuracy, 16e6, std::nullopt) > 0;
+    };
+    EXPECT_TRUE(beyond(off, 1));
     // A longer jump tolerates more, but not 1.7 %.
-    EXPECT_TRUE(canRateErrorBeyondTolerance(off, 0));
-    // Exactly at the tolerance is still within it.
-    const double tolerance = 100 * canOscillatorTolerance(1, 6, 5, 3);
-    EXPECT_FALSE(canRateErrorBeyondTolerance(setting(500, -tolerance, 1, 1, 6, 5), 3));
-    EXPECT_TRUE(canRateErrorBeyondTolerance(setting(500, std::nextafter(tolerance, 2), 1, 1, 6, 5), 3));
+    EXPECT_TRUE(beyond(off, 0));
     // The clock accuracy counts on top of the rate error.
-    EXPECT_FALSE(canRateErrorBeyondTolerance(setting(500, 0, 1, 7, 4, 1), 1, 0.48));
-    EXPECT_TRUE(canRateErrorBeyondTolerance(setting(500, 0, 1, 7, 4, 1), 1, 0.49));
+    EXPECT_FALSE(beyond(setting(500, 0, 1, 7, 4, 1), 1, 0.48));
+    EXPECT_TRUE(beyond(setting(500, 0, 1, 7, 4, 1), 1, 0.49));
+    // Exactly at the tolerance is within it, decided on the exact rate:
+    // at 24 MHz row 4,3,6,6 is 100/95 % off and tolerates 100/95 %.
+    const SearchTable<CanCandidate> table = canTable(24e6, 250);
+    const auto edge = std::find_if(table.rows.begin(), table.rows.end(), [](const CanCandidate& r) {
+        return r.brp == 4 && r.prs == 3 && r.phs1 == 6 && r.phs2 == 6;
+    });
+    ASSERT_NE(edge, table.rows.end());
+    EXPECT_EQ(canErrorAgainstTolerance(*edge, 3, 0, 24e6, 250.0), 0);
+    EXPECT_GT(canErrorAgainstTolerance(*edge, 3, 5e-324, 24e6, 250.0), 0);
 }
 
 TEST_P(TimingTextTest, RateHasAtMostThreeDecimalsAndNoTrailingZeros)
@@ -123,7 +133,7 @@ TEST_P(TimingTextTest, RateHasAtMostThreeDecimalsAndNoTrailingZeros)
         {-500, "-500"}, {99.9996, "100"}, {0.25, "0.25"},
     };
     for (const auto& [rate, shown] : rates) {
-        const std::string text = canTimingText(setting(rate, 0, 1, 1, 6, 5), 0, 16e6, {});
+        const std::string text = canTimingText(setting(rate, 0, 1, 1, 6, 5), 0, 16e6, std::nullopt, {});
         EXPECT_EQ(text.substr(0, text.find(" kbit/s")), local(shown)) << rate;
     }
 }

@@ -269,11 +269,11 @@ TEST_F(CanWindowTest, TheTimingLineFollowsTheChosenSetting)
     selectRow(canView(), rowOf(1, 1, 6, 5));
     EXPECT_EQ(timing.get_text(),
               "500 kbit/s · Abtastpunkt 62.5 % (16 tq)\nOszillatortoleranz ±1.25 %\n"
-              "bis 0 m bei 150 ns je Knoten");
+              "deckt bei 150 ns je Knoten keinen Bus ab");
     setSjw(0);
     EXPECT_EQ(timing.get_text(),
               "500 kbit/s · Abtastpunkt 62.5 % (16 tq)\nOszillatortoleranz ±0.31 %\n"
-              "bis 0 m bei 150 ns je Knoten");
+              "deckt bei 150 ns je Knoten keinen Bus ab");
     // A setting without register bytes still gets its timing line.
     selectRow(canView(), rowOf(1, 8, 3, 1));
     EXPECT_EQ(timing.get_text(),

@@ -300,6 +300,23 @@ TEST(Cli, TheBusNarrowsTheChoiceOrStopsTheBuild)
                               "500 kbit/s\n")
             << format;
     }
+    // A refusal never reads as if it were met: what exists rounded down,
+    // what was asked with the digits that tell it apart.
+    for (const auto& [args, err] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"--clock-accuracy", "1.2501"}, "Keine Einstellung für ±1.2501 % Taktgenauigkeit: höchstens ±1.25 %"},
+             {{"--bus-length", "70.0001"}, "Keine Einstellung für 70.0001 m: höchstens 70 m bei 500 kbit/s"},
+         }) {
+        std::vector<std::string> call{"can", "16000000", "500", "--best"};
+        call.insert(call.end(), args.begin(), args.end());
+        result = run(call);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "varnolt-calc: " + err + "\n");
+    }
+    // A setting that covers no bus says so, and still is one.
+    result = run({"can", "10000000", "1000", "--format", "h"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "varnolt-calc: deckt bei 150 ns je Knoten keinen Bus ab\n");
+    EXPECT_NE(result.out.find("einfach abgetastet, deckt bei 150 ns je Knoten keinen Bus ab */"), std::string::npos);
     // The whole table still lists every row, with suits_bus 0.
     result = run({"can", "16000000", "500", "--clock-accuracy", "1.5", "--format", "csv"});
     EXPECT_EQ(result.status, 0);
@@ -802,6 +819,13 @@ TEST(Cli, DecodeReadsBytesBackInEveryFormat)
     result = run({"decode", "16000000", "0x00", "0x62", "0x1B"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "varnolt-calc: Fehler: Oversampling nur bei BRP>0\n");
+    // Beyond what CAN allows: read back all the same, with the words.
+    result = run({"decode", "16000000", "0x02", "0x02", "0x02"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.err.find("varnolt-calc: Rate über 1000 kbit/s, dem Höchsten, das CAN erlaubt\n"
+                              "varnolt-calc: deckt bei 150 ns je Knoten keinen Bus ab\n"),
+              std::string::npos)
+        << result.err;
     // What is no byte or no clock is a wrong call, naming the argument.
     const struct {
         std::vector<std::string> args;

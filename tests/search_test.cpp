@@ -1,7 +1,10 @@
+#include "calc/can_bus.h"
 #include "calc/can_search.h"
+#include "calc/can_timing.h"
 #include "calc/rate_match.h"
 #include "calc/uart_search.h"
 
+#include <gmpxx.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,14 +93,63 @@ TEST(RateMatch, DecidesTheBoundOnTheExactQuotient)
     }
 }
 
+// Compares x 2^ex with y 2^ey: -1, 0 or 1.
+int compareScaled(unsigned __int128 x, int ex, unsigned __int128 y, int ey)
+{
+    const auto bits = [](unsigned __int128 v) {
+        const auto high = static_cast<unsigned long long>(v >> 64), low = static_cast<unsigned long long>(v);
+        return high ? 128 - __builtin_clzll(high) : low ? 64 - __builtin_clzll(low) : 0;
+    };
+    if (x == 0 || y == 0)
+        return (x != 0) - (y != 0);
+    if (bits(x) + ex != bits(y) + ey)
+        return bits(x) + ex > bits(y) + ey ? 1 : -1;
+    // Of equal length: line them up within 128 bits.
+    if (ex > ey)
+        x <<= ex - ey;
+    else
+        y <<= ey - ex;
+    return (x > y) - (x < y);
+}
+
+// The bound on the exact quotient fcpu / D in integers, for one clock and
+// rate: the smaller over the larger above 0.95 (both negative: always).
+class ExactBound {
+public:
+    ExactBound(double fcpu, double wanted) : fcpu_(fcpu), wanted_(wanted)
+    {
+        positive_ = std::isfinite(fcpu) && std::isfinite(wanted) && fcpu > 0 && wanted > 0;
+        mf_ = static_cast<unsigned __int128>(std::ldexp(std::frexp(fcpu, &ef_), 53));
+        mw_ = static_cast<unsigned __int128>(std::ldexp(std::frexp(wanted, &ew_), 53));
+    }
+
+    bool close(int divider) const
+    {
+        if (divider == 0 || !positive_)
+            return exactlyClose(fcpu_ / divider, wanted_);
+        // fcpu / D below wanted: 20 fcpu > 19 wanted D; else 20 wanted D > 19 fcpu.
+        const unsigned __int128 wantedTimesDivider = mw_ * static_cast<unsigned>(divider);
+        if (compareScaled(mf_, ef_, wantedTimesDivider, ew_) < 0)
+            return compareScaled(20 * mf_, ef_, 19 * wantedTimesDivider, ew_) > 0;
+        return compareScaled(20 * wantedTimesDivider, ew_, 19 * mf_, ef_) > 0;
+    }
+
+private:
+    double fcpu_, wanted_;
+    bool positive_;
+    unsigned __int128 mf_, mw_;
+    int ef_ = 0, ew_ = 0;
+};
+
 // Every (BTR, BRR) pair tried, as the search is defined.
 std::vector<UartCandidate> everyPairTried(double fcpu, double uart)
 {
     std::vector<UartCandidate> rows;
+    const ExactBound bound(fcpu, uart);
     for (int btr = 0; btr < kUartBtrCount; ++btr)
         for (int brr = 0; brr < kUartBrrCount; ++brr) {
             const double rate = fcpu / static_cast<double>(btr * (brr + 1));
-            if (exactlyClose(rate, uart))
+            if (bound.close(btr * (brr + 1)))
                 rows.push_back({btr, brr, rate, 100 - (rate / uart) * 100});
         }
     return rows;
@@ -246,6 +298,61 @@ TEST(CanSearch, DegenerateInputs)
         EXPECT_LT(row.baud, 0);
         EXPECT_EQ(row.error, 100 - (row.baud / -500) * 100);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Where a row lies exactly on a bound, the rule decides, not the rounding:
+// the smaller rate over the larger above 0.95, "within one quantum of the
+// ideal", |error| + accuracy at most the tolerance, the reach at least the
+// length.
+TEST(ExactEdges, ARowExactlyAtABoundFallsWhereTheRuleSays)
+{
+    const struct {
+        double fcpu, can;
+        std::size_t rows;  // one to six fewer than rounding let in
+    } can[] = {
+        {16e6, 100, 276},   // 2 rows at exactly -100/19 %
+        {40e6, 125, 535},   // 27
+        {32e6, 100, 535},   // 27
+        {24e6, 50, 807},    // 14
+        {24e6, 20, 569},    // 12 rows of 23 quanta at BRP 49, exactly one quantum off
+        {250800, 33, 0},    // its 2 rows at exactly +5 %
+    };
+    for (const auto& c : can) {
+        const std::vector<CanCandidate> rows = searchCan(c.fcpu, c.can);
+        EXPECT_EQ(rows.size(), c.rows) << c.fcpu << " / " << c.can;
+        for (const CanCandidate& row : rows) {
+            const mpq_class ratio = mpq_class(c.fcpu) / (mpq_class(c.can) * 1000 * (row.brp + 1)
+                                                         * canBitQuanta(row.prs, row.phs1, row.phs2));
+            EXPECT_NE(ratio, mpq_class(19, 20));
+            EXPECT_NE(ratio, mpq_class(20, 19));
+        }
+    }
+    const std::vector<UartCandidate> uart = searchUart(2000000, 100000);
+    EXPECT_EQ(uart.size(), 10u);
+    EXPECT_TRUE(std::none_of(uart.begin(), uart.end(), [](const UartCandidate& r) {
+        return (r.btr == 1 && r.brr == 18) || (r.btr == 19 && r.brr == 0);
+    }));
+
+    // At 24 MHz / 250 kbit/s, BRP 4, PRS 3, PHS1 6, PHS2 6 is 100/95 % off
+    // and tolerates 100/95 % at SJW 3: it suits an accuracy of 0, not one
+    // the smallest double above.
+    const std::vector<CanCandidate> rows = searchCan(24e6, 250);
+    const auto edge = std::find_if(rows.begin(), rows.end(), [](const CanCandidate& r) {
+        return r.brp == 4 && r.prs == 3 && r.phs1 == 6 && r.phs2 == 6;
+    });
+    ASSERT_NE(edge, rows.end());
+    EXPECT_TRUE(canSuitsBus(*edge, 24e6, 250, {std::nullopt, 150, 0.0}));
+    EXPECT_FALSE(canSuitsBus(*edge, 24e6, 250, {std::nullopt, 150, 5e-324}));
+    // 16 MHz, BRP 1, PRS 7: the propagation segment takes 1000 ns, a bus of
+    // exactly 70 m at 150 ns a node.
+    const CanCandidate reach{1, 7, 4, 1, 500, 0, 87.5};
+    EXPECT_TRUE(canReaches(reach, 16e6, 150, 70));
+    EXPECT_FALSE(canReaches(reach, 16e6, 150, std::nextafter(70.0, 71.0)));
+    EXPECT_FALSE(canReaches(reach, 16e6, std::nextafter(150.0, 151.0), 70));
 }
 
 } // namespace

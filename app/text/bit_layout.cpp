@@ -79,7 +79,7 @@ BitLayout layoutBit(const CanCandidate& row, int sjw, bool threeSamples, double 
     const double pointWide = textWidth(point);
     layout.samplePoint = {point, placed(layout.samplePointX, pointWide, width), textTop, pointWide};
     const std::string bus = std::string(gettext("Prop")) + ": "
-                            + canBusLengthText(row, fcpu, nodeDelayNs);
+                            + canReachText(row, fcpu, nodeDelayNs);
     layout.busLength = {bus, 0, textTop + lineHeight, textWidth(bus)};
     layout.height = textTop + 2 * lineHeight;
 
@@ -89,6 +89,6 @@ BitLayout layoutBit(const CanCandidate& row, int sjw, bool threeSamples, double 
         "zu %d tq verkürzen; Prop reicht %s.",
         layout.quanta, row.prs + 1, row.phs1 + 1, row.phs2 + 1, row.samplePoint,
         3 + row.prs + row.phs1, threeSamples ? gettext(", dreifach abgetastet") : "", sjw + 1,
-        sjw + 1, sjw + 1, canBusLengthText(row, fcpu, nodeDelayNs).c_str());
+        sjw + 1, sjw + 1, canReachText(row, fcpu, nodeDelayNs).c_str());
     return layout;
 }
