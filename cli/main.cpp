@@ -224,8 +224,8 @@ std::string optionLines(const std::vector<Option>& options)
 
 std::string commonText()
 {
-    return wrapped(gettext("Zahlen in der Schreibweise des Systems. Optionen auch als --option=Wert; nach "
-                           "-- ist jedes Argument ein Operand."),
+    return wrapped(gettext("Zahlen in C-Schreibweise, unter jedem Locale (16000000, 0.3, 1e6). Optionen "
+                           "auch als --option=Wert; nach -- ist jedes Argument ein Operand."),
                    0)
            + "\n"
            + wrapped(gettext("Exit-Status: 0 ausgegeben, 1 keine Einstellung (oder keine, die die Register "
