@@ -129,7 +129,13 @@ void MainWindow::build()
                      "höchste TXD-zu-RXD-Angabe des Transceivers aus dem Datenblatt plus die "
                      "des Controllers"));
     nodeDelayEntry.set_text(shortDecimal(kDefaultNodeDelayNs));
-    for (Gtk::HBox* row : {&busLengthRow, &nodeDelayRow})
+    // The sample point a network's integrator prescribes.
+    buildInputRow(samplePointRow, "hbox_sample_point", samplePointLabel, "label_sample_point",
+                  N_("Abtastpunkt [%]"), samplePointEntry, "entry_sample_point",
+                  N_("Vorgegebener Abtastpunkt in %: ein Ziel (87,5), das die Wahl nach dem "
+                     "Ratenfehler anstrebt, oder ein Fenster (80–85), in das sie fallen muss; die "
+                     "Zeilen außerhalb sind grau; leer: der Abtastpunkt, den CAN für die Rate empfiehlt"));
+    for (Gtk::HBox* row : {&busLengthRow, &nodeDelayRow, &samplePointRow})
         busBox.pack_start(*row, false, false);
     busExpander.add(busBox);
     inputPane.pack_start(busExpander, false, false);
@@ -254,7 +260,7 @@ void MainWindow::connectHandlers()
     // Enter in an input presses "Berechnen" itself, so both take one path.
     // Ctrl+Q is handled before the focused widget could take it as text.
     for (Gtk::Entry* input : {&clockEntry, &uartEntry, &canEntry, &busLengthEntry, &nodeDelayEntry,
-                              &clockAccuracyEntry}) {
+                              &samplePointEntry, &clockAccuracyEntry}) {
         input->signal_activate().connect(sigc::mem_fun(calculateButton, &Gtk::Button::clicked));
         input->signal_changed().connect(
             sigc::bind(sigc::mem_fun(*this, &MainWindow::onInputEdited), input));

@@ -4,6 +4,7 @@
 #include "app/tables.h"
 #include "calc/can_registers.h"
 #include "calc/translated_later.h"
+#include "calc/can_text.h"
 #include "calc/parse_number.h"
 #include "calc/text_format.h"
 
@@ -145,6 +146,17 @@ std::string MainWindow::readBusInputs(BusInputs& bus, bool& clockAccuracyUnreada
     bus.lengthM = read(busLengthEntry, true, N_("Buslänge ist keine Zahl ab 0"));
     bus.nodeDelayNs =
         read(nodeDelayEntry, false, N_("Knotenverzögerung ist keine Zahl ab 0")).value_or(0);
+    const SamplePointFault fault =
+        readSamplePointRule(samplePointEntry.get_text().raw(), localeNotation(), bus.samplePoint);
+    if (fault == SamplePointFault::None) {
+        clearWarning(samplePointEntry);
+    } else {
+        const std::string reason = samplePointFaultText(fault, localeNotation());
+        samplePointEntry.set_icon_from_stock(Gtk::Stock::DIALOG_WARNING, Gtk::ENTRY_ICON_SECONDARY);
+        samplePointEntry.set_icon_tooltip_text(reason, Gtk::ENTRY_ICON_SECONDARY);
+        if (why.empty())
+            why = reason;
+    }
     return why;
 }
 

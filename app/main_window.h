@@ -150,6 +150,9 @@ private:
     Gtk::HBox nodeDelayRow;
     Gtk::Label nodeDelayLabel;
     Gtk::Entry nodeDelayEntry;
+    Gtk::HBox samplePointRow;
+    Gtk::Label samplePointLabel;
+    Gtk::Entry samplePointEntry;
     Gtk::Button calculateButton;
     Gtk::HSeparator separator;
     Gtk::HBox sjwRow;

@@ -84,6 +84,8 @@ std::string canSettingComment(double fcpu, const CanCandidate& row, int sjw, boo
     if (bus.lengthM || canMaxBusLength(row, fcpu, bus.nodeDelayNs) == 0)
         busLength += ", " + canBusLengthText(row, fcpu, bus.nodeDelayNs, use);
     const std::string accuracy = accuracyText(bus.clockAccuracyPercent, use);
+    if (bus.samplePoint && bus.samplePoint->window())
+        busLength += formatFor(use, ", Abtastpunkt-Vorgabe %s", samplePointRuleText(*bus.samplePoint, use).c_str());
     return commentLine(label, formatFor(use, "%s Hz, %s kbit/s, Abtastpunkt %s %%, %d tq, SJW %d tq, %s%s%s",
                                         shortDecimalC(fcpu).c_str(), shortDecimalC(row.baud).c_str(),
                                         fixedDecimalsC(row.samplePoint, 1).c_str(),

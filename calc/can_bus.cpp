@@ -94,8 +94,60 @@ bool canSuitsClockAccuracy(const CanCandidate& row, double fcpu, double can, con
            && canErrorAgainstTolerance(row, chosenSjw(row), bus.clockAccuracyPercent.value_or(0), fcpu, can) <= 0;
 }
 
+bool canSuitsBusAt(const CanCandidate& row, int sjw, double fcpu, double can, const BusInputs& bus)
+{
+    return canErrorAgainstTolerance(row, sjw, bus.clockAccuracyPercent.value_or(0), fcpu, can) <= 0
+           && (!bus.lengthM || canReaches(row, fcpu, bus.nodeDelayNs, *bus.lengthM))
+           && (!bus.samplePoint || canInSamplePointWindow(row, *bus.samplePoint));
+}
+
+bool canInSamplePointWindow(const CanCandidate& row, const SamplePointRule& rule)
+{
+    if (!rule.window())
+        return true;
+    const mpq_class exact(100L * (3 + row.prs + row.phs1), canBitQuanta(row.prs, row.phs1, row.phs2));
+    const auto against = [&](double end) {
+        return compareFigures(row.samplePoint, end, 100, [&] { return cmp(exact, mpq_class(end)); });
+    };
+    return against(rule.low) >= 0 && against(rule.high) <= 0;
+}
+
+double targetSamplePoint(const BusInputs& bus, double can)
+{
+    return bus.samplePoint ? bus.samplePoint->target() : recommendedSamplePoint(can);
+}
+
+SamplePointFault readSamplePointRule(const std::string& text, const Notation& notation,
+                                     std::optional<SamplePointRule>& rule)
+{
+    rule.reset();
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return SamplePointFault::None;
+    // The dash between the ends: an en dash, or a '-' after the first
+    // number (a leading one would be a sign, and no end is below 0).
+    std::size_t dash = text.find("\u2013");
+    std::size_t dashLength = 3;
+    if (dash == std::string::npos) {
+        dash = text.find('-', first + 1);
+        dashLength = 1;
+    }
+    const std::optional<double> low =
+        parseNumber(std::string_view(text).substr(0, dash), notation);
+    const std::optional<double> high =
+        dash == std::string::npos ? low : parseNumber(std::string_view(text).substr(dash + dashLength), notation);
+    if (!low || !high)
+        return SamplePointFault::NotANumber;
+    for (double end : {*low, *high})
+        if (!(end >= kSamplePointMin && end <= kSamplePointMax))
+            return SamplePointFault::OutOfRange;
+    if (*low > *high)
+        return SamplePointFault::Reversed;
+    rule = SamplePointRule{*low, *high};
+    return SamplePointFault::None;
+}
+
 bool canSuitsBus(const CanCandidate& row, double fcpu, double can, const BusInputs& bus)
 {
-    return canSuitsClockAccuracy(row, fcpu, can, bus)
-           && (!bus.lengthM || canReaches(row, fcpu, bus.nodeDelayNs, *bus.lengthM));
+    return canEncodableAsChosen(row, can) && canSuitsBusAt(row, chosenSjw(row), fcpu, can, bus);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calc/can_search.h"
+#include "calc/parse_number.h"
 
 #include <optional>
 
@@ -19,14 +20,47 @@ constexpr double kCableDelayNsPerMetre = 5;
 // high-speed transceiver's loop delay.
 constexpr double kDefaultNodeDelayNs = 150;
 
+// A sample point the network prescribes, in percent of the bit: a target
+// (low and high the same) or a window, both ends included.
+struct SamplePointRule {
+    double low;
+    double high;
+
+    bool window() const { return high > low; }
+    // What the choice aims at: the target, or the window's centre.
+    double target() const { return (low + high) / 2; }
+};
+
+// The lowest and highest sample point a rule may prescribe.
+constexpr double kSamplePointMin = 50, kSamplePointMax = 100;
+
 struct BusInputs {
     std::optional<double> lengthM;  // no length requirement when empty
     double nodeDelayNs = kDefaultNodeDelayNs;
     std::optional<double> clockAccuracyPercent;  // ± % over temperature and age; none: 0
+    std::optional<SamplePointRule> samplePoint;  // none: CAN's nominal for the rate
 
-    // Whether a length or an accuracy narrows the choice.
-    bool constrains() const { return lengthM || clockAccuracyPercent; }
+    // Whether a length, an accuracy or a sample-point window narrows the
+    // choice (a target only directs it).
+    bool constrains() const { return lengthM || clockAccuracyPercent || (samplePoint && samplePoint->window()); }
 };
+
+enum class SamplePointFault { None, NotANumber, OutOfRange, Reversed };
+
+// A prescribed sample point as typed, in the notation: a target ("87,5")
+// or a window of two numbers apart by '-' or U+2013 ("80-85", "80–85"),
+// each from kSamplePointMin to kSamplePointMax, the lower first. Empty
+// text (or only white space) prescribes none.
+SamplePointFault readSamplePointRule(const std::string& text, const Notation& notation,
+                                     std::optional<SamplePointRule>& rule);
+
+// Whether the row samples inside the window, both ends included, decided
+// on the exact sample point; true where the rule is no window.
+bool canInSamplePointWindow(const CanCandidate& row, const SamplePointRule& rule);
+
+// The sample point the choice aims at: the prescribed target or window
+// centre, else the one CAN recommends for the rate.
+double targetSamplePoint(const BusInputs& bus, double can);
 
 // Whether a bus input's value can be taken: a finite number, not below 0.
 bool validBusValue(double value);
@@ -58,8 +92,13 @@ bool canReaches(const CanCandidate& row, double fcpu, double nodeDelayNs, double
 
 // Whether the setting, with its own SJW and sampling mode, suits the bus:
 // it has register bytes, its |rate error| plus the clock accuracy does not
-// exceed its oscillator tolerance, and it reaches the length typed.
+// exceed its oscillator tolerance, it reaches the length typed and samples
+// inside a prescribed window.
 bool canSuitsBus(const CanCandidate& row, double fcpu, double can, const BusInputs& bus);
+
+// The bus rules alone, with the given SJW: |rate error| plus the accuracy
+// within the tolerance at it, the reach, the sample-point window.
+bool canSuitsBusAt(const CanCandidate& row, int sjw, double fcpu, double can, const BusInputs& bus);
 
 // The setting's tolerance at its own SJW (chosenSjw) less its |rate error|,
 // in percentage points: what is left for the clocks' accuracy.

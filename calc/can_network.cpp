@@ -159,7 +159,8 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
             row.suitsBus = canErrorAgainstTolerance(row, decoded.setting->sjw, bus.clockAccuracyPercent.value_or(0),
                                                     node.fcpu, can)
                                <= 0
-                           && (!bus.lengthM || canReaches(row, node.fcpu, bus.nodeDelayNs, *bus.lengthM));
+                           && (!bus.lengthM || canReaches(row, node.fcpu, bus.nodeDelayNs, *bus.lengthM))
+                           && (!bus.samplePoint || canInSamplePointWindow(row, *bus.samplePoint));
             plan.nodes.push_back({node.name, node.fcpu, true, row, decoded.setting->sjw,
                                   decoded.setting->oversampling, tolerance,
                                   {bytes[0], bytes[1], bytes[2]}});
@@ -177,7 +178,7 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
     }
     if (plan.nodes.empty())
         return plan;
-    const double target = fixedCount ? fixedSum / fixedCount : recommendedSamplePoint(can);
+    const double target = fixedCount ? fixedSum / fixedCount : targetSamplePoint(bus, can);
 
     // The free node farthest from the target decides how far every free
     // node may be: each keeps its candidates no farther.
@@ -251,7 +252,7 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
         for (const CanCandidate& row : candidates[i])
             if (toleranceOf(row, chosenSjw(row)) >= least - kEqualPercent && opensAt(row.samplePoint))
                 kept.push_back(row);
-        node.row = kept[recommendedCanRow(kept, can)];
+        node.row = kept[recommendedCanRow(kept, can, false, std::nullopt, targetSamplePoint(bus, can))];
         node.sjw = chosenSjw(node.row);
         node.oversampling = chosenOversampling(node.row, can);
         node.tolerancePercent = toleranceOf(node.row, node.sjw);
@@ -288,6 +289,8 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
             plan.warnings.push_back({NetworkWarning::Kind::FixedBytesShortOfBus, node.name});
         if (canErrorAgainstTolerance(node.row, node.sjw, bus.clockAccuracyPercent.value_or(0), node.fcpu, can) > 0)
             plan.warnings.push_back({NetworkWarning::Kind::FixedBytesBeyondTolerance, node.name});
+        if (bus.samplePoint && !canInSamplePointWindow(node.row, *bus.samplePoint))
+            plan.warnings.push_back({NetworkWarning::Kind::FixedBytesOutsideSamplePoint, node.name});
     }
     plan.warnings.insert(plan.warnings.end(), advice.begin(), advice.end());
     return plan;

@@ -70,6 +70,7 @@ struct NetworkWarning {
         RateErrorBeyondNetwork,  // |rate error| plus the clock accuracy above the network's tolerance
         FixedBytesShortOfBus,    // a fixed node's reach below the bus length
         FixedBytesBeyondTolerance,  // a fixed node's |rate error| plus the accuracy above its own tolerance
+        FixedBytesOutsideSamplePoint,  // a fixed node sampling outside a prescribed window
         FixedBytesAdvice         // what decoding a fixed node's bytes warns of
     };
     Kind kind;
@@ -95,8 +96,9 @@ struct NetworkPlan {
 // 2. every other node takes from its own table the rows with register
 //    bytes that suit the bus (where a length or an accuracy asks), and of
 //    those the ones with its smallest |error|;
-// 3. the target sample point is the one CAN recommends for the rate or,
-//    with fixed nodes, the mean of theirs;
+// 3. the target sample point is the prescribed one (a window's centre),
+//    else the one CAN recommends for the rate, or, with fixed nodes, the
+//    mean of theirs; a prescribed window keeps every free node inside;
 // 4. of the candidates, the combinations whose free node farthest from the
 //    target is nearest it, then whose sample points lie closest together,
 //    then with the largest network tolerance (figures within kEqualPercent
@@ -107,7 +109,8 @@ struct NetworkPlan {
 // No plan for a rate or a node that cannot be planned (positiveFinite,
 // networkNodeFault). Warnings: a node whose |rate error| plus the clock
 // accuracy exceeds the network tolerance; a fixed node short of the bus
-// length or beyond its own tolerance; what its bytes' decoding warns of.
+// length, beyond its own tolerance or outside a prescribed window; what
+// its bytes' decoding warns of.
 // Costs the candidates' count times its logarithm.
 NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const BusInputs& bus);
 

@@ -18,10 +18,10 @@ struct Merit {
     int quanta;
 };
 
-Merit meritOf(const CanCandidate& row, double wantedSamplePoint)
+Merit meritOf(const CanCandidate& row, double wantedSamplePoint, int sjw)
 {
     return {std::fabs(row.samplePoint - wantedSamplePoint), row.samplePoint,
-            100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, chosenSjw(row)),
+            100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, sjw),
             (row.prs + 1) * (row.brp + 1), canBitQuanta(row.prs, row.phs1, row.phs2)};
 }
 
@@ -79,13 +79,13 @@ std::vector<std::size_t> smallestErrorRows(const std::vector<CanCandidate>& rows
 }
 
 std::ptrdiff_t recommendedCanRow(const std::vector<CanCandidate>& rows, double can,
-                                 bool onlySuitingBus)
+                                 bool onlySuitingBus, std::optional<int> sjw, std::optional<double> target)
 {
-    const double wantedSamplePoint = recommendedSamplePoint(can);
+    const double wantedSamplePoint = target.value_or(recommendedSamplePoint(can));
     std::ptrdiff_t best = -1;
     Merit bestMerit{};
     for (std::size_t i : smallestErrorRows(rows, onlySuitingBus)) {
-        const Merit merit = meritOf(rows[i], wantedSamplePoint);
+        const Merit merit = meritOf(rows[i], wantedSamplePoint, sjw.value_or(chosenSjw(rows[i])));
         if (best < 0 || better(merit, bestMerit)) {
             best = static_cast<std::ptrdiff_t>(i);
             bestMerit = merit;

@@ -3,6 +3,7 @@
 #include "calc/can_search.h"
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 // The sample point CAN recommends for a bit rate (kbit/s), in percent:
@@ -44,6 +45,9 @@ std::vector<std::size_t> smallestErrorRows(const std::vector<CanCandidate>& rows
 // chosen SJW; the longest propagation segment in time, (PRS + 1)(BRP + 1)
 // clocks, which covers the longest bus; the most time quanta; the first in
 // table order. Figures within kEqualPercent count as equal. Only usable
-// rows (canRowUsable) are considered; -1 where none is.
+// rows (canRowUsable) are considered; -1 where none is. With an SJW given,
+// the tolerance is ranked at it rather than at each row's own; with a
+// target, the sample point nearest it counts rather than the recommended.
 std::ptrdiff_t recommendedCanRow(const std::vector<CanCandidate>& rows, double can,
-                                 bool onlySuitingBus = false);
+                                 bool onlySuitingBus = false, std::optional<int> sjw = std::nullopt,
+                                 std::optional<double> target = std::nullopt);

@@ -59,6 +59,8 @@ std::string canTimingText(const CanCandidate& row, int sjw, double fcpu, std::op
                           100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, sjw));
     text += '\n';
     text += canBusLengthText(row, fcpu, bus.nodeDelayNs);
+    if (bus.samplePoint && bus.samplePoint->window())
+        text += '\n' + formatMessage("Abtastpunkt-Vorgabe %s", samplePointRuleText(*bus.samplePoint).c_str());
     if (canErrorAgainstTolerance(row, sjw, bus.clockAccuracyPercent.value_or(0), fcpu, can) > 0) {
         text += '\n';
         text += canRateErrorWarning();
@@ -92,6 +94,27 @@ double roundedDown(double value, int decimals)
 std::string canNoBusSettingText(const std::vector<CanCandidate>& rows, double fcpu, double can,
                                 const BusInputs& bus)
 {
+    // A window no row with bytes samples in: the nearest sample point.
+    if (bus.samplePoint && bus.samplePoint->window()) {
+        const SamplePointRule& rule = *bus.samplePoint;
+        std::optional<double> nearest;
+        double nearestAway = HUGE_VAL;
+        bool anyInside = false;
+        for (const CanCandidate& row : rows) {
+            if (!canEncodableAsChosen(row, can))
+                continue;
+            anyInside = anyInside || canInSamplePointWindow(row, rule);
+            const double away = std::max(rule.low - row.samplePoint, row.samplePoint - rule.high);
+            if (away < nearestAway || (away == nearestAway && row.samplePoint < *nearest)) {
+                nearestAway = away;
+                nearest = row.samplePoint;
+            }
+        }
+        if (!anyInside && nearest)
+            return formatMessage("Keine Einstellung mit Abtastpunkt %s: nächster %s %%",
+                                 samplePointRuleText(rule).c_str(),
+                                 fixedDecimalsFor(TextFor::Message, *nearest, 1).c_str());
+    }
     double longest = -HUGE_VAL, mostLeft = -HUGE_VAL;
     bool anySuitsAccuracy = false;
     for (const CanCandidate& row : rows) {
@@ -107,9 +130,15 @@ std::string canNoBusSettingText(const std::vector<CanCandidate>& rows, double fc
     // exists, which is rounded down: the line never reads as if it were met.
     if (anySuitsAccuracy) {
         const double most = roundedDown(longest, 3);
-        return formatMessage("Keine Einstellung für %s m: höchstens %s m bei %s kbit/s",
-                             shortDecimalAbove(bus.lengthM.value_or(0), most).c_str(),
-                             shortDecimal(most).c_str(), shortDecimal(can).c_str());
+        const std::string asked = shortDecimalAbove(bus.lengthM.value_or(0), most);
+        std::string text = formatMessage("Keine Einstellung für %s m: höchstens %s m bei %s kbit/s",
+                                         asked.c_str(), shortDecimal(most).c_str(), shortDecimal(can).c_str());
+        // What the engineer needs next: the rate at which the bus is reached.
+        for (int rate : kCanUsualKbit)
+            if (rate < can && canTable(fcpu, rate, bus).opening >= 0)
+                return text + "; "
+                       + formatMessage("%s m erreicht %d kbit/s", asked.c_str(), rate);
+        return text + "; " + formatMessage("%s m erreicht keine der üblichen Raten", asked.c_str());
     }
     const double most = mostLeft > 0 ? roundedDown(mostLeft, 2) : 0;
     const std::string head =
@@ -120,6 +149,42 @@ std::string canNoBusSettingText(const std::vector<CanCandidate>& rows, double fc
     if (!(mostLeft > 0))
         return head + ": " + gettext("kein Ratenfehler passt in seine Toleranz");
     return head + ": " + formatMessage("höchstens ±%s %%", fixedDecimalsFor(TextFor::Message, most, 2).c_str());
+}
+
+std::string samplePointRuleText(const SamplePointRule& rule, TextFor use)
+{
+    const std::string low = shortDecimalFor(use, rule.low);
+    if (!rule.window())
+        return low + " %";
+    return low + "\u2013" + shortDecimalFor(use, rule.high) + " %";
+}
+
+std::string samplePointFaultText(SamplePointFault fault, const Notation& notation)
+{
+    switch (fault) {
+    case SamplePointFault::None:
+        break;
+    case SamplePointFault::NotANumber:
+        return formatMessage("Abtastpunkt: eine Zahl oder zwei mit Strich erwartet, z. B. %s oder 80-85",
+                             ("87" + notation.decimalPoint + "5").c_str());
+    case SamplePointFault::OutOfRange:
+        return formatMessage("Abtastpunkt: von %d bis %d %% erwartet", static_cast<int>(kSamplePointMin),
+                             static_cast<int>(kSamplePointMax));
+    case SamplePointFault::Reversed:
+        return gettext("Abtastpunkt: das untere Ende zuerst");
+    }
+    return "";
+}
+
+std::string canNoRowTakingText(std::optional<int> sjw, std::optional<bool> oversampling)
+{
+    std::string taken;
+    if (sjw)
+        taken = formatMessage("SJW %d tq", *sjw + 1);
+    if (oversampling)
+        taken += (taken.empty() ? "" : gettext(" und "))
+                 + std::string(*oversampling ? gettext("dreifache Abtastung") : gettext("einfache Abtastung"));
+    return formatMessage("Keine Einstellung nimmt %s", taken.c_str());
 }
 
 std::string canNoOpeningText(const SearchTable<CanCandidate>& table, double fcpu, double can,

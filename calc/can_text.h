@@ -50,13 +50,27 @@ std::string canTimingText(const CanCandidate& row, int sjw, double fcpu, std::op
 std::string canNoSettingText(double can, bool anyRows, const std::string& lineBreak = "\n");
 
 // Why no row of a table suits the bus, with the best that exists:
-// "Keine Einstellung für 120 m: höchstens 70 m bei 500 kbit/s" (the
-// longest reach among the rows that suit the accuracy) or "Keine
+// "Keine Einstellung mit Abtastpunkt 80–85 %: nächster 75,0 %" (no row
+// with bytes inside a prescribed window: the nearest sample point), "Keine
+// Einstellung für 200 m: höchstens 70 m bei 500 kbit/s; 200 m erreicht 125
+// kbit/s" (the longest reach among the rows that suit the accuracy, and
+// the highest of CAN's usual rates below at which a row suits the bus) or "Keine
 // Einstellung für ±1,5 % Taktgenauigkeit: höchstens ±1,25 %" (the largest
 // tolerance less |rate error| among the rows with register bytes; "kein
 // Ratenfehler passt in seine Toleranz" where that is not above 0).
 std::string canNoBusSettingText(const std::vector<CanCandidate>& rows, double fcpu, double can,
                                 const BusInputs& bus);
+
+// A prescribed sample point as the texts name it: "87,5 %" or "80–85 %".
+std::string samplePointRuleText(const SamplePointRule& rule, TextFor use = TextFor::Message);
+
+// Why a prescribed sample point as typed is not read, the examples in the
+// notation it is read in.
+std::string samplePointFaultText(SamplePointFault fault, const Notation& notation);
+
+// Why no row takes a prescribed SJW or sampling mode (canRowTaking):
+// "Keine Einstellung nimmt SJW 4 tq" or "... dreifache Abtastung".
+std::string canNoRowTakingText(std::optional<int> sjw, std::optional<bool> oversampling);
 
 // Why the CAN table opens on no row: canNoSettingText, or
 // canNoBusSettingText where rows with bytes exist but none suits the bus.

@@ -81,6 +81,10 @@ std::string networkWarningText(const NetworkWarning& warning, const NetworkPlan&
                          name, error.c_str(), shortDecimalFor(use, *plan.bus.clockAccuracyPercent).c_str(),
                          tolerance.c_str());
     }
+    case NetworkWarning::Kind::FixedBytesOutsideSamplePoint:
+        return formatFor(use, "Knoten %s: feste Bytes tasten bei %s %% ab, außerhalb der Vorgabe %s", name,
+                         fixedDecimalsFor(use, node.row.samplePoint, 1).c_str(),
+                         samplePointRuleText(*plan.bus.samplePoint, use).c_str());
     case NetworkWarning::Kind::FixedBytesAdvice:
         return formatFor(use, "Knoten %s: %s", name, decodeWarningText(warning.advice, plan.bus.nodeDelayNs, use).c_str());
     }

@@ -2,6 +2,7 @@
 
 #include "can_recommend.h"
 #include "can_bus.h"
+#include "can_registers.h"
 #include "result_order.h"
 
 SearchTable<UartCandidate> uartTable(double fcpu, double uart, const UartInputs& inputs)
@@ -24,6 +25,18 @@ SearchTable<CanCandidate> canTable(double fcpu, double can, const BusInputs& bus
         row.suitsBus = canSuitsBus(row, fcpu, can, bus);
     }
     orderByError(table.rows);
-    table.opening = recommendedCanRow(table.rows, can, bus.constrains());
+    table.opening = recommendedCanRow(table.rows, can, bus.constrains(), std::nullopt, targetSamplePoint(bus, can));
     return table;
+}
+
+std::ptrdiff_t canRowTaking(const std::vector<CanCandidate>& rows, double fcpu, double can,
+                            const BusInputs& bus, std::optional<int> sjw, std::optional<bool> oversampling)
+{
+    std::vector<CanCandidate> taking = rows;
+    for (CanCandidate& row : taking) {
+        const int rowSjw = sjw.value_or(chosenSjw(row));
+        row.suitsBus = canSettingEncodable(row, rowSjw, oversampling.value_or(chosenOversampling(row, can)))
+                       && (!bus.constrains() || canSuitsBusAt(row, rowSjw, fcpu, can, bus));
+    }
+    return recommendedCanRow(taking, can, true, sjw, targetSamplePoint(bus, can));
 }

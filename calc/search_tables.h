@@ -6,6 +6,7 @@
 #include "calc/uart_tolerance.h"
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 // A search's rows as every front end lists them: in error order, ties in
@@ -26,3 +27,11 @@ SearchTable<UartCandidate> uartTable(double fcpu, double uart, const UartInputs&
 // rows that suit the bus where a length or an accuracy is given; none where
 // no row has register bytes, or none suits.
 SearchTable<CanCandidate> canTable(double fcpu, double can, const BusInputs& bus = {});
+
+// The row of a CAN table to take where the SJW or the sampling mode is
+// prescribed for every row: of the rows whose bytes take it (SJW at most
+// PHS2, three samples only with BRP > 0) and, where the bus asks, that
+// suit the bus with it, the one recommendedCanRow takes, its tolerance
+// ranked at that SJW; -1 where none takes it.
+std::ptrdiff_t canRowTaking(const std::vector<CanCandidate>& rows, double fcpu, double can,
+                            const BusInputs& bus, std::optional<int> sjw, std::optional<bool> oversampling);

@@ -36,12 +36,26 @@ int runCan(const Invocation& call)
     const BusInputs& bus = call.bus;
     const SearchTable<CanCandidate> table = canTable(fcpu, can, bus);
     const std::vector<CanCandidate>& rows = table.rows;
-    const std::ptrdiff_t recommended = table.opening;
     const bool onlyRecommended = call.best || call.format == Format::C || call.format == Format::Header;
     // A build must not go on with a timing that misses its bus.
-    if (rows.empty() || (onlyRecommended && recommended < 0)) {
+    if (rows.empty() || (onlyRecommended && table.opening < 0)) {
         printMessage(canNoOpeningText(table, fcpu, can, bus, "; "));
         return kNoRow;
+    }
+    // With the SJW or the sampling mode prescribed, the best row that
+    // takes it; the line says what that costs the sample point.
+    std::ptrdiff_t recommended = table.opening;
+    if (onlyRecommended && (call.sjw || call.oversampling)) {
+        recommended = canRowTaking(rows, fcpu, can, bus, call.sjw, call.oversampling);
+        if (recommended < 0) {
+            printMessage(canNoRowTakingText(call.sjw, call.oversampling));
+            return kNoRow;
+        }
+        const double before = rows[table.opening].samplePoint, after = rows[recommended].samplePoint;
+        if (after != before)
+            printMessage(formatMessage("Abtastpunkt %s %% statt %s %%, damit die Vorgabe passt",
+                                       fixedDecimalsFor(TextFor::Message, after, 1).c_str(),
+                                       fixedDecimalsFor(TextFor::Message, before, 1).c_str()));
     }
     // Each row with its own SJW and sampling mode, unless overridden.
     const auto sjwOf = [&](const CanCandidate& row) { return call.sjw.value_or(chosenSjw(row)); };

@@ -13,6 +13,7 @@
 #include "calc/can_recommend.h"
 #include "calc/can_registers.h"
 #include "calc/c_text.h"
+#include "calc/can_text.h"
 #include "calc/locale_setup.h"
 #include "calc/parse_number.h"
 #include "calc/text_format.h"
@@ -46,6 +47,7 @@ enum class Option {
     BusLength,
     NodeDelay,
     ClockAccuracy,
+    SamplePoint,
     Node
 };
 
@@ -75,6 +77,8 @@ const std::vector<OptionEntry>& optionEntries()
         {"node-delay", Option::NodeDelay, "NS", N_("Schleifenverzögerung eines Knotens in ns (Vorgabe %s)")},
         {"clock-accuracy", Option::ClockAccuracy, N_("PROZENT"),
          N_("Taktgenauigkeit in ± %: nur Einstellungen, deren Toleranz Ratenfehler plus Genauigkeit trägt")},
+        {"sample-point", Option::SamplePoint, N_("PROZENT"),
+         N_("vorgegebener Abtastpunkt in %: ein Ziel (87.5) oder ein Fenster (80-85), in das jede Wahl fällt")},
         {"node", Option::Node, N_("NAME=TAKT[=B1,B2,B3]"),
          N_("ein Knoten des Netzes, mit den Bytes eines Knotens, dessen Firmware bleibt")},
         {"help", Option::Help, nullptr, N_("diese Hilfe, nach einem Befehl die des Befehls")},
@@ -111,15 +115,16 @@ const std::vector<Command>& commands()
          N_("Alle CAN-Einstellungen (BRP, PRS, PHS1, PHS2) zum CPU-Takt TAKT (Hz) und der Rate KBIT "
             "(kbit/s), in Fehlerreihenfolge, mit ihren Registerbytes."),
          {Option::Sjw, Option::Oversampling, Option::NoOversampling, Option::BusLength, Option::NodeDelay,
-          Option::ClockAccuracy, Option::Best, Option::Format, Option::Name},
+          Option::ClockAccuracy, Option::SamplePoint, Option::Best, Option::Format, Option::Name},
          all, runCan},
         {"decode", {{N_("TAKT"), true}, {"CANBT1", false}, {"CANBT2", false}, {"CANBT3", false}},
          N_("Liest Registerbytes (0x1E oder 30) zurück in ihre Einstellung."),
-         {Option::NodeDelay, Option::Format, Option::Name}, all, runDecode},
+         {Option::NodeDelay, Option::SamplePoint, Option::Format, Option::Name}, all, runDecode},
         {"network", {{N_("KBIT"), true}},
          N_("Plant eine Einstellung je Knoten eines Netzes, feste Knoten mit ihren Bytes."),
-         {Option::Node, Option::BusLength, Option::NodeDelay, Option::ClockAccuracy, Option::Format}, all,
-         runNetwork},
+         {Option::Node, Option::BusLength, Option::NodeDelay, Option::ClockAccuracy, Option::SamplePoint,
+          Option::Format},
+         all, runNetwork},
     };
     return table;
 }
@@ -316,6 +321,13 @@ std::optional<std::string> readOption(const OptionEntry& entry, const std::strin
             call.bus.nodeDelayNs = *number;
         else
             call.bus.clockAccuracyPercent = *number;
+        break;
+    }
+    case Option::SamplePoint: {
+        const SamplePointFault fault = readSamplePointRule(value, cNotation(), call.bus.samplePoint);
+        if (fault != SamplePointFault::None)
+            return formatMessage("--sample-point %s: %s", shownArgument(value).c_str(),
+                                 samplePointFaultText(fault, cNotation()).c_str());
         break;
     }
     case Option::Frame: {

@@ -10,6 +10,7 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
+#include <gtkmm/button.h>
 #include <gtkmm/expander.h>
 #include <gtkmm/label.h>
 #include <gtkmm/paned.h>
@@ -117,7 +118,7 @@ TEST_F(BusWindowTest, WhereNoRowSuitsItSaysWhatExists)
     calculateFor("500", "100");
     EXPECT_EQ(selected(), std::vector<double>{});
     EXPECT_EQ(widget<Gtk::Entry>(window, "entry10").get_text(), "");
-    EXPECT_EQ(timing(), "Keine Einstellung für 100 m: höchstens 70 m bei 500 kbit/s");
+    EXPECT_EQ(timing(), "Keine Einstellung für 100 m: höchstens 70 m bei 500 kbit/s; 100 m erreicht 250 kbit/s");
     calculateFor("500", "", "150", "1.5");
     EXPECT_EQ(timing(), "Keine Einstellung für ±1.5 % Taktgenauigkeit: höchstens ±1.25 %");
     calculateFor("500", "", "150", "0.6");
@@ -156,6 +157,37 @@ TEST_F(BusWindowTest, UnreadableBusInputsEmptyTheCanSide)
     pump();
     EXPECT_FALSE(warns("entry_clock_accuracy"));
     EXPECT_EQ(selected(), (std::vector<double>{1, 7, 4, 1}));
+}
+
+TEST_F(BusWindowTest, APrescribedSamplePointWindowGreysTheRowsOutsideIt)
+{
+    auto& samplePoint = entry("entry_sample_point");
+    EXPECT_EQ(samplePoint.get_text(), "");
+    samplePoint.set_text("80-85");
+    calculateFor("500", "");
+    const std::vector<Row> all = shownRows(canView());
+    ASSERT_FALSE(all.empty());
+    for (int row = 0; row < static_cast<int>(all.size()); ++row) {
+        if (all[row][6] > 85 || all[row][6] < 80) {
+            EXPECT_FALSE(cellSensitive(canView(), row, 0)) << "row " << row;
+        }
+    }
+    EXPECT_EQ(selected(), (std::vector<double>{1, 7, 3, 2}));  // 81.25 %
+    EXPECT_NE(timing().find("Abtastpunkt-Vorgabe 80–85 %"), std::string::npos) << timing();
+    // A window no row samples in: no row chosen, the line says what exists.
+    entry("entry_fcpu").set_text("4000000");
+    widget<Gtk::Button>(window, "button1").clicked();
+    pump();
+    EXPECT_EQ(canView().get_selection()->count_selected_rows(), 0);
+    EXPECT_EQ(timing(), "Keine Einstellung mit Abtastpunkt 80–85 %: nächster 75.0 %");
+    // Text that is no sample point: the icon with the reason, the CAN side empty.
+    samplePoint.set_text("85-80");
+    widget<Gtk::Button>(window, "button1").clicked();
+    pump();
+    EXPECT_NE(gtk_entry_get_icon_stock(samplePoint.gobj(), GTK_ENTRY_ICON_SECONDARY), nullptr);
+    EXPECT_EQ(samplePoint.get_icon_tooltip_text(Gtk::ENTRY_ICON_SECONDARY), "Abtastpunkt: das untere Ende zuerst");
+    EXPECT_TRUE(shownRows(canView()).empty());
+    EXPECT_EQ(timing(), "Abtastpunkt: das untere Ende zuerst");
 }
 
 // The distinct colours the drawing shows on screen.

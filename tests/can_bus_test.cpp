@@ -2,6 +2,7 @@
 // whether it suits a bus, and which setting a bus leaves.
 
 #include "calc/can_bus.h"
+#include "calc/can_network.h"
 #include "calc/can_recommend.h"
 #include "calc/can_text.h"
 #include "calc/can_timing.h"
@@ -59,15 +60,15 @@ TEST(CanBus, ASettingSuitsTheBusWithinItsReachAndTolerance)
         bool suits;
     } cases[] = {
         {"nothing asked", row, {}, true},
-        {"exactly its reach", row, {70.0, 150, std::nullopt}, true},
-        {"a metre more", row, {71.0, 150, std::nullopt}, false},
-        {"a slower node", row, {70.0, 151, std::nullopt}, false},
-        {"exactly its tolerance", row, {std::nullopt, 150, tolerance}, true},
-        {"more than its tolerance", row, {std::nullopt, 150, std::nextafter(tolerance, 1.0)}, false},
-        {"the rate error counts", setting(1, 7, 4, 1, 0.3), {std::nullopt, 150, 0.2}, false},
+        {"exactly its reach", row, {70.0, 150, std::nullopt, std::nullopt}, true},
+        {"a metre more", row, {71.0, 150, std::nullopt, std::nullopt}, false},
+        {"a slower node", row, {70.0, 151, std::nullopt, std::nullopt}, false},
+        {"exactly its tolerance", row, {std::nullopt, 150, tolerance, std::nullopt}, true},
+        {"more than its tolerance", row, {std::nullopt, 150, std::nextafter(tolerance, 1.0), std::nullopt}, false},
+        {"the rate error counts", setting(1, 7, 4, 1, 0.3), {std::nullopt, 150, 0.2, std::nullopt}, false},
         {"no bytes", setting(1, 8, 3, 1), {}, false},
         {"a rate error beyond the tolerance", setting(1, 7, 4, 1, 1.7), {}, false},
-        {"a length of 0 needs a reach of 0", setting(0, 1, 6, 5), {0.0, 150, std::nullopt}, false},
+        {"a length of 0 needs a reach of 0", setting(0, 1, 6, 5), {0.0, 150, std::nullopt, std::nullopt}, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(canSuitsBus(c.row, 16e6, 500, c.bus), c.suits) << c.what;
@@ -99,17 +100,17 @@ TEST_F(ChoiceTest, TheBusNarrowsTheChoiceOrSaysWhatExists)
     } cases[] = {
         {16e6, 1000, {}, Choice{0, 6, 3, 3}, ""},
         // 13.75 m are too short: the longer propagation segment.
-        {16e6, 1000, {15.0, 150, std::nullopt}, Choice{0, 7, 3, 2}, ""},
+        {16e6, 1000, {15.0, 150, std::nullopt, std::nullopt}, Choice{0, 7, 3, 2}, ""},
         {16e6, 500, {}, Choice{1, 7, 4, 1}, ""},
-        {16e6, 500, {70.0, 150, std::nullopt}, Choice{1, 7, 4, 1}, ""},
+        {16e6, 500, {70.0, 150, std::nullopt, std::nullopt}, Choice{1, 7, 4, 1}, ""},
         // ±0.49 % are not enough: a longer phase 2.
-        {16e6, 500, {std::nullopt, 150, 0.6}, Choice{1, 7, 3, 2}, ""},
-        {16e6, 500, {std::nullopt, 150, 1.5}, std::nullopt,
+        {16e6, 500, {std::nullopt, 150, 0.6, std::nullopt}, Choice{1, 7, 3, 2}, ""},
+        {16e6, 500, {std::nullopt, 150, 1.5, std::nullopt}, std::nullopt,
          "Keine Einstellung für ±1,5 % Taktgenauigkeit: höchstens ±1,25 %"},
-        {16e6, 500, {100.0, 150, std::nullopt}, std::nullopt,
-         "Keine Einstellung für 100 m: höchstens 70 m bei 500 kbit/s"},
+        {16e6, 500, {100.0, 150, std::nullopt, std::nullopt}, std::nullopt,
+         "Keine Einstellung für 100 m: höchstens 70 m bei 500 kbit/s; 100 m erreicht 250 kbit/s"},
         // Every rate error of 14.7456 MHz at 250 kbit/s is beyond its tolerance.
-        {14745600, 250, {10.0, 150, std::nullopt}, std::nullopt,
+        {14745600, 250, {10.0, 150, std::nullopt, std::nullopt}, std::nullopt,
          "Keine Einstellung für 10 m: kein Ratenfehler passt in seine Toleranz"},
     };
     for (const auto& c : cases) {
@@ -130,6 +131,91 @@ TEST_F(ChoiceTest, TheBusNarrowsTheChoiceOrSaysWhatExists)
             EXPECT_GE(row.maxBusLength, *c.bus.lengthM);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+BusInputs prescribing(double low, double high)
+{
+    BusInputs bus;
+    bus.samplePoint = SamplePointRule{low, high};
+    return bus;
+}
+
+TEST(SamplePoint, ATargetDirectsTheChoiceAWindowBoundsIt)
+{
+    // A target after the rate error: 75 % rather than CAN's 87.5 %, no row greyed.
+    const SearchTable<CanCandidate> target = canTable(16e6, 500, prescribing(75, 75));
+    EXPECT_EQ(target.rows[target.opening].samplePoint, 75);
+    EXPECT_FALSE(prescribing(75, 75).constrains());
+    for (const CanCandidate& row : target.rows)
+        EXPECT_EQ(row.suitsBus, canSuitsBus(row, 16e6, 500, {}));
+    // A window: only rows inside, aiming at its centre; the rest greyed.
+    const BusInputs window = prescribing(80, 85);
+    const SearchTable<CanCandidate> inside = canTable(16e6, 500, window);
+    EXPECT_EQ(inside.rows[inside.opening].samplePoint, 81.25);
+    EXPECT_TRUE(window.constrains());
+    for (const CanCandidate& row : inside.rows)
+        EXPECT_EQ(row.suitsBus, canSuitsBus(row, 16e6, 500, {}) && row.samplePoint >= 80 && row.samplePoint <= 85);
+    // Both ends belong to the window, decided on the exact sample point.
+    const CanCandidate at75{1, 6, 3, 3, 500, 0, 75};
+    EXPECT_TRUE(canInSamplePointWindow(at75, {75, 80}));
+    EXPECT_TRUE(canInSamplePointWindow(at75, {70, 75}));
+    EXPECT_FALSE(canInSamplePointWindow(at75, {std::nextafter(75.0, 76.0), 80}));
+    // No row inside: the table opens on none, the line says what exists.
+    const SearchTable<CanCandidate> none = canTable(4e6, 500, window);
+    EXPECT_EQ(none.opening, -1);
+    EXPECT_EQ(canNoOpeningText(none, 4e6, 500, window), "Keine Einstellung mit Abtastpunkt 80–85 %: nächster 75.0 %");
+    // The network aims at the window and keeps every free node inside.
+    const NetworkPlan plan = planNetwork(500, {{"a", 16e6, {}}, {"b", 12e6, {}}, {"c", 20e6, {}}}, window);
+    ASSERT_FALSE(plan.failure);
+    for (const PlannedNode& node : plan.nodes)
+        EXPECT_TRUE(node.row.samplePoint >= 80 && node.row.samplePoint <= 85) << node.name;
+}
+
+TEST(SamplePoint, IsReadAsATargetOrAWindow)
+{
+    const Notation german{",", ".", "\3"};
+    const struct {
+        const char* text;
+        SamplePointFault fault;
+        std::optional<SamplePointRule> rule;
+    } cases[] = {
+        {"", SamplePointFault::None, std::nullopt},
+        {"87,5", SamplePointFault::None, SamplePointRule{87.5, 87.5}},
+        {"80–85", SamplePointFault::None, SamplePointRule{80, 85}},
+        {" 80 - 85,5 ", SamplePointFault::None, SamplePointRule{80, 85.5}},
+        {"85-80", SamplePointFault::Reversed, std::nullopt},
+        {"40", SamplePointFault::OutOfRange, std::nullopt},
+        {"80-101", SamplePointFault::OutOfRange, std::nullopt},
+        {"-80", SamplePointFault::OutOfRange, std::nullopt},
+        {"87.5", SamplePointFault::NotANumber, std::nullopt},
+        {"80-", SamplePointFault::NotANumber, std::nullopt},
+        {"x", SamplePointFault::NotANumber, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        std::optional<SamplePointRule> rule;
+        EXPECT_EQ(readSamplePointRule(c.text, german, rule), c.fault) << c.text;
+        EXPECT_EQ(rule.has_value(), c.rule.has_value()) << c.text;
+        if (rule && c.rule) {
+            EXPECT_EQ(rule->low, c.rule->low) << c.text;
+            EXPECT_EQ(rule->high, c.rule->high) << c.text;
+        }
+    }
+}
+
+TEST(SamplePoint, ABusTooLongNamesTheRateThatReachesIt)
+{
+    // 16 MHz, 150 ns: 20, 32.5, 70, 170 and 370 m at 1000 to 125 kbit/s.
+    const BusInputs bus{200.0, 150, std::nullopt, std::nullopt};
+    EXPECT_EQ(canNoOpeningText(canTable(16e6, 500, bus), 16e6, 500, bus),
+              "Keine Einstellung für 200 m: höchstens 70 m bei 500 kbit/s; 200 m erreicht 125 kbit/s");
+    const BusInputs far{20000.0, 150, std::nullopt, std::nullopt};
+    EXPECT_EQ(canNoOpeningText(canTable(16e6, 500, far), 16e6, 500, far),
+              "Keine Einstellung für 20000 m: höchstens 70 m bei 500 kbit/s; 20000 m erreicht keine der "
+              "üblichen Raten");
 }
 
 } // namespace

@@ -183,12 +183,12 @@ TEST(CanNetwork, AFixedNodeThatMissesTheBusSaysWhichPart)
         BusInputs bus;
         Texts warnings;
     } cases[] = {
-        {{100.0, 150, std::nullopt}, {"Knoten gateway: feste Bytes reichen bis 70 m, der Bus ist 100 m lang"}},
-        {{std::nullopt, 150, 1.0},
+        {{100.0, 150, std::nullopt, std::nullopt}, {"Knoten gateway: feste Bytes reichen bis 70 m, der Bus ist 100 m lang"}},
+        {{std::nullopt, 150, 1.0, std::nullopt},
          {"Knoten gateway: Ratenfehler größer als die Netztoleranz",
           "Knoten gateway: Ratenfehler 0 % und Taktgenauigkeit ±1 % übersteigen die Toleranz ±0.49 % der "
           "festen Bytes"}},
-        {{70.0, 150, 0.4}, {}},
+        {{70.0, 150, 0.4, std::nullopt}, {}},
     };
     for (const auto& c : cases) {
         const NetworkPlan plan = planNetwork(500, {gateway}, c.bus);
@@ -229,7 +229,7 @@ TEST(CanNetwork, AmongEqualPlansEachNodeInTurnTakesWhatItWouldAlone)
                                          {{"n0", 18025421, {}},
                                           {"n1", 24e6, {}},
                                           {"n2", 4e6, std::array<int, 3>{0x00, 0x06, 0x4A}}},
-                                         {26.0, 150, std::nullopt});
+                                         {26.0, 150, std::nullopt, std::nullopt});
     ASSERT_FALSE(plan.failure);
     EXPECT_NEAR(plan.nodes[0].row.samplePoint, 1700 / 24.0, 1e-9);
 }

@@ -89,7 +89,7 @@ TEST_P(TimingTextTest, ShowsRateSamplePointAndTolerance)
     EXPECT_EQ(canTimingText(setting(500, 0, 1, 1, 6, 5), 0, 16e6, std::nullopt, {}),
               local("500 kbit/s · Abtastpunkt 62.5 % (16 tq)\nOszillatortoleranz ±0.31 %\n"
                     "deckt bei 150 ns je Knoten keinen Bus ab"));
-    EXPECT_EQ(canTimingText(setting(500, 0, 1, 7, 4, 1), 1, 16e6, std::nullopt, {std::nullopt, 100, std::nullopt}),
+    EXPECT_EQ(canTimingText(setting(500, 0, 1, 7, 4, 1), 1, 16e6, std::nullopt, {std::nullopt, 100, std::nullopt, std::nullopt}),
               local("500 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.49 %\n"
                     "bis 80 m bei 100 ns je Knoten"));
     // A jump longer than phase 2 is the message line's error, not a line here.

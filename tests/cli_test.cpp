@@ -234,25 +234,71 @@ TEST(Cli, CWritesTheRecommendedSettingAsTheWindowCopiesIt)
     result = run({"can", "16000000", "125", "--format", "c"});
     EXPECT_EQ(result.out, "/* 16000000 Hz, 125 kbit/s, Abtastpunkt 87.5 %, 16 tq, SJW 2 tq, "
                           "dreifach abgetastet */\nCANBT1 = 0x0E;\nCANBT2 = 0x2E;\nCANBT3 = 0x19;\n");
+    // An SJW or sampling mode asked for chooses among the rows that take
+    // it, their tolerance at that SJW, and says what it costs.
     result = run({"can", "16000000", "1000", "--format", "c", "--sjw", "1"});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, "/* 16000000 Hz, 1000 kbit/s, Abtastpunkt 75.0 %, 16 tq, SJW 2 tq, "
-                          "einfach abgetastet */\nCANBT1 = 0x00;\nCANBT2 = 0x2C;\nCANBT3 = 0x36;\n");
-
-    // Overrides the recommended setting cannot take: exit 1 with the
-    // window's message, for --best, c and h alike.
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, "/* 16000000 Hz, 1000 kbit/s, Abtastpunkt 75.0 %, 8 tq, SJW 2 tq, "
+                          "einfach abgetastet */\nCANBT1 = 0x02;\nCANBT2 = 0x24;\nCANBT3 = 0x12;\n");
     for (const char* format : {"c", "h", "text"}) {
         SCOPED_TRACE(format);
-        std::vector<std::string> args{"can", "16000000", "1000", "--format", format, "--best"};
-        args.push_back("--oversampling");  // BRP 0 cannot sample three times
-        result = run(args);
-        EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, "varnolt-calc: Fehler: Oversampling nur bei BRP>0\n");
         result = run({"can", "16000000", "500", "--format", format, "--best", "--sjw", "3"});
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "varnolt-calc: Abtastpunkt 75.0 % statt 87.5 %, damit die Vorgabe passt\n");
+        EXPECT_NE(result.out.find(*format == 'c' ? "CANBT2 = 0x6C;\nCANBT3 = 0x36;"
+                                  : *format == 'h' ? "CANBT3_VALUE 0x36"
+                                                   : "1\t6\t3\t3\t500.000000"),
+                  std::string::npos)
+            << result.out;
+        // Where no row takes it: exit 1, saying so.
+        result = run({"can", "8000000", "1000", "--format", format, "--best", "--oversampling"});
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, "varnolt-calc: Fehler: SJW länger als PHS2\n");
+        EXPECT_EQ(result.err, "varnolt-calc: Keine Einstellung nimmt dreifache Abtastung\n");
+    }
+    // csv and json apply the override to every row, as the window does.
+    result = run({"can", "16000000", "500", "--format", "csv", "--sjw", "3"});
+    EXPECT_NE(result.out.find("\r\n1,7,4,1,500,"), std::string::npos);
+}
+
+TEST(Cli, APrescribedSamplePointDirectsOrBoundsTheChoice)
+{
+    // A target, then a window, in C notation; the comment names a window.
+    Result result = run({"can", "16000000", "500", "--sample-point", "75", "--best"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(lines(result.out)[1], "1\t6\t3\t3\t500.000000\t0.000000\t75.000000\t57.5");
+    result = run({"can", "16000000", "500", "--sample-point", "80-85", "--format", "h"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out.rfind("/* 16000000 Hz, 500 kbit/s, Abtastpunkt 81.2 %, 16 tq, SJW 3 tq, einfach abgetastet, "
+                               "Abtastpunkt-Vorgabe 80–85 % */\n",
+                               0),
+              0u)
+        << result.out;
+    // Outside the window: suits_bus 0, and with no row inside nothing to take.
+    result = run({"can", "16000000", "500", "--sample-point", "80-85", "--format", "csv"});
+    EXPECT_NE(result.out.find("\r\n1,7,4,1,500,0,87.5,70,1,0,1,0,0.48543689320388345,0,"), std::string::npos)
+        << result.out;
+    result = run({"can", "4000000", "500", "--sample-point", "80-85", "--format", "c"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "varnolt-calc: Keine Einstellung mit Abtastpunkt 80–85 %: nächster 75.0 %\n");
+    // Bytes read back outside it are warned of.
+    EXPECT_EQ(run({"decode", "16000000", "0x02", "0x2E", "0x18", "--sample-point", "80-85"}).err,
+              "varnolt-calc: Abtastpunkt 87.5 % außerhalb der Vorgabe 80–85 %\n");
+    const struct {
+        const char* value;
+        const char* err;
+    } wrong[] = {
+        {"85-80", "Abtastpunkt: das untere Ende zuerst"},
+        {"40", "Abtastpunkt: von 50 bis 100 % erwartet"},
+        {"87,5", "Abtastpunkt: eine Zahl oder zwei mit Strich erwartet, z. B. 87.5 oder 80-85"},
+    };
+    for (const auto& c : wrong) {
+        result = run({"can", "16000000", "500", "--sample-point", c.value});
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err, std::string("varnolt-calc: --sample-point ") + c.value + ": " + c.err + "\n");
+        EXPECT_EQ(result.out, "");
     }
 }
 
@@ -278,7 +324,7 @@ TEST(Cli, TheBusNarrowsTheChoiceOrStopsTheBuild)
     EXPECT_EQ(result.out, "/* 16000000 Hz, 1000 kbit/s, Abtastpunkt 81.2 %, 16 tq, SJW 3 tq, "
                           "einfach abgetastet, Bus 15 m, bis 20 m bei 150 ns je Knoten */\n"
                           "CANBT1 = 0x00;\nCANBT2 = 0x4E;\nCANBT3 = 0x26;\n");
-    const BusInputs accurate{std::nullopt, 150, 0.6};
+    const BusInputs accurate{std::nullopt, 150, 0.6, std::nullopt};
     const SearchTable<CanCandidate> table = canTable(16e6, 500, accurate);
     result = run({"can", "16000000", "500", "--clock-accuracy=0.6", "--format", "csv"});
     const std::vector<std::string> shown = lines(result.out);
@@ -297,14 +343,15 @@ TEST(Cli, TheBusNarrowsTheChoiceOrStopsTheBuild)
         EXPECT_EQ(result.status, 1) << format;
         EXPECT_EQ(result.out, "") << format;
         EXPECT_EQ(result.err, "varnolt-calc: Keine Einstellung für 100 m: höchstens 70 m bei "
-                              "500 kbit/s\n")
+                              "500 kbit/s; 100 m erreicht 250 kbit/s\n")
             << format;
     }
     // A refusal never reads as if it were met: what exists rounded down,
     // what was asked with the digits that tell it apart.
     for (const auto& [args, err] : std::vector<std::pair<std::vector<std::string>, std::string>>{
              {{"--clock-accuracy", "1.2501"}, "Keine Einstellung für ±1.2501 % Taktgenauigkeit: höchstens ±1.25 %"},
-             {{"--bus-length", "70.0001"}, "Keine Einstellung für 70.0001 m: höchstens 70 m bei 500 kbit/s"},
+             {{"--bus-length", "70.0001"},
+              "Keine Einstellung für 70.0001 m: höchstens 70 m bei 500 kbit/s; 70.0001 m erreicht 250 kbit/s"},
          }) {
         std::vector<std::string> call{"can", "16000000", "500", "--best"};
         call.insert(call.end(), args.begin(), args.end());

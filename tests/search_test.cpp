@@ -345,8 +345,8 @@ TEST(ExactEdges, ARowExactlyAtABoundFallsWhereTheRuleSays)
         return r.brp == 4 && r.prs == 3 && r.phs1 == 6 && r.phs2 == 6;
     });
     ASSERT_NE(edge, rows.end());
-    EXPECT_TRUE(canSuitsBus(*edge, 24e6, 250, {std::nullopt, 150, 0.0}));
-    EXPECT_FALSE(canSuitsBus(*edge, 24e6, 250, {std::nullopt, 150, 5e-324}));
+    EXPECT_TRUE(canSuitsBus(*edge, 24e6, 250, {std::nullopt, 150, 0.0, std::nullopt}));
+    EXPECT_FALSE(canSuitsBus(*edge, 24e6, 250, {std::nullopt, 150, 5e-324, std::nullopt}));
     // 16 MHz, BRP 1, PRS 7: the propagation segment takes 1000 ns, a bus of
     // exactly 70 m at 150 ns a node.
     const CanCandidate reach{1, 7, 4, 1, 500, 0, 87.5};
