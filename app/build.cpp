@@ -2,6 +2,7 @@
 
 #include "main_window.h"
 
+#include "app/input_limit.h"
 #include "calc/can_registers.h"
 #include "calc/translated_later.h"
 #include "calc/text_format.h"
@@ -35,6 +36,7 @@ void buildInputRow(Gtk::HBox& box, const char* boxName, Gtk::Label& label,
     label.set_tooltip_text(gettext(tooltip));
     box.pack_start(label, false, false);
     entry.set_name(entryName);
+    entry.set_max_length(kInputTextMax);
     entry.set_tooltip_text(gettext(tooltip));
     box.pack_start(entry, true, true);
 }
@@ -153,9 +155,12 @@ void MainWindow::build()
     sjwRow.pack_start(sjwLabel, false, false);
     sjwSpin.set_name("spinbutton1");
     sjwSpin.set_numeric(true);
+    sjwSpin.set_max_length(kInputTextMax);
     sjwSpin.set_tooltip_text(formatMessage("Synchronisationssprungweite in Zeitquanten minus 1 (%d bis %d)",
                                            kSjwMin, kSjwMax));
     sjwRow.pack_start(sjwSpin, false, false);
+    sjwQuanta.set_name("label_sjw_quanta");
+    sjwRow.pack_start(sjwQuanta, false, false);
     inputPane.pack_start(sjwRow, false, false);
 
     setUpBox(oversamplingRow, "hbox6");
@@ -243,7 +248,7 @@ void MainWindow::connectHandlers()
 {
     signal_delete_event().connect(sigc::mem_fun(*this, &MainWindow::onDelete));
     calculateButton.signal_clicked().connect(sigc::mem_fun(*this, &MainWindow::onCalculate));
-    sjwSpin.signal_changed().connect(sigc::mem_fun(*this, &MainWindow::onSjwChanged));
+    sjwChangedConnection = sjwSpin.signal_changed().connect(sigc::mem_fun(*this, &MainWindow::onSjwChanged));
     oversamplingCheck.signal_toggled().connect(
         sigc::mem_fun(*this, &MainWindow::onOversamplingToggled));
     inputPane.signal_size_allocate().connect(

@@ -91,6 +91,13 @@ void MainWindow::setSjwControls(std::optional<int> sjw, std::optional<bool> over
     sjwSpin.set_sensitive(sensitive);
     oversamplingCheck.set_sensitive(sensitive);
     followingRow = false;
+    showSjwQuanta();
+}
+
+void MainWindow::showSjwQuanta()
+{
+    const bool empty = sjwSpin.get_text().empty();
+    showText(sjwQuanta, empty ? "" : formatMessage("= %d tq", currentSjw() + 1));
 }
 
 void MainWindow::followRowChoice(const CanCandidate& row)
@@ -135,6 +142,7 @@ void MainWindow::onSjwChanged()
         return;  // the cursor handler shows the row once both are set
     sjwSetByUser = true;
     canSjw = currentSjw();
+    showSjwQuanta();
     showCanRegisters();
 }
 

@@ -58,6 +58,12 @@ MainWindow::MainWindow()
 {
     build();
     connectHandlers();
+    showSjwQuanta();
+}
+
+MainWindow::~MainWindow()
+{
+    sjwChangedConnection.disconnect();
 }
 
 bool MainWindow::onDelete(GdkEventAny*)

@@ -40,6 +40,7 @@ public:
     static constexpr int kDefaultHeight = 530;
 
     MainWindow();
+    ~MainWindow() override;
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
 
@@ -94,6 +95,8 @@ private:
     // each unless the user has set it since the last "Berechnen".
     void followRowChoice(const CanCandidate& row);
     int currentSjw();
+    // Shows beside the SJW spin the jump it gives in quanta.
+    void showSjwQuanta();
     std::optional<std::string> selectedCanSettingAsC();
 
     // The clock, the wanted rate and the inputs the UART table was searched
@@ -121,6 +124,9 @@ private:
     bool sjwSetByUser = false;
     bool oversamplingSetByUser = false;
     bool followingRow = false;  // SJW and Oversampling being set to a row's choice
+    // The spin owns its text until it is destroyed, and may still set it
+    // then, after the widgets its handler shows things in are gone.
+    sigc::connection sjwChangedConnection;
 
     // Widgets, in the order of the widget tree: members are destroyed in
     // reverse order, so every child goes before its container.
@@ -158,6 +164,7 @@ private:
     Gtk::HBox sjwRow;
     Gtk::Label sjwLabel;
     Gtk::SpinButton& sjwSpin;  // made by the toolkit, owned by sjwRow
+    Gtk::Label sjwQuanta;      // the jump in time quanta, "= 2 tq"
     Gtk::HBox oversamplingRow;
     Gtk::CheckButton oversamplingCheck;
     Gtk::VBox registerBox;

@@ -1,5 +1,6 @@
 #include "network_page.h"
 
+#include "app/input_limit.h"
 #include "calc/translated_later.h"
 #include "calc/c_text.h"
 #include "calc/network_columns.h"
@@ -189,6 +190,7 @@ void NetworkPage::onEditingStarted(Gtk::CellEditable* editable, const Glib::ustr
     if (!entry)
         return;
     editor = entry;
+    entry->set_max_length(kInputTextMax);
     entry->signal_focus_out_event().connect(
         [this](GdkEventFocus*) {
             finishEditing();

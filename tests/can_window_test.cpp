@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <gtkmm/checkbutton.h>
+#include <gtkmm/clipboard.h>
 #include <gtkmm/label.h>
 #include <gtkmm/notebook.h>
 #include <gtkmm/spinbutton.h>
@@ -437,6 +438,38 @@ TEST_F(GermanCanWindowTest, TheKbitHintInGermanNotation)
     EXPECT_EQ(widget<Gtk::Label>(window, "label_timing").get_text(),
               "500 kbit/s · Abtastpunkt 87,5 % (16 tq)\nOszillatortoleranz ±0,49 %\n"
               "bis 70 m bei 150 ns je Knoten");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CanWindowTest, TheSpinSaysTheJumpInQuanta)
+{
+    auto& quanta = widget<Gtk::Label>(window, "label_sjw_quanta");
+    EXPECT_EQ(quanta.get_text(), "= 1 tq");
+    calculate(window, "16000000", "9600", "500");
+    EXPECT_EQ(sjw().get_value_as_int(), 1);
+    EXPECT_EQ(quanta.get_text(), "= 2 tq");
+    sjw().set_value(3);
+    pump();
+    EXPECT_EQ(quanta.get_text(), "= 4 tq");
+}
+
+TEST_F(CanWindowTest, NoInputTakesMoreThanANumberNeeds)
+{
+    // The toolkit lays out an entry's whole text on every key: a paste of
+    // 16,000 digits is cut where no number needs more.
+    Gtk::Clipboard::get()->set_text(std::string(16000, '9'));
+    for (const char* name : {"entry_fcpu", "entry_clock_accuracy", "entry_uart", "entry_can",
+                             "entry_bus_length", "entry_node_delay", "entry_sample_point", "spinbutton1"}) {
+        auto& input = widget<Gtk::Entry>(window, name);
+        input.set_text("");
+        input.grab_focus();
+        g_signal_emit_by_name(input.gobj(), "paste-clipboard");
+        pump();
+        EXPECT_EQ(input.get_text().size(), 64u) << name;
+    }
 }
 
 } // namespace

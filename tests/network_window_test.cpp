@@ -302,6 +302,7 @@ TEST_F(NetworkWindowTest, AClockStillBeingTypedIsPlannedWith)
             nodes().set_cursor(Gtk::TreePath("0"), nodeColumn("Takt[Hz]"), true);
         pump();
         ASSERT_NE(editor(), nullptr);
+        EXPECT_EQ(editor()->get_max_length(), 64) << "no longer than a number needs";
         editor()->set_text(c.clock);
         c.end();
         pump();

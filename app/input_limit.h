@@ -1,0 +1,6 @@
+#pragma once
+
+// The longest text an input of the window takes: more than any number,
+// node name or byte list needs. The toolkit lays out an entry's whole text
+// on every key, so a longer paste is cut, as at the toolkit's own maximum.
+constexpr int kInputTextMax = 64;
