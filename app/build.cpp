@@ -8,6 +8,7 @@
 #include "calc/text_format.h"
 
 #include <gtk/gtk.h>
+#include <gtkmm/viewport.h>
 #include <libintl.h>
 #include <utility>
 
@@ -185,14 +186,25 @@ void MainWindow::build()
     registerBox.pack_start(canbt3Row, false, false);
     inputPane.pack_start(registerBox, false, false);
 
-    // The message line and the timing lines wrap at the pane's width.
+    // The message line and the timing lines wrap at the pane's width, in a
+    // scroller of a few lines' height.
+    linesScroller.set_name("scrolled_lines");
+    linesScroller.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    linesScroller.set_shadow_type(Gtk::SHADOW_NONE);
+    linesBox.set_name("vbox_lines");
     for (auto [lines, name] :
          {std::pair{&messageLine, "label1"}, {&timingLines, "label_timing"}}) {
         lines->set_name(name);
         lines->set_line_wrap(true);
         lines->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-        inputPane.pack_start(*lines, false, false);
+        lines->set_alignment(0, 0);
+        linesBox.pack_start(*lines, false, false);
     }
+    linesScroller.add(linesBox);
+    if (auto* viewport = dynamic_cast<Gtk::Viewport*>(linesScroller.get_child()))
+        viewport->set_shadow_type(Gtk::SHADOW_NONE);
+    inputPane.pack_start(linesScroller, false, false);
+    sizeLinesScroller();
     bitView.set_name("drawing_bit");
     inputPane.pack_start(bitView, false, false);
 
@@ -253,6 +265,7 @@ void MainWindow::connectHandlers()
         sigc::mem_fun(*this, &MainWindow::onOversamplingToggled));
     inputPane.signal_size_allocate().connect(
         sigc::mem_fun(*this, &MainWindow::onInputPaneAllocate));
+    timingLines.signal_style_changed().connect([this](const Glib::RefPtr<Gtk::Style>&) { sizeLinesScroller(); });
     canView.signal_cursor_changed().connect(sigc::mem_fun(*this, &MainWindow::onCanRowChanged));
     uartView.signal_cursor_changed().connect(sigc::mem_fun(*this, &MainWindow::onUartRowChanged));
     frameCombo.signal_changed().connect(sigc::mem_fun(*this, &MainWindow::onFrameChanged));

@@ -13,6 +13,9 @@
 #include "calc/text_format.h"
 
 #include <gtkmm/clipboard.h>
+#include <gtkmm/scrollbar.h>
+
+#include <algorithm>
 #include <libintl.h>
 
 namespace {
@@ -170,11 +173,21 @@ void MainWindow::onPageSwitched(GtkNotebookPage*, guint page)
 void MainWindow::onInputPaneAllocate(Gtk::Allocation& allocation)
 {
     // A wrapping label asks for the width it is given: it then lays its
-    // text out to that width. Only a new width resizes, so this settles.
+    // text out to that width, less the scroller's bar. Only a new width
+    // resizes, so this settles.
+    Gtk::Requisition bar = linesScroller.get_vscrollbar()->size_request();
+    const int wanted = std::max(1, allocation.get_width() - bar.width - 4);
     for (Gtk::Label* lines : {&messageLine, &timingLines}) {
         int width = 0, height = 0;
         lines->get_size_request(width, height);
-        if (width != allocation.get_width())
-            lines->set_size_request(allocation.get_width(), -1);
+        if (width != wanted)
+            lines->set_size_request(wanted, -1);
     }
+}
+
+void MainWindow::sizeLinesScroller()
+{
+    int width = 0, lineHeight = 0;
+    timingLines.create_pango_layout("Ag")->get_pixel_size(width, lineHeight);
+    linesScroller.set_size_request(-1, kLinesShown * lineHeight);
 }

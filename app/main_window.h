@@ -38,6 +38,8 @@ public:
     // The size the window opens at.
     static constexpr int kDefaultWidth = 980;
     static constexpr int kDefaultHeight = 530;
+    // The lines under the register displays shown without scrolling.
+    static constexpr int kLinesShown = 7;
 
     MainWindow();
     ~MainWindow() override;
@@ -63,6 +65,8 @@ private:
     // Keeps the wrapping lines under the register displays as wide as the
     // pane gives them, so that they wrap instead of being cut.
     void onInputPaneAllocate(Gtk::Allocation& allocation);
+    // Gives the lines' scroller the height of kLinesShown lines of its font.
+    void sizeLinesScroller();
 
     // Reads the clock accuracy and the bus inputs into bus, marking those
     // that cannot be read; why the first of them cannot ("" when all can).
@@ -180,6 +184,10 @@ private:
     Gtk::Label canbt3Label;
     Gtk::Entry canbt3Binary;
     Gtk::Entry canbt3Hex;
+    // The lines under the register displays, in a scroller of fixed height:
+    // no text, however long, makes the window taller.
+    Gtk::ScrolledWindow linesScroller;
+    Gtk::VBox linesBox;
     Gtk::Label messageLine;
     Gtk::Label timingLines;
     BitView bitView;

@@ -1,6 +1,7 @@
 #include "text_format.h"
 
 #include <charconv>
+#include <cmath>
 #include <clocale>
 #include <cstring>
 #include <libintl.h>
@@ -83,6 +84,16 @@ std::string inLocaleNotation(std::string text)
 
 std::string shortDecimalC(double value)
 {
+    // 0 without a sign; a number too large to read in full in six
+    // significant digits and an exponent ("1e+308").
+    if (value == 0)
+        return "0";
+    if (std::isfinite(value) && std::fabs(value) >= 1e15) {
+        char text[32];
+        const std::to_chars_result end =
+            std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
+        return std::string(text, end.ptr);
+    }
     return withoutTrailingZeros(fixedDecimalsC(value, 3));
 }
 

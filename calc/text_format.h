@@ -51,8 +51,10 @@ std::string formatFor(TextFor use, const char* pattern, Args... args)
 std::string fixedDecimalsC(double value, int decimals);
 
 // The value with at most three decimals and no trailing zeros (nor a
-// trailing decimal separator): "500", "484.848". In C notation, or in the
-// current locale's as printf writes it ("484,848" in German).
+// trailing decimal separator): "500", "484.848"; 0 without a sign, and
+// from 1e15 on six significant digits with an exponent ("1e+308"). In C
+// notation, or in the current locale's as printf writes it ("484,848" in
+// German).
 std::string shortDecimalC(double value);
 
 // The value in C notation with as many digits as read back to the same

@@ -190,6 +190,22 @@ TEST_F(BusWindowTest, APrescribedSamplePointWindowGreysTheRowsOutsideIt)
     EXPECT_EQ(timing(), "Abtastpunkt: das untere Ende zuerst");
 }
 
+TEST_F(BusWindowTest, NoLineMakesTheWindowTaller)
+{
+    widget<Gtk::Expander>(window, "expander_bus").set_expanded(true);
+    calculateFor("500", "");
+    settle();
+    const int before = window.get_allocation().get_height();
+    const struct {
+        const char *length, *delay, *accuracy;
+    } huge[] = {{"1e308", "150", ""}, {"", "1e308", ""}, {"", "150", "1e308"}, {"1e308", "1e308", "1e308"}};
+    for (const auto& c : huge) {
+        calculateFor("500", c.length, c.delay, c.accuracy);
+        settle();
+        EXPECT_LE(window.get_allocation().get_height(), before) << c.length << " " << c.delay << " " << c.accuracy;
+    }
+}
+
 // The distinct colours the drawing shows on screen.
 std::size_t coloursOf(Gtk::Widget& area)
 {

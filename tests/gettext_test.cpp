@@ -167,6 +167,38 @@ TEST_F(Gettext, CopiedCodeSpeaksTheWindowsLanguageInCNotation)
     }
 }
 
+TEST_F(Gettext, ALongTranslationKeepsTheWindowsHeight)
+{
+    const auto folder = std::filesystem::temp_directory_path() / ("varnolt-long-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "en" / "LC_MESSAGES");
+    std::string word;
+    for (int i = 0; i < 3000; ++i)
+        word += "very long ";
+    {
+        std::FILE* po = std::fopen((folder / "long.po").c_str(), "w");
+        std::fprintf(po, "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                         "msgid \"Frequenz ist keine Zahl\"\nmsgstr \"%s\"\n", word.c_str());
+        std::fclose(po);
+    }
+    const std::string command = "msgfmt -o '" + (folder / "en" / "LC_MESSAGES" / "varnolt.mo").string() + "' '"
+                                + (folder / "long.po").string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(locale.use("en_US.UTF-8"));
+    useCatalogue(folder.string());
+    {
+        MainWindow window;
+        pump();
+        calculate(window, "16000000", "9600", "500");
+        settle();
+        const int before = window.get_allocation().get_height();
+        calculate(window, "x", "9600", "500");
+        settle();
+        EXPECT_EQ(widget<Gtk::Label>(window, "label_timing").get_text().size(), word.size());
+        EXPECT_LE(window.get_allocation().get_height(), before);
+    }
+    std::filesystem::remove_all(folder);
+}
+
 TEST_F(Gettext, AHostileCatalogueGivesTheGermanTextOrTheRightOne)
 {
     const auto folder = std::filesystem::temp_directory_path()
