@@ -17,6 +17,8 @@
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/clipboard.h>
 #include <gtkmm/label.h>
+#include <gtkmm/expander.h>
+#include <gtkmm/notebook.h>
 #include <gtkmm/spinbutton.h>
 
 #include <clocale>
@@ -197,6 +199,37 @@ TEST_F(Gettext, ALongTranslationKeepsTheWindowsHeight)
         EXPECT_LE(window.get_allocation().get_height(), before);
     }
     std::filesystem::remove_all(folder);
+}
+
+TEST_F(Gettext, AtTheDefaultSizeEveryColumnAndLineIsInView)
+{
+    useCatalogue(VARNOLT_CATALOGUE_DIR);
+    for (const char* name : {"de_DE.UTF-8", "en_US.UTF-8"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(locale.use(name));
+        MainWindow window;
+        pump();
+        calculate(window, "16000000", "9600", "500");
+        widget<Gtk::Notebook>(window, "notebook1").set_current_page(1);
+        for (bool open : {false, true}) {
+            widget<Gtk::Expander>(window, "expander_bus").set_expanded(open);
+            settle();
+            // The window keeps its size, and the table its columns in view.
+            EXPECT_EQ(window.get_allocation().get_height(), MainWindow::kDefaultHeight) << open;
+            EXPECT_EQ(window.get_allocation().get_width(), MainWindow::kDefaultWidth) << open;
+            auto& view = widget<Gtk::TreeView>(window, "treeview2");
+            Gdk::Rectangle visible;
+            view.get_visible_rect(visible);
+            int columns = 0;
+            for (Gtk::TreeViewColumn* column : view.get_columns())
+                columns += column->get_width();
+            EXPECT_LE(columns, visible.get_width()) << open;
+            // The pane's lines and the bit within it.
+            const Gtk::Allocation pane = widget<Gtk::VBox>(window, "vbox2").get_allocation();
+            const Gtk::Allocation bit = widget<Gtk::Widget>(window, "drawing_bit").get_allocation();
+            EXPECT_LE(bit.get_y() + bit.get_height(), pane.get_y() + pane.get_height()) << open;
+        }
+    }
 }
 
 TEST_F(Gettext, AHostileCatalogueGivesTheGermanTextOrTheRightOne)
