@@ -32,6 +32,13 @@ ResultTableBase::ResultTableBase(Gtk::TreeView& view, std::vector<Column> column
         column->signal_clicked().connect(sigc::bind(
             sigc::mem_fun(*this, &ResultTableBase::onHeaderClicked), column, static_cast<int>(i)));
         column->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
+        // A column that changes its width moves every cell right of it,
+        // and the toolkit redraws only part of the rows: all of them are
+        // drawn anew.
+        column->property_width().signal_changed().connect([this] {
+            if (view_.get_realized())
+                view_.get_bin_window()->invalidate(true);
+        });
         auto* renderer = Gtk::manage(new Gtk::CellRendererText);
         column->pack_start(*renderer, true);
         shown.push_back(column);
