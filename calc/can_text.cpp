@@ -36,8 +36,9 @@ std::string canRateErrorWarning()
 
 std::string canReachText(const CanCandidate& row, double fcpu, double nodeDelayNs, TextFor use)
 {
+    // To 0.1 m, as the table's column shows it.
     return formatFor(use, "bis %s m bei %s ns je Knoten",
-                     shortDecimalFor(use, canMaxBusLength(row, fcpu, nodeDelayNs)).c_str(),
+                     fixedDecimalsFor(use, canMaxBusLength(row, fcpu, nodeDelayNs), 1).c_str(),
                      shortDecimalFor(use, nodeDelayNs).c_str());
 }
 

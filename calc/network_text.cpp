@@ -67,7 +67,7 @@ std::string networkWarningText(const NetworkWarning& warning, const NetworkPlan&
         return formatFor(use, "Knoten %s: Ratenfehler größer als die Netztoleranz", name);
     case NetworkWarning::Kind::FixedBytesShortOfBus:
         return formatFor(use, "Knoten %s: feste Bytes reichen bis %s m, der Bus ist %s m lang", name,
-                         shortDecimalFor(use, node.row.maxBusLength).c_str(),
+                         fixedDecimalsFor(use, node.row.maxBusLength, 1).c_str(),
                          shortDecimalFor(use, plan.bus.lengthM.value_or(0)).c_str());
     case NetworkWarning::Kind::FixedBytesBeyondTolerance: {
         const std::string error = shortDecimalFor(use, std::fabs(node.row.error));
@@ -98,7 +98,7 @@ std::string networkSummaryText(const NetworkPlan& plan, const std::string& lineB
                       shortDecimal(plan.samplePointSpread).c_str())
         + lineBreak
         + formatMessage("Netztoleranz ±%.2f %% (%s) · bis %s m", plan.tolerancePercent,
-                        plan.limitingNode.c_str(), shortDecimal(plan.maxBusLength).c_str());
+                        plan.limitingNode.c_str(), fixedDecimalsFor(TextFor::Message, plan.maxBusLength, 1).c_str());
     for (const NetworkWarning& warning : plan.warnings)
         text += lineBreak + networkWarningText(warning, plan);
     return text;

@@ -183,7 +183,7 @@ TEST(CanNetwork, AFixedNodeThatMissesTheBusSaysWhichPart)
         BusInputs bus;
         Texts warnings;
     } cases[] = {
-        {{100.0, 150, std::nullopt, std::nullopt}, {"Knoten gateway: feste Bytes reichen bis 70 m, der Bus ist 100 m lang"}},
+        {{100.0, 150, std::nullopt, std::nullopt}, {"Knoten gateway: feste Bytes reichen bis 70.0 m, der Bus ist 100 m lang"}},
         {{std::nullopt, 150, 1.0, std::nullopt},
          {"Knoten gateway: Ratenfehler größer als die Netztoleranz",
           "Knoten gateway: Ratenfehler 0 % und Taktgenauigkeit ±1 % übersteigen die Toleranz ±0.49 % der "

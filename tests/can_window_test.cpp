@@ -266,7 +266,7 @@ TEST_F(CanWindowTest, TheTimingLineFollowsTheChosenSetting)
     calculate(window, "16000000", "9600", "500");
     EXPECT_EQ(timing.get_text(),
               "500 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.49 %\n"
-              "bis 70 m bei 150 ns je Knoten");
+              "bis 70.0 m bei 150 ns je Knoten");
     selectRow(canView(), rowOf(1, 1, 6, 5));
     EXPECT_EQ(timing.get_text(),
               "500 kbit/s · Abtastpunkt 62.5 % (16 tq)\nOszillatortoleranz ±1.25 %\n"
@@ -284,7 +284,7 @@ TEST_F(CanWindowTest, TheTimingLineFollowsTheChosenSetting)
     calculate(window, "16000000", "9600", "125");
     EXPECT_EQ(timing.get_text(),
               "125 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.49 %\n"
-              "bis 370 m bei 150 ns je Knoten");
+              "bis 370.0 m bei 150 ns je Knoten");
 }
 
 TEST_F(CanWindowTest, NamesARateErrorTheBusWillNotTake)
@@ -294,13 +294,13 @@ TEST_F(CanWindowTest, NamesARateErrorTheBusWillNotTake)
     calculate(window, "14745600", "9600", "250");
     EXPECT_EQ(widget<Gtk::Label>(window, "label_timing").get_text(),
               "245.76 kbit/s · Abtastpunkt 86.7 % (15 tq)\nOszillatortoleranz ±0.52 %\n"
-              "bis 187.014 m bei 150 ns je Knoten\n"
+              "bis 187.0 m bei 150 ns je Knoten\n"
               "Ratenfehler größer als die Oszillatortoleranz: nur mit Knoten desselben Takts");
     EXPECT_EQ(displays()[6], "");  // the bytes are still for use
     calculate(window, "16000000", "9600", "250");
     EXPECT_EQ(widget<Gtk::Label>(window, "label_timing").get_text(),
               "250 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.49 %\n"
-              "bis 170 m bei 150 ns je Knoten");
+              "bis 170.0 m bei 150 ns je Knoten");
 }
 
 // Where the recommended setting stands in the view: its row, and the rows
@@ -345,7 +345,7 @@ TEST_F(CanWindowTest, OpensOnTheRecommendedSettingOnEitherPage)
     EXPECT_EQ(displays(), (Displays{"00001110", "00101110", "00011001", "0x0E", "0x2E", "0x19", ""}));
     EXPECT_EQ(widget<Gtk::Label>(window, "label_timing").get_text(),
               "125 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.49 %\n"
-              "bis 370 m bei 150 ns je Knoten");
+              "bis 370.0 m bei 150 ns je Knoten");
 
     // Searched while the CAN page shows: SJW and Oversampling as set
     // before give way to the setting's own.
@@ -437,7 +437,7 @@ TEST_F(GermanCanWindowTest, TheKbitHintInGermanNotation)
     EXPECT_EQ(openingOf(canView()).boldRows, std::vector<int>{rowOf(1, 7, 4, 1)});
     EXPECT_EQ(widget<Gtk::Label>(window, "label_timing").get_text(),
               "500 kbit/s · Abtastpunkt 87,5 % (16 tq)\nOszillatortoleranz ±0,49 %\n"
-              "bis 70 m bei 150 ns je Knoten");
+              "bis 70,0 m bei 150 ns je Knoten");
 }
 
 } // namespace

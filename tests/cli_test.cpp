@@ -322,7 +322,7 @@ TEST(Cli, TheBusNarrowsTheChoiceOrStopsTheBuild)
     Result result = run({"can", "16000000", "1000", "--bus-length", "15", "--format", "c"});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "/* 16000000 Hz, 1000 kbit/s, Abtastpunkt 81.2 %, 16 tq, SJW 3 tq, "
-                          "einfach abgetastet, Bus 15 m, bis 20 m bei 150 ns je Knoten */\n"
+                          "einfach abgetastet, Bus 15 m, bis 20.0 m bei 150 ns je Knoten */\n"
                           "CANBT1 = 0x00;\nCANBT2 = 0x4E;\nCANBT3 = 0x26;\n");
     const BusInputs accurate{std::nullopt, 150, 0.6, std::nullopt};
     const SearchTable<CanCandidate> table = canTable(16e6, 500, accurate);
@@ -423,7 +423,7 @@ TEST(Cli, HWritesAHeaderABuildIncludes)
     result = run({"can", "16000000", "500", "--bus-length", "40", "--clock-accuracy", "0.3", "--format", "h"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out.rfind("/* 16000000 Hz, 500 kbit/s, Abtastpunkt 87.5 %, 16 tq, SJW 2 tq, einfach abgetastet, "
-                               "Bus 40 m, bis 70 m bei 150 ns je Knoten, Taktgenauigkeit ±0.3 % */\n",
+                               "Bus 40 m, bis 70.0 m bei 150 ns je Knoten, Taktgenauigkeit ±0.3 % */\n",
                                0),
               0u)
         << result.out;
@@ -840,7 +840,7 @@ TEST(Cli, DecodeReadsBytesBackInEveryFormat)
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "BRP 1, PRS 7, PHS1 4, PHS2 1, SJW 1, einfach abgetastet\n"
                           "500 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.49 %\n"
-                          "bis 70 m bei 150 ns je Knoten\n");
+                          "bis 70.0 m bei 150 ns je Knoten\n");
     result = run({"decode", "16000000", "0x02", "0x2E", "0x18", "--format", "csv", "--node-delay", "100"});
     const std::vector<std::string> shown = lines(result.out);
     ASSERT_EQ(shown.size(), 2u);
@@ -979,13 +979,13 @@ TEST(Cli, NetworkPrintsThePlanOfTheCore)
         std::string comments;
         for (const std::string& line : lines(result.err))
             comments += "/* Warnung: " + line.substr(std::strlen("varnolt-calc: ")) + " */\n";
-        EXPECT_NE(result.err.find("varnolt-calc: Knoten old: feste Bytes reichen bis 45 m, der Bus ist 50 m lang\n"
+        EXPECT_NE(result.err.find("varnolt-calc: Knoten old: feste Bytes reichen bis 45.0 m, der Bus ist 50 m lang\n"
                                   "varnolt-calc: Knoten old: Ratenfehler 0 % und Taktgenauigkeit ±0.7 % übersteigen "
                                   "die Toleranz ±0.62 % der festen Bytes\n"),
                   std::string::npos)
             << result.err;
         EXPECT_EQ(result.out.rfind(comments, 0), 0u) << result.out;
-        EXPECT_NE(result.out.find(", Bus 50 m, bis 45 m bei 150 ns je Knoten, Taktgenauigkeit ±0.7 % */"),
+        EXPECT_NE(result.out.find(", Bus 50 m, bis 45.0 m bei 150 ns je Knoten, Taktgenauigkeit ±0.7 % */"),
                   std::string::npos);
         if (*format == 'h')
             expectCompiles(result.out, "int x = GW_CANBT1_VALUE + OLD_CANBT3_VALUE;");

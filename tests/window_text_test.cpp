@@ -118,11 +118,11 @@ TEST(BitLayout, CellsSegmentsAndTheSamplePoint)
     EXPECT_DOUBLE_EQ(layout.shortenFrom, 280);
     EXPECT_DOUBLE_EQ(layout.shortenTo, 320);
     EXPECT_GT(layout.shortenTop, layout.lengthenTop);
-    EXPECT_EQ(layout.busLength.text, "Prop: bis 70 m bei 150 ns je Knoten");
+    EXPECT_EQ(layout.busLength.text, "Prop: bis 70.0 m bei 150 ns je Knoten");
     EXPECT_EQ(layout.description,
               "Bit aus 16 tq: Sync 1, Prop 8, Phase 1 5, Phase 2 2; Abtastpunkt bei 87.5 % nach "
               "14 tq; SJW 2 tq: Phase 1 darf sich um bis zu 2 tq verlängern, Phase 2 um bis zu "
-              "2 tq verkürzen; Prop reicht bis 70 m bei 150 ns je Knoten.");
+              "2 tq verkürzen; Prop reicht bis 70.0 m bei 150 ns je Knoten.");
     EXPECT_NE(layoutBit(bitOf(1, 7, 4, 1), 1, true, 16e6, 150, 320, 15, sevenPerCharacter)
                   .description.find(", dreifach abgetastet;"),
               std::string::npos);
