@@ -127,6 +127,6 @@ bool BitView::on_expose_event(GdkEventExpose* event)
     cr->line_to(layout.samplePointX, layout.shortenTop + layout.jumpHeight + 1);
     cr->stroke();
     write(layout.samplePoint);
-    write(layout.busLength);
+    write(layout.propagation);
     return true;
 }

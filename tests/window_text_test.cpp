@@ -118,7 +118,7 @@ TEST(BitLayout, CellsSegmentsAndTheSamplePoint)
     EXPECT_DOUBLE_EQ(layout.shortenFrom, 280);
     EXPECT_DOUBLE_EQ(layout.shortenTo, 320);
     EXPECT_GT(layout.shortenTop, layout.lengthenTop);
-    EXPECT_EQ(layout.busLength.text, "Prop: bis 70.0 m bei 150 ns je Knoten");
+    EXPECT_EQ(layout.propagation.text, "Prop: 1000 ns");
     EXPECT_EQ(layout.description,
               "Bit aus 16 tq: Sync 1, Prop 8, Phase 1 5, Phase 2 2; Abtastpunkt bei 87.5 % nach "
               "14 tq; SJW 2 tq: Phase 1 darf sich um bis zu 2 tq verlängern, Phase 2 um bis zu "
@@ -149,7 +149,7 @@ TEST(BitLayout, EveryBitFromFourToTwentyEightQuantaFitsThePane)
                     ASSERT_GE(layout.lengthenFrom, 0);
                     ASSERT_LE(layout.lengthenTo, 315 + 1e-9);
                     ASSERT_GE(layout.shortenFrom, layout.samplePointX - 1e-9);
-                    std::vector<BitText> texts{layout.samplePoint, layout.busLength};
+                    std::vector<BitText> texts{layout.samplePoint, layout.propagation};
                     for (const BitSegment& segment : layout.segments)
                         texts.push_back(segment.label);
                     for (std::size_t i = 0; i < texts.size(); ++i) {

@@ -78,9 +78,11 @@ BitLayout layoutBit(const CanCandidate& row, int sjw, bool threeSamples, double 
     const std::string point = formatText("%.1f %%", row.samplePoint);
     const double pointWide = textWidth(point);
     layout.samplePoint = {point, placed(layout.samplePointX, pointWide, width), textTop, pointWide};
-    const std::string bus = std::string(gettext("Prop")) + ": "
-                            + canReachText(row, fcpu, nodeDelayNs);
-    layout.busLength = {bus, 0, textTop + lineHeight, textWidth(bus)};
+    // What the lines beside the drawing do not say: the time the
+    // propagation segment gives the signal's round trip.
+    const std::string propagation = formatMessage(
+        "Prop: %s ns", shortDecimal((row.prs + 1) * (row.brp + 1) * 1e9 / fcpu).c_str());
+    layout.propagation = {propagation, 0, textTop + lineHeight, textWidth(propagation)};
     layout.height = textTop + 2 * lineHeight;
 
     layout.description = formatMessage(

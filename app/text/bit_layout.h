@@ -38,7 +38,7 @@ struct BitLayout {
     double lengthenTop = 0, shortenTop = 0, jumpHeight = 0;
     double lengthenFrom = 0, lengthenTo = 0;  // phase 1 lengthened by the jump
     double shortenFrom = 0, shortenTo = 0;    // phase 2 shortened by the jump
-    BitText busLength;                        // "Prop: bis 20 m bei 150 ns je Knoten"
+    BitText propagation;                      // the segment's time, "Prop: 1000 ns"
     std::string description;                  // the same in words
 };
 
