@@ -10,6 +10,8 @@
 #include <gtkmm/cellrenderertext.h>
 #include <gtkmm/clipboard.h>
 #include <gtkmm/stock.h>
+#include <gtkmm/viewport.h>
+
 #include <libintl.h>
 
 NetworkPage::NetworkPage() : nodeMenu(nodeView, "menu_nodes"), planMenu(planView, "menu_network")
@@ -105,8 +107,19 @@ NetworkPage::NetworkPage() : nodeMenu(nodeView, "menu_nodes"), planMenu(planView
     page.pack_start(planScroller, true, true);
     summary.set_name("label_network");
     summary.set_line_wrap(true);
-    summary.set_alignment(0, 0.5);
-    page.pack_start(summary, false, false);
+    summary.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+    summary.set_alignment(0, 0);
+    summaryScroller.set_name("scrolled_network_summary");
+    summaryScroller.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    summaryScroller.set_shadow_type(Gtk::SHADOW_NONE);
+    summaryScroller.add(summary);
+    if (auto* viewport = dynamic_cast<Gtk::Viewport*>(summaryScroller.get_child()))
+        viewport->set_shadow_type(Gtk::SHADOW_NONE);
+    // Four lines in view.
+    int width = 0, lineHeight = 0;
+    summary.create_pango_layout("Ag")->get_pixel_size(width, lineHeight);
+    summaryScroller.set_size_request(-1, 4 * lineHeight);
+    page.pack_start(summaryScroller, false, false);
 
     planMenu.addItem(
         gettext("Knoten als C kopieren"), "menuitem_network_copy_node",

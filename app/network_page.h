@@ -93,6 +93,7 @@ private:
     Gtk::Button removeButton;
     Gtk::ScrolledWindow planScroller;
     Gtk::TreeView planView;
+    Gtk::ScrolledWindow summaryScroller;  // of a few lines' height: no plan makes the window taller
     Gtk::Label summary;
     ViewMenu nodeMenu;
     ViewMenu planMenu;
