@@ -203,15 +203,17 @@ void MainWindow::build()
     linesScroller.add(linesBox);
     if (auto* viewport = dynamic_cast<Gtk::Viewport*>(linesScroller.get_child()))
         viewport->set_shadow_type(Gtk::SHADOW_NONE);
-    inputPane.pack_start(linesScroller, false, false);
+    // The lines take what height the pane has left, at least kLinesShown
+    // lines: the bit and the caption sit at the bottom.
+    inputPane.pack_start(linesScroller, true, true);
     sizeLinesScroller();
     bitView.set_name("drawing_bit");
     inputPane.pack_start(bitView, false, false);
 
-    // An empty, expanding spacer pushes the caption to the bottom.
+    // A thin spacer between the bit and the caption.
     spacer.set_name("alignment5");
     spacer.set_padding(1, 0, 0, 0);
-    inputPane.pack_start(spacer, true, true);
+    inputPane.pack_start(spacer, false, false);
 
     setUpLabel(caption, "label16", N_("Varnolt by Ostrelli"));
     inputPane.pack_start(caption, false, false);

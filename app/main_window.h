@@ -37,10 +37,11 @@ class MainWindow : public Gtk::Window {
 public:
     // The size the window opens at: wide enough for every column of the
     // CAN table beside the inputs, tall enough for the inputs with the
-    // "Bus" expander open, the lines and the bit, in German and English.
+    // "Bus" expander open, the longest lines and the bit, in German and
+    // English.
     static constexpr int kDefaultWidth = 1090;
-    static constexpr int kDefaultHeight = 700;
-    // The lines under the register displays shown without scrolling.
+    static constexpr int kDefaultHeight = 730;
+    // The lines under the register displays the pane shows at least.
     static constexpr int kLinesShown = 7;
 
     MainWindow();

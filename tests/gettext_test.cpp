@@ -229,6 +229,16 @@ TEST_F(Gettext, AtTheDefaultSizeEveryColumnAndLineIsInView)
             const Gtk::Allocation bit = widget<Gtk::Widget>(window, "drawing_bit").get_allocation();
             EXPECT_LE(bit.get_y() + bit.get_height(), pane.get_y() + pane.get_height()) << open;
         }
+        // The longest lines a search gives, a rate error beyond the
+        // tolerance among them, in view without scrolling.
+        calculate(window, "14745600", "9600", "250");
+        for (bool open : {false, true}) {
+            widget<Gtk::Expander>(window, "expander_bus").set_expanded(open);
+            settle();
+            const int lines = widget<Gtk::Label>(window, "label1").get_allocation().get_height()
+                              + widget<Gtk::Label>(window, "label_timing").get_allocation().get_height();
+            EXPECT_LE(lines, widget<Gtk::Widget>(window, "scrolled_lines").get_allocation().get_height()) << open;
+        }
     }
 }
 
