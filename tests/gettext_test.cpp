@@ -47,17 +47,6 @@ WindowTexts textsOfAWindow()
             widget<Gtk::Label>(window, "label_timing").get_text()};
 }
 
-// Opens nothing: activates the item of the view's context menu.
-void activateMenuItem(Gtk::TreeView& view, const char* name)
-{
-    GList* menus = gtk_menu_get_for_attach_widget(GTK_WIDGET(view.gobj()));
-    ASSERT_NE(menus, nullptr);
-    Gtk::Widget* item = findByName(*Glib::wrap(GTK_WIDGET(menus->data)), name);
-    ASSERT_NE(item, nullptr);
-    gtk_menu_item_activate(GTK_MENU_ITEM(item->gobj()));
-    pump();
-}
-
 // C text with its block comments taken out, as the compiler reads it.
 std::string outsideComments(const std::string& code)
 {
@@ -163,7 +152,7 @@ TEST_F(Gettext, CopiedCodeSpeaksTheWindowsLanguageInCNotation)
         MainWindow window;
         pump();
         calculate(window, c.clock, "9600", "500");
-        activateMenuItem(widget<Gtk::TreeView>(window, "treeview2"), "menuitem_copy_registers");
+        activateViewMenuItem(widget<Gtk::TreeView>(window, "treeview2"), "menuitem_copy_registers");
         EXPECT_EQ(Gtk::Clipboard::get()->wait_for_text(),
                   std::string(c.comment) + "CANBT1 = 0x02;\nCANBT2 = 0x2E;\nCANBT3 = 0x18;\n");
     }
@@ -266,7 +255,7 @@ TEST_F(Gettext, AHostileCatalogueGivesTheGermanTextOrTheRightOne)
         // What the window copies as code stays code: the translations
         // that would close its comment are put into it harmlessly.
         Gtk::Clipboard::get()->set_text("untouched");
-        activateMenuItem(widget<Gtk::TreeView>(window, "treeview2"), "menuitem_copy_registers");
+        activateViewMenuItem(widget<Gtk::TreeView>(window, "treeview2"), "menuitem_copy_registers");
         const std::string copied = Gtk::Clipboard::get()->wait_for_text();
         EXPECT_NE(copied.find("injected"), std::string::npos) << "the catalogue is used: " << copied;
         EXPECT_EQ(outsideComments(copied), "\nCANBT1 = 0x02;\nCANBT2 = 0x2E;\nCANBT3 = 0x18;\n") << copied;

@@ -223,3 +223,15 @@ GtkEntry* openSearchEntry()
     g_list_free(windows);
     return found;
 }
+
+void activateViewMenuItem(Gtk::TreeView& view, const char* name)
+{
+    GList* menus = gtk_menu_get_for_attach_widget(GTK_WIDGET(view.gobj()));
+    if (!menus)
+        throw std::runtime_error("the view has no menu");
+    Gtk::Widget* item = findByName(*Glib::wrap(GTK_WIDGET(menus->data)), name);
+    if (!item)
+        throw std::runtime_error(std::string("no menu item ") + name);
+    gtk_menu_item_activate(GTK_MENU_ITEM(item->gobj()));
+    pump();
+}

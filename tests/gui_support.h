@@ -68,5 +68,9 @@ void pressKey(Gtk::Widget& focus, unsigned keyval, unsigned modifiers = 0);
 // searched; null when none is open.
 GtkEntry* openSearchEntry();
 
+// Activates the item of the view's context menu with that widget name,
+// without opening the menu.
+void activateViewMenuItem(Gtk::TreeView& view, const char* name);
+
 // Puts the cursor on the view's row, as a click on it does.
 void selectRow(Gtk::TreeView& view, int row);

@@ -119,16 +119,6 @@ protected:
         throw std::runtime_error(std::string("no plan column ") + title);
     }
 
-    void activatePlanItem(const char* name)
-    {
-        GList* menus = gtk_menu_get_for_attach_widget(GTK_WIDGET(plan().gobj()));
-        ASSERT_NE(menus, nullptr);
-        Gtk::Widget* item = findByName(*Glib::wrap(GTK_WIDGET(menus->data)), name);
-        ASSERT_NE(item, nullptr);
-        gtk_menu_item_activate(GTK_MENU_ITEM(item->gobj()));
-        pump();
-    }
-
     // What varnolt-calc writes on stdout for the arguments.
     static std::string tool(const std::string& arguments)
     {
@@ -226,7 +216,7 @@ TEST_F(NetworkWindowTest, BerechnenPlansTheNodesAsTheCoreDoes)
     // All of it as the header varnolt-calc writes for the same nodes,
     // which a compiler takes.
     Gtk::Clipboard::get()->set_text("untouched");
-    activatePlanItem("menuitem_network_copy_all");
+    activateViewMenuItem(plan(), "menuitem_network_copy_all");
     const std::string header = Gtk::Clipboard::get()->wait_for_text();
     EXPECT_EQ(header, tool("network 500 --node body=16000000 --node sensor=12000000 "
                            "--node gateway=16000000=0x02,0x6C,0x36 --format h"));
