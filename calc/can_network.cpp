@@ -165,7 +165,7 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
                                   decoded.setting->oversampling, tolerance,
                                   {bytes[0], bytes[1], bytes[2]}});
             for (DecodeWarning warning : decoded.setting->warnings)
-                advice.push_back({NetworkWarning::Kind::FixedBytesAdvice, node.name, warning});
+                advice.push_back({NetworkWarning::Kind::FixedBytesAdvice, i, warning});
             fixedSum += row.samplePoint;
             ++fixedCount;
             continue;
@@ -279,18 +279,19 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
         plan.maxBusLength = std::min(plan.maxBusLength, node.row.maxBusLength);
     }
     plan.samplePointSpread = highest - lowest;
-    for (const PlannedNode& node : plan.nodes) {
+    for (std::size_t i = 0; i < plan.nodes.size(); ++i) {
+        const PlannedNode& node = plan.nodes[i];
         if (std::fabs(node.row.error) + bus.clockAccuracyPercent.value_or(0)
             > plan.tolerancePercent + kEqualPercent)
-            plan.warnings.push_back({NetworkWarning::Kind::RateErrorBeyondNetwork, node.name});
+            plan.warnings.push_back({NetworkWarning::Kind::RateErrorBeyondNetwork, i});
         if (!node.fixed)
             continue;
         if (bus.lengthM && !canReaches(node.row, node.fcpu, bus.nodeDelayNs, *bus.lengthM))
-            plan.warnings.push_back({NetworkWarning::Kind::FixedBytesShortOfBus, node.name});
+            plan.warnings.push_back({NetworkWarning::Kind::FixedBytesShortOfBus, i});
         if (canErrorAgainstTolerance(node.row, node.sjw, bus.clockAccuracyPercent.value_or(0), node.fcpu, can) > 0)
-            plan.warnings.push_back({NetworkWarning::Kind::FixedBytesBeyondTolerance, node.name});
+            plan.warnings.push_back({NetworkWarning::Kind::FixedBytesBeyondTolerance, i});
         if (bus.samplePoint && !canInSamplePointWindow(node.row, *bus.samplePoint))
-            plan.warnings.push_back({NetworkWarning::Kind::FixedBytesOutsideSamplePoint, node.name});
+            plan.warnings.push_back({NetworkWarning::Kind::FixedBytesOutsideSamplePoint, i});
     }
     plan.warnings.insert(plan.warnings.end(), advice.begin(), advice.end());
     return plan;

@@ -74,7 +74,7 @@ struct NetworkWarning {
         FixedBytesAdvice         // what decoding a fixed node's bytes warns of
     };
     Kind kind;
-    std::string node;
+    std::size_t node;  // its place in NetworkPlan::nodes
     DecodeWarning advice = DecodeWarning::SegmentOfZero;  // FixedBytesAdvice
 };
 

@@ -3,7 +3,6 @@
 #include "can_text.h"
 #include "search_tables.h"
 
-#include <algorithm>
 #include <cmath>
 #include <libintl.h>
 
@@ -56,11 +55,7 @@ std::string networkFailureText(const NetworkPlan& plan)
 
 std::string networkWarningText(const NetworkWarning& warning, const NetworkPlan& plan, TextFor use)
 {
-    const auto found = std::find_if(plan.nodes.begin(), plan.nodes.end(),
-                                    [&](const PlannedNode& node) { return node.name == warning.node; });
-    if (found == plan.nodes.end())
-        return "";
-    const PlannedNode& node = *found;
+    const PlannedNode& node = plan.nodes.at(warning.node);
     const char* name = node.name.c_str();
     switch (warning.kind) {
     case NetworkWarning::Kind::RateErrorBeyondNetwork:
