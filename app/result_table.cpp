@@ -121,6 +121,10 @@ void ResultTableBase::clear()
 {
     view_.unset_model();
     model_.reset();
+    // The position goes with the rows: a new table scrolled to where the
+    // old one stood would not move, and the view would go back to the
+    // position it keeps for its model, the top.
+    view_.get_vadjustment()->set_value(0);
 }
 
 void ResultTableBase::fitColumns(const std::vector<ColumnExtent>& extents)

@@ -476,21 +476,6 @@ TEST_F(CanWindowTest, NoInputTakesMoreThanANumberNeeds)
 
 namespace {
 
-// The pixels the view shows on screen, headers and rows, as the X server
-// has them.
-std::vector<guchar> shownPixels(Gtk::TreeView& view)
-{
-    gdk_window_process_all_updates();
-    settle();
-    const Gtk::Allocation size = view.get_allocation();
-    GdkPixbuf* pixels = gdk_pixbuf_get_from_drawable(nullptr, GDK_DRAWABLE(view.get_window()->gobj()), nullptr,
-                                                     0, 0, 0, 0, size.get_width(), size.get_height());
-    const guchar* data = gdk_pixbuf_get_pixels(pixels);
-    std::vector<guchar> copy(data, data + gdk_pixbuf_get_rowstride(pixels) * size.get_height());
-    g_object_unref(pixels);
-    return copy;
-}
-
 TEST_F(GermanCanWindowTest, AfterSearchesInARowTheRowsAreWhatAFullRedrawShows)
 {
     // Narrow enough that the table scrolls sideways.
@@ -499,9 +484,34 @@ TEST_F(GermanCanWindowTest, AfterSearchesInARowTheRowsAreWhatAFullRedrawShows)
     for (const auto& [fcpu, can] : {std::pair{"16000000", "500"}, {"14,7456e6", "250"}, {"8000000", "1000"},
                                     {"16000000", "500"}})
         calculate(window, fcpu, "9600", can);
-    const std::vector<guchar> shown = shownPixels(canView());
-    gdk_window_invalidate_rect(canView().get_bin_window()->gobj(), nullptr, TRUE);
-    EXPECT_TRUE(shown == shownPixels(canView())) << "cells drawn where the columns no longer are";
+    EXPECT_TRUE(drawnAsAFullRedraw(canView())) << "cells drawn where the columns no longer are";
+}
+
+} // namespace
+
+namespace {
+
+// The chosen row stays at the top of the view, and is drawn there, after
+// every search, whatever changed since the last one.
+TEST_F(CanWindowTest, TheChosenRowIsShownAfterEverySearch)
+{
+    widget<Gtk::Notebook>(window, "notebook1").set_current_page(1);
+    auto& length = widget<Gtk::Entry>(window, "entry_bus_length");
+    const auto expectChosenOnTop = [&](const char* step) {
+        settle();
+        const int chosen = openingOf(canView()).selected;
+        ASSERT_GE(chosen, 0) << step;
+        EXPECT_EQ(topVisibleRow(canView()), chosen) << step;
+        EXPECT_TRUE(drawnAsAFullRedraw(canView())) << step << ": the rows drawn are not the view's";
+    };
+    length.set_text("100");
+    calculate(window, "20000000", "9600", "125");
+    expectChosenOnTop("100 m");
+    length.set_text("200");
+    calculate(window, "20000000", "9600", "125");
+    expectChosenOnTop("200 m");
+    calculate(window, "20000000", "9600", "125");
+    expectChosenOnTop("the same inputs again");
 }
 
 } // namespace

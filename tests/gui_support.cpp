@@ -235,3 +235,23 @@ void activateViewMenuItem(Gtk::TreeView& view, const char* name)
     gtk_menu_item_activate(GTK_MENU_ITEM(item->gobj()));
     pump();
 }
+
+std::vector<guchar> shownPixels(Gtk::TreeView& view)
+{
+    gdk_window_process_all_updates();
+    settle();
+    const Gtk::Allocation size = view.get_allocation();
+    GdkPixbuf* pixels = gdk_pixbuf_get_from_drawable(nullptr, GDK_DRAWABLE(view.get_window()->gobj()), nullptr,
+                                                     0, 0, 0, 0, size.get_width(), size.get_height());
+    const guchar* data = gdk_pixbuf_get_pixels(pixels);
+    std::vector<guchar> copy(data, data + gdk_pixbuf_get_rowstride(pixels) * size.get_height());
+    g_object_unref(pixels);
+    return copy;
+}
+
+bool drawnAsAFullRedraw(Gtk::TreeView& view)
+{
+    const std::vector<guchar> shown = shownPixels(view);
+    gdk_window_invalidate_rect(view.get_bin_window()->gobj(), nullptr, TRUE);
+    return shown == shownPixels(view);
+}

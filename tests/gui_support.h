@@ -74,3 +74,10 @@ void activateViewMenuItem(Gtk::TreeView& view, const char* name);
 
 // Puts the cursor on the view's row, as a click on it does.
 void selectRow(Gtk::TreeView& view, int row);
+
+// The pixels the view shows on screen, headers and rows, as the X server
+// has them.
+std::vector<guchar> shownPixels(Gtk::TreeView& view);
+
+// Whether the view draws what a full redraw of its rows draws.
+bool drawnAsAFullRedraw(Gtk::TreeView& view);

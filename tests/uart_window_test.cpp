@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/comboboxtext.h>
 #include <gtkmm/label.h>
+#include <gtkmm/notebook.h>
 
 namespace {
 
@@ -102,6 +103,40 @@ TEST_F(UartWindowTest, AnAccuracyNoRowTakesLeavesNoChoice)
     calculate(window, "16000000", "schnell", "500");
     EXPECT_TRUE(shownRows(view()).empty());
     EXPECT_EQ(line(), "UART-Baud ist keine Zahl");
+}
+
+} // namespace
+
+namespace {
+
+// The chosen row stays at the top of the view, and is drawn there, after
+// every search and frame change, with the table's page in front or not.
+TEST_F(UartWindowTest, TheChosenRowIsShownAfterEverySearch)
+{
+    auto& notebook = widget<Gtk::Notebook>(window, "notebook1");
+    auto& frame = widget<Gtk::ComboBoxText>(window, "combo_frame");
+    const auto expectChosenOnTop = [&](const char* step) {
+        notebook.set_current_page(0);
+        settle();
+        const int chosen = cursorRow(view());
+        ASSERT_GE(chosen, 0) << step;
+        EXPECT_EQ(topVisibleRow(view()), chosen) << step;
+        EXPECT_TRUE(drawnAsAFullRedraw(view())) << step << ": the rows drawn are not the view's";
+    };
+    calculate(window, "16000000", "300", "125");
+    expectChosenOnTop("16 MHz / 300");
+    calculate(window, "16000000", "300", "125");
+    expectChosenOnTop("pressed again");
+    frame.set_active_text("8E1");
+    pump();
+    expectChosenOnTop("frame 8E1");
+    frame.set_active_text("8N1");
+    pump();
+    expectChosenOnTop("frame 8N1 again");
+    notebook.set_current_page(1);
+    pump();
+    calculate(window, "16000000", "300", "125");
+    expectChosenOnTop("searched on the CAN page");
 }
 
 } // namespace
