@@ -20,7 +20,7 @@ std::vector<ResultColumn<Row>> shownColumns(const std::vector<TableColumn<Row>>&
     for (const TableColumn<Row>& column : columns)
         shown.push_back({column.key, column.title, Shown::Text,
                          column.integer ? G_TYPE_INT : G_TYPE_DOUBLE,
-                         [value = column.value](const Row& row, bool) { return value(row); },
+                         [column](const Row& row, bool) { return shownValue(column, row); },
                          column.decimals, column.tooltip});
     return shown;
 }
@@ -66,7 +66,7 @@ void MainWindow::showUartSearch(double fcpu, double uart, const UartInputs& inpu
     uartTableFcpu = fcpu;
     uartTableRate = uart;
     uartTableInputs = inputs;
-    uartNoChoice = table.opening < 0 ? uartNoChoiceText(table.rows, inputs) : "";
+    uartNoChoice = table.opening < 0 ? uartNoChoiceText(table.rows, fcpu, uart, inputs) : "";
     uartSearched = true;
     // Opened on the chosen setting, selected, as the CAN table is.
     uartResults.show(std::move(table.rows), table.opening, true);

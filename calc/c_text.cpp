@@ -88,7 +88,7 @@ std::string canSettingComment(double fcpu, const CanCandidate& row, int sjw, boo
         busLength += formatFor(use, ", Abtastpunkt-Vorgabe %s", samplePointRuleText(*bus.samplePoint, use).c_str());
     return commentLine(label, formatFor(use, "%s Hz, %s kbit/s, Abtastpunkt %s %%, %d tq, SJW %d tq, %s%s%s",
                                         shortDecimalC(fcpu).c_str(), shortDecimalC(row.baud).c_str(),
-                                        fixedDecimalsC(row.samplePoint, 1).c_str(),
+                                        fixedDecimalsC(shownSamplePoint(row), kSamplePointDecimals).c_str(),
                                         canBitQuanta(row.prs, row.phs1, row.phs2), sjw + 1, sampling,
                                         busLength.c_str(), accuracy.c_str()));
 }
@@ -119,7 +119,10 @@ std::string uartSettingComment(double fcpu, const UartCandidate& row, const Uart
     return commentLine("", formatFor(use, "%s Hz, %s bit/s, Fehler %s %%, %s, %d Abtastungen je Bit, Toleranz ±%s %%%s",
                                       shortDecimalC(fcpu).c_str(), shortDecimalC(row.baud).c_str(),
                                       shortDecimalC(row.error).c_str(), inputs.frame.name, row.btr,
-                                      fixedDecimalsC(row.tolerance, 2).c_str(), accuracy.c_str()));
+                                      fixedDecimalsC(shownUartTolerance(row.btr, inputs.frame.bits, kToleranceDecimals),
+                                                     kToleranceDecimals)
+                                          .c_str(),
+                                      accuracy.c_str()));
 }
 
 std::optional<std::string> uartSettingAsC(double fcpu, const UartCandidate& row,

@@ -4,6 +4,7 @@
 #include "can_registers.h"
 #include "can_timing.h"
 
+#include "exact_figure.h"
 #include "rate_match.h"
 
 #include <algorithm>
@@ -19,6 +20,23 @@ mpq_class exactTolerancePercent(const CanCandidate& row, int sjw)
     const mpq_class jump(sjw + 1, 20 * n);
     const mpq_class phases(std::min(row.phs1, row.phs2) + 1, 2 * (13 * n - (row.phs2 + 1)));
     return 100 * std::min(jump, phases);
+}
+
+// The |rate error| in percent, exactly: of the rate fcpu / divider against
+// can, or the row's own without a rate.
+mpq_class exactErrorPercent(const CanCandidate& row, double fcpu, std::optional<double> can)
+{
+    if (!can)
+        return abs(mpq_class(row.error));
+    const long divider = 1000L * (row.brp + 1) * canBitQuanta(row.prs, row.phs1, row.phs2);
+    return abs(100 - 100 * (mpq_class(fcpu) / (mpq_class(*can) * divider)));
+}
+
+// Whether the exact figures can be had: every number finite and no
+// division by 0.
+bool exactlyKnown(double fcpu, std::optional<double> can)
+{
+    return std::isfinite(fcpu) && (!can || (std::isfinite(*can) && *can != 0));
 }
 
 // For doubles that are not all finite, the doubles' own comparison.
@@ -45,12 +63,6 @@ double canMaxBusLength(const CanCandidate& row, double fcpu, double nodeDelayNs)
     return std::max(0.0, canBusReach(row, fcpu, nodeDelayNs));
 }
 
-double canToleranceLeft(const CanCandidate& row)
-{
-    return 100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, chosenSjw(row))
-           - std::fabs(row.error);
-}
-
 bool canEncodableAsChosen(const CanCandidate& row, double can)
 {
     return canSettingEncodable(row, chosenSjw(row), chosenOversampling(row, can));
@@ -61,16 +73,43 @@ int canErrorAgainstTolerance(const CanCandidate& row, int sjw, double accuracyPe
 {
     const double left = std::fabs(row.error) + accuracyPercent;
     const double tolerance = 100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, sjw);
-    if (!std::isfinite(left) || !std::isfinite(fcpu) || (can && !std::isfinite(*can)) || (can && *can == 0))
+    if (!std::isfinite(left) || !exactlyKnown(fcpu, can))
         return signOf(left, tolerance);
     return compareFigures(left, tolerance, 1 + accuracyPercent, [&] {
-        mpq_class error(row.error);
-        if (can) {
-            const long divider = 1000L * (row.brp + 1) * canBitQuanta(row.prs, row.phs1, row.phs2);
-            error = 100 - 100 * (mpq_class(fcpu) / (mpq_class(*can) * divider));
-        }
-        return cmp(abs(error) + mpq_class(accuracyPercent), exactTolerancePercent(row, sjw));
+        return cmp(exactErrorPercent(row, fcpu, can) + mpq_class(accuracyPercent),
+                   exactTolerancePercent(row, sjw));
     });
+}
+
+double shownCanTolerance(const CanCandidate& row, int sjw, int decimals)
+{
+    return roundedFigure(exactTolerancePercent(row, sjw), decimals, Rounding::Down);
+}
+
+double shownCanReach(const CanCandidate& row, double fcpu, double nodeDelayNs)
+{
+    const double reach = canMaxBusLength(row, fcpu, nodeDelayNs);
+    if (!std::isfinite(reach) || !std::isfinite(nodeDelayNs) || !(fcpu > 0) || !std::isfinite(fcpu))
+        return roundedFigure(reach, kReachDecimals, Rounding::Down);
+    // ((PRS + 1)(BRP + 1) 1e9 / fcpu - 2 t_node) / (2 * 5 ns/m).
+    const mpq_class propagationNs = mpq_class(1000000000L * (row.prs + 1) * (row.brp + 1)) / mpq_class(fcpu);
+    const mpq_class exact = (propagationNs - 2 * mpq_class(nodeDelayNs)) / (2 * static_cast<long>(kCableDelayNsPerMetre));
+    return sgn(exact) <= 0 ? 0.0 : roundedFigure(exact, kReachDecimals, Rounding::Down);
+}
+
+double shownSamplePoint(const CanCandidate& row)
+{
+    return roundedFigure(mpq_class(100L * (3 + row.prs + row.phs1), canBitQuanta(row.prs, row.phs1, row.phs2)),
+                         kSamplePointDecimals, Rounding::HalfAwayFromZero);
+}
+
+double shownCanToleranceLeft(const CanCandidate& row, int sjw, double fcpu, std::optional<double> can)
+{
+    if (!exactlyKnown(fcpu, can))
+        return roundedFigure(100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, sjw) - std::fabs(row.error),
+                             kToleranceDecimals, Rounding::Down);
+    return roundedFigure(exactTolerancePercent(row, sjw) - exactErrorPercent(row, fcpu, can), kToleranceDecimals,
+                         Rounding::Down);
 }
 
 bool canReaches(const CanCandidate& row, double fcpu, double nodeDelayNs, double lengthM)
@@ -88,15 +127,10 @@ bool canReaches(const CanCandidate& row, double fcpu, double nodeDelayNs, double
            >= 0;
 }
 
-bool canSuitsClockAccuracy(const CanCandidate& row, double fcpu, double can, const BusInputs& bus)
-{
-    return canEncodableAsChosen(row, can)
-           && canErrorAgainstTolerance(row, chosenSjw(row), bus.clockAccuracyPercent.value_or(0), fcpu, can) <= 0;
-}
-
 bool canSuitsBusAt(const CanCandidate& row, int sjw, double fcpu, double can, const BusInputs& bus)
 {
-    return canErrorAgainstTolerance(row, sjw, bus.clockAccuracyPercent.value_or(0), fcpu, can) <= 0
+    return (!bus.asksTolerance()
+            || canErrorAgainstTolerance(row, sjw, bus.clockAccuracyPercent.value_or(0), fcpu, can) <= 0)
            && (!bus.lengthM || canReaches(row, fcpu, bus.nodeDelayNs, *bus.lengthM))
            && (!bus.samplePoint || canInSamplePointWindow(row, *bus.samplePoint));
 }
@@ -143,7 +177,7 @@ SamplePointFault readSamplePointRule(const std::string& text, const Notation& no
             return SamplePointFault::OutOfRange;
     if (*low > *high)
         return SamplePointFault::Reversed;
-    rule = SamplePointRule{*low, *high};
+    rule = SamplePointRule{*low, *high, dash != std::string::npos};
     return SamplePointFault::None;
 }
 

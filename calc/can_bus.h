@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calc/can_search.h"
+#include "calc/figure_rounding.h"
 #include "calc/parse_number.h"
 
 #include <optional>
@@ -21,12 +22,14 @@ constexpr double kCableDelayNsPerMetre = 5;
 constexpr double kDefaultNodeDelayNs = 150;
 
 // A sample point the network prescribes, in percent of the bit: a target
-// (low and high the same) or a window, both ends included.
+// (low and high the same) or a window, both ends included (equal ends: only
+// that sample point lies inside).
 struct SamplePointRule {
     double low;
     double high;
+    bool isWindow = false;
 
-    bool window() const { return high > low; }
+    bool window() const { return isWindow; }
     // What the choice aims at: the target, or the window's centre.
     double target() const { return (low + high) / 2; }
 };
@@ -42,7 +45,10 @@ struct BusInputs {
 
     // Whether a length, an accuracy or a sample-point window narrows the
     // choice (a target only directs it).
-    bool constrains() const { return lengthM || clockAccuracyPercent || (samplePoint && samplePoint->window()); }
+    bool constrains() const { return asksTolerance() || (samplePoint && samplePoint->window()); }
+    // Whether the rate error must fit the tolerance: where a length or an
+    // accuracy is asked for, not for a window alone.
+    bool asksTolerance() const { return lengthM || clockAccuracyPercent; }
 };
 
 enum class SamplePointFault { None, NotANumber, OutOfRange, Reversed };
@@ -74,6 +80,17 @@ double canBusReach(const CanCandidate& row, double fcpu, double nodeDelayNs);
 // The same as shown: below 0 as 0.
 double canMaxBusLength(const CanCandidate& row, double fcpu, double nodeDelayNs);
 
+// The figures as they are shown (figure_rounding), from their exact
+// values: the oscillator tolerance at that SJW in percent, down to
+// kToleranceDecimals (or as many as a table column shows); the reach, not below 0, down to kReachDecimals; the
+// sample point to kSamplePointDecimals; and what the tolerance at that SJW
+// leaves beside the rate error against can (the row's own without one),
+// down: the largest clock accuracy the setting takes.
+double shownCanTolerance(const CanCandidate& row, int sjw, int decimals = kToleranceDecimals);
+double shownCanReach(const CanCandidate& row, double fcpu, double nodeDelayNs);
+double shownSamplePoint(const CanCandidate& row);
+double shownCanToleranceLeft(const CanCandidate& row, int sjw, double fcpu, std::optional<double> can);
+
 // The bus rules are decided exactly on the numbers as read: every double
 // counts with its exact value, the rate is the exact quotient of the
 // clock by (BRP + 1) quanta, the tolerance the exact fraction of the CAN
@@ -92,21 +109,16 @@ bool canReaches(const CanCandidate& row, double fcpu, double nodeDelayNs, double
 
 // Whether the setting, with its own SJW and sampling mode, suits the bus:
 // it has register bytes, its |rate error| plus the clock accuracy does not
-// exceed its oscillator tolerance, it reaches the length typed and samples
-// inside a prescribed window.
+// exceed its oscillator tolerance (where a length or an accuracy is asked
+// for), it reaches the length typed and samples inside a prescribed window.
 bool canSuitsBus(const CanCandidate& row, double fcpu, double can, const BusInputs& bus);
 
 // The bus rules alone, with the given SJW: |rate error| plus the accuracy
-// within the tolerance at it, the reach, the sample-point window.
+// within the tolerance at it (where the bus asks for it), the reach, the
+// sample-point window.
 bool canSuitsBusAt(const CanCandidate& row, int sjw, double fcpu, double can, const BusInputs& bus);
-
-// The setting's tolerance at its own SJW (chosenSjw) less its |rate error|,
-// in percentage points: what is left for the clocks' accuracy.
-double canToleranceLeft(const CanCandidate& row);
 
 // Whether the setting has register bytes with its own SJW and sampling
 // mode (chosenSjw, chosenOversampling).
 bool canEncodableAsChosen(const CanCandidate& row, double can);
 
-// Whether it has them and what its tolerance leaves takes the clock accuracy.
-bool canSuitsClockAccuracy(const CanCandidate& row, double fcpu, double can, const BusInputs& bus);

@@ -78,6 +78,7 @@ Decoded decodeCanRegisters(int canbt1, int canbt2, int canbt3, double fcpu, doub
     row.error = 0;
     row.samplePoint = canSamplePoint(row.prs, row.phs1, row.phs2);
     row.maxBusLength = canMaxBusLength(row, fcpu, nodeDelayNs);
+    row.shownMaxBusLength = shownCanReach(row, fcpu, nodeDelayNs);
     if (row.prs == 0 || row.phs1 == 0 || row.phs2 == 0)
         setting.warnings.push_back(DecodeWarning::SegmentOfZero);
     if (row.phs2 > row.phs1)

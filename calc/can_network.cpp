@@ -75,6 +75,17 @@ std::vector<Point> pointsOf(const std::vector<std::vector<CanCandidate>>& candid
 
 } // namespace
 
+double planTarget(const BusInputs& bus, double can, std::optional<double> fixedMean)
+{
+    if (bus.samplePoint && !bus.samplePoint->window())
+        return bus.samplePoint->low;
+    if (!fixedMean)
+        return targetSamplePoint(bus, can);
+    if (bus.samplePoint)
+        return std::clamp(*fixedMean, bus.samplePoint->low, bus.samplePoint->high);
+    return *fixedMean;
+}
+
 NodeInputFault networkNodeFault(const NetworkNode& node, bool nameTaken)
 {
     if (!validNodeName(node.name))
@@ -156,11 +167,7 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
             }
             row.error = errorPercent(row.baud, can);
             const double tolerance = toleranceOf(row, decoded.setting->sjw);
-            row.suitsBus = canErrorAgainstTolerance(row, decoded.setting->sjw, bus.clockAccuracyPercent.value_or(0),
-                                                    node.fcpu, can)
-                               <= 0
-                           && (!bus.lengthM || canReaches(row, node.fcpu, bus.nodeDelayNs, *bus.lengthM))
-                           && (!bus.samplePoint || canInSamplePointWindow(row, *bus.samplePoint));
+            row.suitsBus = canSuitsBusAt(row, decoded.setting->sjw, node.fcpu, can, bus);
             plan.nodes.push_back({node.name, node.fcpu, true, row, decoded.setting->sjw,
                                   decoded.setting->oversampling, tolerance,
                                   {bytes[0], bytes[1], bytes[2]}});
@@ -178,7 +185,7 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
     }
     if (plan.nodes.empty())
         return plan;
-    const double target = fixedCount ? fixedSum / fixedCount : targetSamplePoint(bus, can);
+    const double target = planTarget(bus, can, fixedCount ? std::optional(fixedSum / fixedCount) : std::nullopt);
 
     // The free node farthest from the target decides how far every free
     // node may be: each keeps its candidates no farther.
@@ -284,14 +291,20 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
         if (std::fabs(node.row.error) + bus.clockAccuracyPercent.value_or(0)
             > plan.tolerancePercent + kEqualPercent)
             plan.warnings.push_back({NetworkWarning::Kind::RateErrorBeyondNetwork, i});
-        if (!node.fixed)
+        if (!node.fixed) {
+            if (node.row.maxBusLength == 0)
+                plan.warnings.push_back({NetworkWarning::Kind::NoBusReach, i});
             continue;
+        }
         if (bus.lengthM && !canReaches(node.row, node.fcpu, bus.nodeDelayNs, *bus.lengthM))
             plan.warnings.push_back({NetworkWarning::Kind::FixedBytesShortOfBus, i});
         if (canErrorAgainstTolerance(node.row, node.sjw, bus.clockAccuracyPercent.value_or(0), node.fcpu, can) > 0)
             plan.warnings.push_back({NetworkWarning::Kind::FixedBytesBeyondTolerance, i});
         if (bus.samplePoint && !canInSamplePointWindow(node.row, *bus.samplePoint))
             plan.warnings.push_back({NetworkWarning::Kind::FixedBytesOutsideSamplePoint, i});
+        if (bus.samplePoint && !bus.samplePoint->window()
+            && std::fabs(node.row.samplePoint - bus.samplePoint->low) > kFixedNodeFromTargetPoints)
+            plan.warnings.push_back({NetworkWarning::Kind::FixedBytesFarFromTarget, i});
     }
     plan.warnings.insert(plan.warnings.end(), advice.begin(), advice.end());
     return plan;

@@ -71,12 +71,18 @@ struct NetworkWarning {
         FixedBytesShortOfBus,    // a fixed node's reach below the bus length
         FixedBytesBeyondTolerance,  // a fixed node's |rate error| plus the accuracy above its own tolerance
         FixedBytesOutsideSamplePoint,  // a fixed node sampling outside a prescribed window
+        FixedBytesFarFromTarget,  // a fixed node sampling farther than kFixedNodeFromTargetPoints from a target
+        NoBusReach,               // a free node whose propagation segment covers no bus at the node delay
         FixedBytesAdvice         // what decoding a fixed node's bytes warns of
     };
     Kind kind;
     std::size_t node;  // its place in NetworkPlan::nodes
     DecodeWarning advice = DecodeWarning::SegmentOfZero;  // FixedBytesAdvice
 };
+
+// How far a fixed node may sample from a prescribed target before the
+// plan warns of it, in percentage points.
+constexpr double kFixedNodeFromTargetPoints = 2;
 
 struct NetworkPlan {
     double can = 0;  // the network's rate, kbit/s
@@ -96,9 +102,10 @@ struct NetworkPlan {
 // 2. every other node takes from its own table the rows with register
 //    bytes that suit the bus (where a length or an accuracy asks), and of
 //    those the ones with its smallest |error|;
-// 3. the target sample point is the prescribed one (a window's centre),
-//    else the one CAN recommends for the rate, or, with fixed nodes, the
-//    mean of theirs; a prescribed window keeps every free node inside;
+// 3. the target sample point (planTarget) is a prescribed target; else,
+//    with fixed nodes, the mean of theirs (brought into a prescribed
+//    window); else a window's centre or the one CAN recommends for the
+//    rate; a prescribed window keeps every free node inside;
 // 4. of the candidates, the combinations whose free node farthest from the
 //    target is nearest it, then whose sample points lie closest together,
 //    then with the largest network tolerance (figures within kEqualPercent
@@ -108,11 +115,16 @@ struct NetworkPlan {
 // 5. each free node's SJW and sampling mode as for one node.
 // No plan for a rate or a node that cannot be planned (positiveFinite,
 // networkNodeFault). Warnings: a node whose |rate error| plus the clock
-// accuracy exceeds the network tolerance; a fixed node short of the bus
-// length, beyond its own tolerance or outside a prescribed window; what
-// its bytes' decoding warns of.
+// accuracy exceeds the network tolerance; a free node that covers no bus;
+// a fixed node short of the bus length, beyond its own tolerance, outside
+// a prescribed window or farther than kFixedNodeFromTargetPoints from a
+// prescribed target; what its bytes' decoding warns of.
 // Costs the candidates' count times its logarithm.
 NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const BusInputs& bus);
+
+// The sample point the free nodes aim at (step 3), given the fixed nodes'
+// mean where there are fixed nodes.
+double planTarget(const BusInputs& bus, double can, std::optional<double> fixedMean);
 
 // A free node's candidates (step 2): the rows of its table for the rate
 // with register bytes that suit the bus where the bus asks, of them those

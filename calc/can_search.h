@@ -14,8 +14,10 @@ struct CanCandidate {
     double error;
     double samplePoint;
     // For the bus the table was made for (canTable): the longest bus the
-    // setting covers, in metres (not below 0), and whether it suits the bus.
+    // setting covers, in metres (not below 0), the same as shown
+    // (shownCanReach), and whether it suits the bus.
     double maxBusLength = 0;
+    double shownMaxBusLength = 0;
     bool suitsBus = true;
 };
 

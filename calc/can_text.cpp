@@ -38,7 +38,7 @@ std::string canReachText(const CanCandidate& row, double fcpu, double nodeDelayN
 {
     // To 0.1 m, as the table's column shows it.
     return formatFor(use, "bis %s m bei %s ns je Knoten",
-                     fixedDecimalsFor(use, canMaxBusLength(row, fcpu, nodeDelayNs), 1).c_str(),
+                     fixedDecimalsFor(use, shownCanReach(row, fcpu, nodeDelayNs), kReachDecimals).c_str(),
                      shortDecimalFor(use, nodeDelayNs).c_str());
 }
 
@@ -53,11 +53,10 @@ std::string canTimingText(const CanCandidate& row, int sjw, double fcpu, std::op
                           const BusInputs& bus)
 {
     std::string text = formatMessage("%s kbit/s · Abtastpunkt %.1f %% (%d tq)",
-                                     shortDecimal(row.baud).c_str(), row.samplePoint,
+                                     shortDecimal(row.baud).c_str(), shownSamplePoint(row),
                                      canBitQuanta(row.prs, row.phs1, row.phs2));
     text += '\n';
-    text += formatMessage("Oszillatortoleranz ±%.2f %%",
-                          100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, sjw));
+    text += formatMessage("Oszillatortoleranz ±%.2f %%", shownCanTolerance(row, sjw));
     text += '\n';
     text += canBusLengthText(row, fcpu, bus.nodeDelayNs);
     if (bus.samplePoint && bus.samplePoint->window())
@@ -80,60 +79,59 @@ std::string canNoSettingText(double can, bool anyRows, const std::string& lineBr
     return text;
 }
 
-namespace {
-
-// The value rounded down to the decimals, the last bit of its rounding
-// aside (70 stays 70, 69.9996 becomes 69.999).
-double roundedDown(double value, int decimals)
-{
-    const double scale = std::pow(10.0, decimals);
-    return std::floor(value * scale + 1e-6) / scale;
-}
-
-} // namespace
-
 std::string canNoBusSettingText(const std::vector<CanCandidate>& rows, double fcpu, double can,
                                 const BusInputs& bus)
 {
-    // A window no row with bytes samples in: the nearest sample point.
+    // The rules one after the other, each on the rows the ones before it
+    // leave, and the first that leaves none is named: the sample-point
+    // window, the tolerance (where a length or an accuracy asks for it),
+    // the length.
+    const auto inside = [&](const CanCandidate& row) {
+        return !bus.samplePoint || canInSamplePointWindow(row, *bus.samplePoint);
+    };
     if (bus.samplePoint && bus.samplePoint->window()) {
         const SamplePointRule& rule = *bus.samplePoint;
-        std::optional<double> nearest;
+        const CanCandidate* nearest = nullptr;
         double nearestAway = HUGE_VAL;
         bool anyInside = false;
         for (const CanCandidate& row : rows) {
             if (!canEncodableAsChosen(row, can))
                 continue;
-            anyInside = anyInside || canInSamplePointWindow(row, rule);
+            anyInside = anyInside || inside(row);
             const double away = std::max(rule.low - row.samplePoint, row.samplePoint - rule.high);
-            if (away < nearestAway || (away == nearestAway && row.samplePoint < *nearest)) {
+            if (away < nearestAway || (away == nearestAway && row.samplePoint < nearest->samplePoint)) {
                 nearestAway = away;
-                nearest = row.samplePoint;
+                nearest = &row;
             }
         }
         if (!anyInside && nearest)
             return formatMessage("Keine Einstellung mit Abtastpunkt %s: nächster %s %%",
                                  samplePointRuleText(rule).c_str(),
-                                 fixedDecimalsFor(TextFor::Message, *nearest, 1).c_str());
+                                 fixedDecimalsFor(TextFor::Message, shownSamplePoint(*nearest), kSamplePointDecimals)
+                                     .c_str());
     }
-    double longest = -HUGE_VAL, mostLeft = -HUGE_VAL;
-    bool anySuitsAccuracy = false;
+    const double accuracy = bus.clockAccuracyPercent.value_or(0);
+    double longest = -HUGE_VAL, mostLeft = 0;
+    bool anyFits = false, anyTolerates = false;
     for (const CanCandidate& row : rows) {
-        if (!canEncodableAsChosen(row, can))
+        if (!canEncodableAsChosen(row, can) || !inside(row))
             continue;
-        mostLeft = std::max(mostLeft, canToleranceLeft(row));
-        if (canSuitsClockAccuracy(row, fcpu, can, bus)) {
-            anySuitsAccuracy = true;
-            longest = std::max(longest, canMaxBusLength(row, fcpu, bus.nodeDelayNs));
+        const int sjw = chosenSjw(row);
+        if (canErrorAgainstTolerance(row, sjw, 0, fcpu, can) <= 0) {
+            anyFits = true;
+            mostLeft = std::max(mostLeft, shownCanToleranceLeft(row, sjw, fcpu, can));
+        }
+        if (canErrorAgainstTolerance(row, sjw, accuracy, fcpu, can) <= 0) {
+            anyTolerates = true;
+            longest = std::max(longest, shownCanReach(row, fcpu, bus.nodeDelayNs));
         }
     }
     // What is asked is shown with the digits it takes to differ from what
     // exists, which is rounded down: the line never reads as if it were met.
-    if (anySuitsAccuracy) {
-        const double most = roundedDown(longest, 3);
-        const std::string asked = shortDecimalAbove(bus.lengthM.value_or(0), most);
+    if (anyTolerates && bus.lengthM) {
+        const std::string asked = shortDecimalAbove(*bus.lengthM, longest);
         std::string text = formatMessage("Keine Einstellung für %s m: höchstens %s m bei %s kbit/s",
-                                         asked.c_str(), shortDecimal(most).c_str(), shortDecimal(can).c_str());
+                                         asked.c_str(), shortDecimal(longest).c_str(), shortDecimal(can).c_str());
         // What the engineer needs next: the rate at which the bus is reached.
         for (int rate : kCanUsualKbit)
             if (rate < can && canTable(fcpu, rate, bus).opening >= 0)
@@ -141,15 +139,15 @@ std::string canNoBusSettingText(const std::vector<CanCandidate>& rows, double fc
                        + formatMessage("%s m erreicht %d kbit/s", asked.c_str(), rate);
         return text + "; " + formatMessage("%s m erreicht keine der üblichen Raten", asked.c_str());
     }
-    const double most = mostLeft > 0 ? roundedDown(mostLeft, 2) : 0;
     const std::string head =
         bus.clockAccuracyPercent
             ? formatMessage("Keine Einstellung für ±%s %% Taktgenauigkeit",
-                            shortDecimalAbove(*bus.clockAccuracyPercent, most).c_str())
-            : formatMessage("Keine Einstellung für %s m", shortDecimal(*bus.lengthM).c_str());
-    if (!(mostLeft > 0))
+                            shortDecimalAbove(*bus.clockAccuracyPercent, mostLeft).c_str())
+            : std::string(gettext("Keine Einstellung"));
+    if (!anyFits)
         return head + ": " + gettext("kein Ratenfehler passt in seine Toleranz");
-    return head + ": " + formatMessage("höchstens ±%s %%", fixedDecimalsFor(TextFor::Message, most, 2).c_str());
+    return head + ": "
+           + formatMessage("höchstens ±%s %%", fixedDecimalsFor(TextFor::Message, mostLeft, kToleranceDecimals).c_str());
 }
 
 std::string samplePointRuleText(const SamplePointRule& rule, TextFor use)
@@ -177,7 +175,8 @@ std::string samplePointFaultText(SamplePointFault fault, const Notation& notatio
     return "";
 }
 
-std::string canNoRowTakingText(std::optional<int> sjw, std::optional<bool> oversampling)
+std::string canNoRowTakingText(const std::vector<CanCandidate>& rows, double fcpu, double can,
+                               const BusInputs& bus, std::optional<int> sjw, std::optional<bool> oversampling)
 {
     std::string taken;
     if (sjw)
@@ -185,7 +184,19 @@ std::string canNoRowTakingText(std::optional<int> sjw, std::optional<bool> overs
     if (oversampling)
         taken += (taken.empty() ? "" : gettext(" und "))
                  + std::string(*oversampling ? gettext("dreifache Abtastung") : gettext("einfache Abtastung"));
-    return formatMessage("Keine Einstellung nimmt %s", taken.c_str());
+    BusInputs noRules;
+    noRules.nodeDelayNs = bus.nodeDelayNs;
+    if (canRowTaking(rows, fcpu, can, noRules, sjw, oversampling) < 0)
+        return formatMessage("Keine Einstellung nimmt %s", taken.c_str());
+    // Some rows take it, none within the bus's rules: both are named.
+    std::string rules;
+    if (bus.lengthM)
+        rules += " " + formatMessage("für %s m", shortDecimal(*bus.lengthM).c_str());
+    if (bus.clockAccuracyPercent)
+        rules += " " + formatMessage("für ±%s %% Taktgenauigkeit", shortDecimal(*bus.clockAccuracyPercent).c_str());
+    if (bus.samplePoint && bus.samplePoint->window())
+        rules += " " + formatMessage("im Abtastpunkt-Fenster %s", samplePointRuleText(*bus.samplePoint).c_str());
+    return formatMessage("Keine Einstellung mit %s%s", taken.c_str(), rules.c_str());
 }
 
 std::string canNoOpeningText(const SearchTable<CanCandidate>& table, double fcpu, double can,

@@ -49,15 +49,18 @@ std::string canTimingText(const CanCandidate& row, int sjw, double fcpu, std::op
 // segments fit their register fields. Lines are joined by lineBreak.
 std::string canNoSettingText(double can, bool anyRows, const std::string& lineBreak = "\n");
 
-// Why no row of a table suits the bus, with the best that exists:
-// "Keine Einstellung mit Abtastpunkt 80–85 %: nächster 75,0 %" (no row
-// with bytes inside a prescribed window: the nearest sample point), "Keine
+// Why no row of a table suits the bus, naming the first rule that leaves
+// no row and the best that exists: "Keine Einstellung mit Abtastpunkt
+// 80–85 %: nächster 75,0 %" (no row with bytes inside a prescribed
+// window: the nearest sample point); then, of the rows inside it, "Keine
+// Einstellung für ±1,5 % Taktgenauigkeit: höchstens ±1,25 %" (none whose
+// |rate error| plus the accuracy its tolerance takes: the most a row
+// leaves; "Keine Einstellung: kein Ratenfehler passt in seine Toleranz"
+// where none leaves anything, or where no accuracy was typed); then "Keine
 // Einstellung für 200 m: höchstens 70 m bei 500 kbit/s; 200 m erreicht 125
-// kbit/s" (the longest reach among the rows that suit the accuracy, and
-// the highest of CAN's usual rates below at which a row suits the bus) or "Keine
-// Einstellung für ±1,5 % Taktgenauigkeit: höchstens ±1,25 %" (the largest
-// tolerance less |rate error| among the rows with register bytes; "kein
-// Ratenfehler passt in seine Toleranz" where that is not above 0).
+// kbit/s" (the longest reach among those that tolerate, and the highest
+// of CAN's usual rates below at which a row suits the bus). Every figure
+// that exists is rounded to the side that keeps it true.
 std::string canNoBusSettingText(const std::vector<CanCandidate>& rows, double fcpu, double can,
                                 const BusInputs& bus);
 
@@ -68,9 +71,13 @@ std::string samplePointRuleText(const SamplePointRule& rule, TextFor use = TextF
 // notation it is read in.
 std::string samplePointFaultText(SamplePointFault fault, const Notation& notation);
 
-// Why no row takes a prescribed SJW or sampling mode (canRowTaking):
-// "Keine Einstellung nimmt SJW 4 tq" or "... dreifache Abtastung".
-std::string canNoRowTakingText(std::optional<int> sjw, std::optional<bool> oversampling);
+// Why no row of the table takes a prescribed SJW or sampling mode
+// (canRowTaking): "Keine Einstellung nimmt SJW 4 tq" (or "... dreifache
+// Abtastung") where no row with bytes takes it at all, else what it and
+// the bus's rules exclude together: "Keine Einstellung mit SJW 4 tq im
+// Abtastpunkt-Fenster 80–85 %".
+std::string canNoRowTakingText(const std::vector<CanCandidate>& rows, double fcpu, double can,
+                               const BusInputs& bus, std::optional<int> sjw, std::optional<bool> oversampling);
 
 // Why the CAN table opens on no row: canNoSettingText, or
 // canNoBusSettingText where rows with bytes exist but none suits the bus.

@@ -11,7 +11,7 @@
 constexpr int kCanMaxKbit = 1000;
 
 // CAN's usual bit rates, kbit/s, highest first.
-constexpr int kCanUsualKbit[] = {1000, 800, 500, 250, 125, 50, 20, 10};
+constexpr int kCanUsualKbit[] = {1000, 800, 500, 250, 125, 100, 50, 20, 10};
 
 // The bit time n in time quanta: 4 + PRS + PHS1 + PHS2.
 int canBitQuanta(int prs, int phs1, int phs2);

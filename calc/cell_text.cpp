@@ -1,5 +1,7 @@
 #include "cell_text.h"
 
+#include "figure_rounding.h"
+
 #include <cstdio>
 
 std::string cellText(double value, bool integer, int decimals)
@@ -8,6 +10,7 @@ std::string cellText(double value, bool integer, int decimals)
     if (integer)
         std::snprintf(text, sizeof text, "%d", static_cast<int>(value));
     else
-        std::snprintf(text, sizeof text, "%.*f", decimals, value);
+        std::snprintf(text, sizeof text, "%.*f", decimals,
+                      roundedFigure(value, decimals, Rounding::HalfAwayFromZero));
     return text;
 }

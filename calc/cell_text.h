@@ -1,9 +1,8 @@
 #pragma once
 
-#include <string>
+#include "calc/figure_rounding.h"
 
-// The decimals of a double as the toolkit shows it ("%f").
-constexpr int kCellDecimals = 6;
+#include <string>
 
 // A cell's text as the result tables show it: "%d" for integers, "%f" (or
 // the given number of decimals) for doubles, in the current locale.

@@ -1,5 +1,6 @@
 #include "network_columns.h"
 
+#include "figure_rounding.h"
 #include "translated_later.h"
 #include "cell_text.h"
 #include "text_format.h"
@@ -26,9 +27,12 @@ const std::vector<NetworkColumn>& networkColumns()
         {N_("SMP"), "smp", K::Integer, [](N n) -> double { return n.oversampling; }},
         {N_("BAUD"), "rate_kbit", K::Number, [](N n) { return n.row.baud; }, 3},
         {N_("Fehler[%]"), "error_percent", K::Number, [](N n) { return n.row.error; }, 3},
-        {N_("Abtastpunkt[%]"), "sample_point_percent", K::Number, [](N n) { return n.row.samplePoint; }, 1},
-        {N_("Toleranz[%]"), "tolerance_percent", K::Number, [](N n) { return n.tolerancePercent; }, 2},
-        {N_("max. Buslänge[m]"), "max_bus_length_m", K::Number, [](N n) { return n.row.maxBusLength; }, 1},
+        {N_("Abtastpunkt[%]"), "sample_point_percent", K::Number, [](N n) { return n.row.samplePoint; },
+         kSamplePointDecimals, [](N n) { return shownSamplePoint(n.row); }},
+        {N_("Toleranz[%]"), "tolerance_percent", K::Number, [](N n) { return n.tolerancePercent; },
+         kToleranceDecimals, [](N n) { return shownCanTolerance(n.row, n.sjw); }},
+        {N_("max. Buslänge[m]"), "max_bus_length_m", K::Number, [](N n) { return n.row.maxBusLength; },
+         kReachDecimals, [](N n) { return n.row.shownMaxBusLength; }},
     };
     return columns;
 }
@@ -41,7 +45,7 @@ std::string networkCellText(const NetworkColumn& column, const PlannedNode& node
     case NetworkColumn::Kind::Integer:
         return cellText(column.value(node), true);
     case NetworkColumn::Kind::Number:
-        return cellText(column.value(node), false, column.decimals);
+        return cellText(column.shown ? column.shown(node) : column.value(node), false, column.decimals);
     case NetworkColumn::Kind::Clock:
         return shortDecimal(column.value(node));
     case NetworkColumn::Kind::Byte:

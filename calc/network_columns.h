@@ -18,6 +18,9 @@ struct NetworkColumn {
     Kind kind;
     double (*value)(const PlannedNode& node);  // for all but Name
     int decimals = 0;  // Number: the decimals shown; csv and json write every digit
+    // Number: the value as shown where it is a bound rounded to its side
+    // (figure_rounding); none: value.
+    double (*shown)(const PlannedNode& node) = nullptr;
 };
 
 const std::vector<NetworkColumn>& networkColumns();

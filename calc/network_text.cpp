@@ -3,6 +3,7 @@
 #include "can_text.h"
 #include "search_tables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <libintl.h>
 
@@ -62,11 +63,11 @@ std::string networkWarningText(const NetworkWarning& warning, const NetworkPlan&
         return formatFor(use, "Knoten %s: Ratenfehler größer als die Netztoleranz", name);
     case NetworkWarning::Kind::FixedBytesShortOfBus:
         return formatFor(use, "Knoten %s: feste Bytes reichen bis %s m, der Bus ist %s m lang", name,
-                         fixedDecimalsFor(use, node.row.maxBusLength, 1).c_str(),
+                         fixedDecimalsFor(use, node.row.shownMaxBusLength, kReachDecimals).c_str(),
                          shortDecimalFor(use, plan.bus.lengthM.value_or(0)).c_str());
     case NetworkWarning::Kind::FixedBytesBeyondTolerance: {
         const std::string error = shortDecimalFor(use, std::fabs(node.row.error));
-        const std::string tolerance = fixedDecimalsFor(use, node.tolerancePercent, 2);
+        const std::string tolerance = fixedDecimalsFor(use, shownCanTolerance(node.row, node.sjw), kToleranceDecimals);
         if (!plan.bus.clockAccuracyPercent)
             return formatFor(use, "Knoten %s: Ratenfehler %s %% übersteigt die Toleranz ±%s %% der festen Bytes",
                              name, error.c_str(), tolerance.c_str());
@@ -78,8 +79,16 @@ std::string networkWarningText(const NetworkWarning& warning, const NetworkPlan&
     }
     case NetworkWarning::Kind::FixedBytesOutsideSamplePoint:
         return formatFor(use, "Knoten %s: feste Bytes tasten bei %s %% ab, außerhalb der Vorgabe %s", name,
-                         fixedDecimalsFor(use, node.row.samplePoint, 1).c_str(),
+                         fixedDecimalsFor(use, shownSamplePoint(node.row), kSamplePointDecimals).c_str(),
                          samplePointRuleText(*plan.bus.samplePoint, use).c_str());
+    case NetworkWarning::Kind::FixedBytesFarFromTarget:
+        return formatFor(use, "Knoten %s: feste Bytes tasten bei %s %% ab, mehr als %s Prozentpunkte von der Vorgabe %s",
+                         name, fixedDecimalsFor(use, shownSamplePoint(node.row), kSamplePointDecimals).c_str(),
+                         shortDecimalFor(use, kFixedNodeFromTargetPoints).c_str(),
+                         samplePointRuleText(*plan.bus.samplePoint, use).c_str());
+    case NetworkWarning::Kind::NoBusReach:
+        return formatFor(use, "Knoten %s: %s", name,
+                         decodeWarningText(DecodeWarning::NoBusReach, plan.bus.nodeDelayNs, use).c_str());
     case NetworkWarning::Kind::FixedBytesAdvice:
         return formatFor(use, "Knoten %s: %s", name, decodeWarningText(warning.advice, plan.bus.nodeDelayNs, use).c_str());
     }
@@ -88,12 +97,18 @@ std::string networkWarningText(const NetworkWarning& warning, const NetworkPlan&
 
 std::string networkSummaryText(const NetworkPlan& plan, const std::string& lineBreak)
 {
+    double tolerance = 0, reach = HUGE_VAL;
+    for (const PlannedNode& node : plan.nodes) {
+        if (node.name == plan.limitingNode)
+            tolerance = shownCanTolerance(node.row, node.sjw);
+        reach = std::min(reach, node.row.shownMaxBusLength);
+    }
     std::string text =
         formatMessage("Abtastpunkte %s Prozentpunkte auseinander",
                       shortDecimal(plan.samplePointSpread).c_str())
         + lineBreak
-        + formatMessage("Netztoleranz ±%.2f %% (%s) · bis %s m", plan.tolerancePercent,
-                        plan.limitingNode.c_str(), fixedDecimalsFor(TextFor::Message, plan.maxBusLength, 1).c_str());
+        + formatMessage("Netztoleranz ±%.2f %% (%s) · bis %s m", tolerance, plan.limitingNode.c_str(),
+                        fixedDecimalsFor(TextFor::Message, reach, kReachDecimals).c_str());
     for (const NetworkWarning& warning : plan.warnings)
         text += lineBreak + networkWarningText(warning, plan);
     return text;

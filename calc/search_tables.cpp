@@ -3,6 +3,7 @@
 #include "can_recommend.h"
 #include "can_bus.h"
 #include "can_registers.h"
+#include "figure_rounding.h"
 #include "result_order.h"
 
 SearchTable<UartCandidate> uartTable(double fcpu, double uart, const UartInputs& inputs)
@@ -10,6 +11,7 @@ SearchTable<UartCandidate> uartTable(double fcpu, double uart, const UartInputs&
     SearchTable<UartCandidate> table{searchUart(fcpu, uart), -1};
     for (UartCandidate& row : table.rows) {
         row.tolerance = 100 * uartTolerance(row.btr, inputs.frame.bits);
+        row.shownTolerance = shownUartTolerance(row.btr, inputs.frame.bits, kCellDecimals);
         row.suits = uartSuits(row, fcpu, uart, inputs);
     }
     orderByError(table.rows);
@@ -22,6 +24,7 @@ SearchTable<CanCandidate> canTable(double fcpu, double can, const BusInputs& bus
     SearchTable<CanCandidate> table{searchCan(fcpu, can), -1};
     for (CanCandidate& row : table.rows) {
         row.maxBusLength = canMaxBusLength(row, fcpu, bus.nodeDelayNs);
+        row.shownMaxBusLength = shownCanReach(row, fcpu, bus.nodeDelayNs);
         row.suitsBus = canSuitsBus(row, fcpu, can, bus);
     }
     orderByError(table.rows);

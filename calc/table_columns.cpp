@@ -1,5 +1,6 @@
 #include "table_columns.h"
 
+#include "figure_rounding.h"
 #include "translated_later.h"
 
 const std::vector<TableColumn<UartCandidate>>& uartColumns()
@@ -12,7 +13,8 @@ const std::vector<TableColumn<UartCandidate>>& uartColumns()
          N_("Taktteiler minus 1: Rate = Takt / (BTR · (BRR + 1))")},
         {N_("BAUD"), "rate", false, [](Row r) { return r.baud; }},
         {kErrorTitle, "error_percent", false, [](Row r) { return r.error; }},
-        {N_("Toleranz[%]"), "tolerance_percent", false, [](Row r) { return r.tolerance; }},
+        {N_("Toleranz[%]"), "tolerance_percent", false, [](Row r) { return r.tolerance; }, kCellDecimals,
+         nullptr, [](Row r) { return r.shownTolerance; }},
     };
     return columns;
 }
@@ -29,7 +31,7 @@ const std::vector<TableColumn<CanCandidate>>& canColumns()
         {kErrorTitle, "error_percent", false, [](Row r) { return r.error; }},
         {N_("Abtastpunkt[%]"), "sample_point_percent", false, [](Row r) { return r.samplePoint; }},
         {N_("max. Buslänge[m]"), "max_bus_length_m", false, [](Row r) { return r.maxBusLength; },
-         1},
+         kReachDecimals, nullptr, [](Row r) { return r.shownMaxBusLength; }},
     };
     return columns;
 }

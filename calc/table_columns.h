@@ -18,7 +18,17 @@ struct TableColumn {
     double (*value)(const Row& row);
     int decimals = kCellDecimals;
     const char* tooltip = nullptr;  // the header's, untranslated; none for nullptr
+    // The value as shown where it is a bound rounded to its side
+    // (figure_rounding); none: value. csv and json write value.
+    double (*shown)(const Row& row) = nullptr;
 };
+
+// The column's value as the window and the tool's text show it.
+template <class Row>
+double shownValue(const TableColumn<Row>& column, const Row& row)
+{
+    return column.shown ? column.shown(row) : column.value(row);
+}
 
 const std::vector<TableColumn<UartCandidate>>& uartColumns();
 const std::vector<TableColumn<CanCandidate>>& canColumns();

@@ -1,5 +1,7 @@
 #include "text_format.h"
 
+#include "figure_rounding.h"
+
 #include <charconv>
 #include <cmath>
 #include <clocale>
@@ -49,8 +51,9 @@ const char* patternFor(TextFor use, const char* pattern)
 std::string fixedDecimalsC(double value, int decimals)
 {
     char text[400];  // the largest double has 309 integer digits
-    const std::to_chars_result end =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    const std::to_chars_result end = std::to_chars(
+        text, text + sizeof text, roundedFigure(value, decimals, Rounding::HalfAwayFromZero),
+        std::chars_format::fixed, decimals);
     return std::string(text, end.ptr);
 }
 

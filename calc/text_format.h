@@ -46,8 +46,10 @@ std::string formatFor(TextFor use, const char* pattern, Args... args)
     return formatText(patternFor(use, pattern), args...);
 }
 
-// The value with the given number of decimals, in C notation whatever the
-// locale ("87.5" for 87.5 with one decimal; "inf", "-inf", "nan").
+// The value with the given number of decimals, rounded half away from
+// zero (figure_rounding), in C notation whatever the locale ("87.5" for
+// 87.5 with one decimal; "inf", "-inf", "nan"). A bound is rounded to its
+// side first and keeps its digits here.
 std::string fixedDecimalsC(double value, int decimals);
 
 // The value with at most three decimals and no trailing zeros (nor a

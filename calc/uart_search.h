@@ -12,6 +12,7 @@ struct UartCandidate {
     // For the frame and clock accuracy the table was made for (uartTable):
     // the ± tolerance in percent and whether the setting suits.
     double tolerance = 0;
+    double shownTolerance = 0;  // as the table shows it (shownUartTolerance)
     bool suits = false;
 };
 

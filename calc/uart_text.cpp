@@ -1,5 +1,6 @@
 #include "uart_text.h"
 
+#include "figure_rounding.h"
 #include "rate_match.h"
 #include "text_format.h"
 
@@ -12,24 +13,29 @@ std::string uartNoSettingText()
     return formatMessage("Keine UART-Einstellung innerhalb von %d %%", kSearchSpanPercent);
 }
 
-std::string uartNoChoiceText(const std::vector<UartCandidate>& rows, const UartInputs& inputs)
+std::string uartNoChoiceText(const std::vector<UartCandidate>& rows, double fcpu, double uart,
+                             const UartInputs& inputs)
 {
     if (rows.empty())
         return uartNoSettingText();
-    double mostLeft = -HUGE_VAL;
+    // The most a row leaves for the clocks, rounded down on its exact
+    // value, among the rows whose error fits their tolerance at all.
+    double mostLeft = 0;
+    bool anyFits = false;
+    const UartInputs noAccuracy{inputs.frame, std::nullopt};
     for (const UartCandidate& row : rows)
-        if (row.tolerance > 0)
-            mostLeft = std::max(mostLeft, row.tolerance - std::fabs(row.error));
+        if (uartSuits(row, fcpu, uart, noAccuracy)) {
+            anyFits = true;
+            mostLeft = std::max(mostLeft, shownUartToleranceLeft(row, fcpu, uart, inputs.frame.bits));
+        }
     const std::optional<double>& accuracy = inputs.clockAccuracyPercent;
-    const double shownLimit = std::floor(mostLeft * 100) / 100;
     const std::string head =
         accuracy ? formatMessage("Keine UART-Einstellung für ±%s %% Taktgenauigkeit",
-                                 shortDecimalAbove(*accuracy, shownLimit).c_str())
+                                 shortDecimalAbove(*accuracy, mostLeft).c_str())
                  : gettext("Keine UART-Einstellung");
-    // Without an accuracy, no row suits only where none has a margin.
-    if (!accuracy || !(mostLeft > 0))
+    if (!accuracy || !anyFits)
         return head + ": " + gettext("kein Ratenfehler passt in seine Toleranz");
-    return head + ": " + formatMessage("höchstens ±%.2f %%", shownLimit);
+    return head + ": " + formatMessage("höchstens ±%.2f %%", mostLeft);
 }
 
 std::string uartRowText(const UartCandidate& row, const UartInputs& inputs)
@@ -38,7 +44,8 @@ std::string uartRowText(const UartCandidate& row, const UartInputs& inputs)
                                      shortDecimal(row.baud).c_str(), shortDecimal(row.error).c_str(),
                                      row.btr);
     text += '\n';
-    text += formatMessage("Toleranz ±%.2f %% für %s (%d Bit)", row.tolerance, inputs.frame.name,
+    text += formatMessage("Toleranz ±%.2f %% für %s (%d Bit)",
+                          shownUartTolerance(row.btr, inputs.frame.bits, kToleranceDecimals), inputs.frame.name,
                           inputs.frame.bits);
     if (row.suits)
         return text;

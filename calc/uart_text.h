@@ -17,7 +17,8 @@ std::string uartNoSettingText();
 // (the largest margin of any row, rounded down, the asked accuracy with
 // the digits it needs to differ from it); or, where no row's tolerance is
 // above its rate error, "kein Ratenfehler passt in seine Toleranz".
-std::string uartNoChoiceText(const std::vector<UartCandidate>& rows, const UartInputs& inputs);
+std::string uartNoChoiceText(const std::vector<UartCandidate>& rows, double fcpu, double uart,
+                             const UartInputs& inputs);
 
 // The lines that describe a row of a table made for these inputs: rate,
 // error and samples per bit; its tolerance for the frame; and where the

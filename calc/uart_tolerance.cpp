@@ -1,5 +1,6 @@
 #include "uart_tolerance.h"
 
+#include "exact_figure.h"
 #include "rate_match.h"
 
 #include <gmpxx.h>
@@ -58,6 +59,26 @@ ExactFigures exactFigures(const UartCandidate& row, double fcpu, double uart, in
 }
 
 } // namespace
+
+double shownUartTolerance(int samplesPerBit, int frameBits, int decimals)
+{
+    // 100 (ceil(N/2) - 2) / (2 N L), down to the decimals, in integers.
+    if (samplesPerBit < kUartMinSamples)
+        return 0;
+    long long scale = 1;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10;
+    const long long whole = 100LL * spareSamples(samplesPerBit) * scale / (2LL * samplesPerBit * frameBits);
+    return static_cast<double>(whole) / static_cast<double>(scale);
+}
+
+double shownUartToleranceLeft(const UartCandidate& row, double fcpu, double uart, int frameBits)
+{
+    if (!std::isfinite(fcpu) || !std::isfinite(uart) || uart == 0)
+        return roundedFigure(row.tolerance - std::fabs(row.error), kToleranceDecimals, Rounding::Down);
+    const ExactFigures exact = exactFigures(row, fcpu, uart, frameBits);
+    return roundedFigure(100 * (exact.tolerance - exact.error), kToleranceDecimals, Rounding::Down);
+}
 
 double uartTolerance(int samplesPerBit, int frameBits)
 {

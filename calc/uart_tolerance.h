@@ -45,6 +45,15 @@ constexpr int kUartMinSamples = 5;
 // (ceil(N/2) - 2) / (2 N L), 0 for N below kUartMinSamples.
 double uartTolerance(int samplesPerBit, int frameBits);
 
+// The tolerance in percent as shown with that many decimals (at most 9):
+// rounded down on its exact value (figure_rounding).
+double shownUartTolerance(int samplesPerBit, int frameBits, int decimals);
+
+// What the row's tolerance leaves beside its |rate error| against the
+// wanted rate, in percent, rounded down on the exact value to
+// kToleranceDecimals: the largest clock accuracy it takes.
+double shownUartToleranceLeft(const UartCandidate& row, double fcpu, double uart, int frameBits);
+
 // Whether the row suits: its tolerance is above 0 and its |rate error|
 // plus the clock accuracy is at most that tolerance. Decided on the exact
 // values of the doubles given, the rate being fcpu / (BTR (BRR + 1)): a

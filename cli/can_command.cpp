@@ -48,14 +48,14 @@ int runCan(const Invocation& call)
     if (onlyRecommended && (call.sjw || call.oversampling)) {
         recommended = canRowTaking(rows, fcpu, can, bus, call.sjw, call.oversampling);
         if (recommended < 0) {
-            printMessage(canNoRowTakingText(call.sjw, call.oversampling));
+            printMessage(canNoRowTakingText(rows, fcpu, can, bus, call.sjw, call.oversampling));
             return kNoRow;
         }
-        const double before = rows[table.opening].samplePoint, after = rows[recommended].samplePoint;
+        const double before = shownSamplePoint(rows[table.opening]), after = shownSamplePoint(rows[recommended]);
         if (after != before)
             printMessage(formatMessage("Abtastpunkt %s %% statt %s %%, damit die Vorgabe passt",
-                                       fixedDecimalsFor(TextFor::Message, after, 1).c_str(),
-                                       fixedDecimalsFor(TextFor::Message, before, 1).c_str()));
+                                       fixedDecimalsFor(TextFor::Message, after, kSamplePointDecimals).c_str(),
+                                       fixedDecimalsFor(TextFor::Message, before, kSamplePointDecimals).c_str()));
     }
     // Each row with its own SJW and sampling mode, unless overridden.
     const auto sjwOf = [&](const CanCandidate& row) { return call.sjw.value_or(chosenSjw(row)); };
@@ -107,12 +107,14 @@ int runCan(const Invocation& call)
                                                         : std::nullopt;
         std::vector<std::string> cells;
         for (const TableColumn<CanCandidate>& column : columns)
-            cells.push_back(writer.number(column.value(row), column.integer, column.decimals));
+            cells.push_back(column.integer ? writer.number(column.value(row), true)
+                                           : writer.figure(column.value(row), shownValue(column, row), column.decimals));
         cells.push_back(writer.flag(registers.has_value()));
         cells.push_back(writer.flag(isRecommended));
         cells.push_back(writer.number(sjw, true));
         cells.push_back(writer.number(oversampling ? 1 : 0, true));
-        cells.push_back(writer.number(100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, sjw), false));
+        cells.push_back(writer.figure(100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, sjw),
+                                      shownCanTolerance(row, sjw, kCellDecimals), kCellDecimals));
         cells.push_back(writer.flag(row.suitsBus));
         cells.push_back(byteCell(writer, registers, &CanRegisters::canbt1));
         cells.push_back(byteCell(writer, registers, &CanRegisters::canbt2));

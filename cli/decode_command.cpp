@@ -68,7 +68,8 @@ int runDecode(const Invocation& call)
         printMessage(decodeWarningText(warning, call.bus.nodeDelayNs));
     if (call.bus.samplePoint && !canInSamplePointWindow(setting.row, *call.bus.samplePoint))
         printMessage(formatMessage("Abtastpunkt %s %% außerhalb der Vorgabe %s",
-                                   fixedDecimalsFor(TextFor::Message, setting.row.samplePoint, 1).c_str(),
+                                   fixedDecimalsFor(TextFor::Message, shownSamplePoint(setting.row),
+                                                    kSamplePointDecimals).c_str(),
                                    samplePointRuleText(*call.bus.samplePoint).c_str()));
     const CanCandidate& row = setting.row;
     switch (call.format) {

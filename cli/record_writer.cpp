@@ -20,6 +20,11 @@ std::string RecordWriter::number(double value, bool integer, int decimals) const
     return format_ == Format::Json && !std::isfinite(value) ? "null" : exactNumberC(value);
 }
 
+std::string RecordWriter::figure(double value, double shown, int decimals) const
+{
+    return number(format_ == Format::Text ? shown : value, false, decimals);
+}
+
 std::string RecordWriter::flag(bool on) const
 {
     if (format_ == Format::Json)

@@ -28,6 +28,9 @@ public:
     // C notation as read back to the same double in csv and json, json
     // writing infinity and NaN as null. Integers as integers.
     std::string number(double value, bool integer, int decimals = kCellDecimals) const;
+    // A figure that text shows as the window does, rounded to its side
+    // (shown), and csv and json write exactly (value).
+    std::string figure(double value, double shown, int decimals) const;
     // "1" and "0", or true and false.
     std::string flag(bool on) const;
 

@@ -19,7 +19,7 @@ int runUart(const Invocation& call)
     const bool onlyChosen = call.best || call.format == Format::C || call.format == Format::Header;
     // A build must not go on with a setting its receiver cannot use.
     if (rows.empty() || (onlyChosen && chosen < 0)) {
-        printMessage(uartNoChoiceText(rows, inputs));
+        printMessage(uartNoChoiceText(rows, fcpu, rate, inputs));
         return kNoRow;
     }
     if (call.format == Format::C) {
@@ -45,7 +45,9 @@ int runUart(const Invocation& call)
             continue;
         cells.clear();
         for (const TableColumn<UartCandidate>& column : columns)
-            cells.push_back(writer.number(column.value(rows[i]), column.integer, column.decimals));
+            cells.push_back(column.integer ? writer.number(column.value(rows[i]), true)
+                                           : writer.figure(column.value(rows[i]), shownValue(column, rows[i]),
+                                                           column.decimals));
         cells.push_back(writer.flag(rows[i].suits));
         cells.push_back(writer.flag(isChosen));
         writer.record(cells);

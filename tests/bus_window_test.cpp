@@ -92,7 +92,7 @@ TEST_F(BusWindowTest, ALengthNarrowsTheChoiceAndGreysTheRowsThatMissIt)
 
     calculateFor("1000", "15");
     EXPECT_EQ(selected(), (std::vector<double>{0, 7, 3, 2}));
-    EXPECT_EQ(timing(), "1000 kbit/s · Abtastpunkt 81.2 % (16 tq)\nOszillatortoleranz ±0.73 %\n"
+    EXPECT_EQ(timing(), "1000 kbit/s · Abtastpunkt 81.3 % (16 tq)\nOszillatortoleranz ±0.73 %\n"
                         "bis 20.0 m bei 150 ns je Knoten");
     const auto rows = shownRows(canView());
     int greyed = 0;

@@ -67,7 +67,10 @@ TEST(CanBus, ASettingSuitsTheBusWithinItsReachAndTolerance)
         {"more than its tolerance", row, {std::nullopt, 150, std::nextafter(tolerance, 1.0), std::nullopt}, false},
         {"the rate error counts", setting(1, 7, 4, 1, 0.3), {std::nullopt, 150, 0.2, std::nullopt}, false},
         {"no bytes", setting(1, 8, 3, 1), {}, false},
-        {"a rate error beyond the tolerance", setting(1, 7, 4, 1, 1.7), {}, false},
+        {"nothing asked, any rate error", setting(1, 7, 4, 1, 1.7), {}, true},
+        {"a length asks the tolerance too", setting(1, 7, 4, 1, 1.7), {10.0, 150, std::nullopt, std::nullopt}, false},
+        {"a window alone does not", setting(1, 7, 4, 1, 1.7), {std::nullopt, 150, std::nullopt, SamplePointRule{80, 90, true}},
+         true},
         {"a length of 0 needs a reach of 0", setting(0, 1, 6, 5), {0.0, 150, std::nullopt, std::nullopt}, false},
     };
     for (const auto& c : cases)
@@ -109,9 +112,10 @@ TEST_F(ChoiceTest, TheBusNarrowsTheChoiceOrSaysWhatExists)
          "Keine Einstellung für ±1,5 % Taktgenauigkeit: höchstens ±1,25 %"},
         {16e6, 500, {100.0, 150, std::nullopt, std::nullopt}, std::nullopt,
          "Keine Einstellung für 100 m: höchstens 70 m bei 500 kbit/s; 100 m erreicht 250 kbit/s"},
-        // Every rate error of 14.7456 MHz at 250 kbit/s is beyond its tolerance.
+        // Every rate error of 14.7456 MHz at 250 kbit/s is beyond its
+        // tolerance: that is the reason, not the length.
         {14745600, 250, {10.0, 150, std::nullopt, std::nullopt}, std::nullopt,
-         "Keine Einstellung für 10 m: kein Ratenfehler passt in seine Toleranz"},
+         "Keine Einstellung: kein Ratenfehler passt in seine Toleranz"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.fcpu << " / " << c.can << ", "
@@ -140,7 +144,7 @@ namespace {
 BusInputs prescribing(double low, double high)
 {
     BusInputs bus;
-    bus.samplePoint = SamplePointRule{low, high};
+    bus.samplePoint = SamplePointRule{low, high, low != high};
     return bus;
 }
 
@@ -158,12 +162,21 @@ TEST(SamplePoint, ATargetDirectsTheChoiceAWindowBoundsIt)
     EXPECT_EQ(inside.rows[inside.opening].samplePoint, 81.25);
     EXPECT_TRUE(window.constrains());
     for (const CanCandidate& row : inside.rows)
-        EXPECT_EQ(row.suitsBus, canSuitsBus(row, 16e6, 500, {}) && row.samplePoint >= 80 && row.samplePoint <= 85);
+        EXPECT_EQ(row.suitsBus, canEncodableAsChosen(row, 500) && row.samplePoint >= 80 && row.samplePoint <= 85);
     // Both ends belong to the window, decided on the exact sample point.
     const CanCandidate at75{1, 6, 3, 3, 500, 0, 75};
-    EXPECT_TRUE(canInSamplePointWindow(at75, {75, 80}));
-    EXPECT_TRUE(canInSamplePointWindow(at75, {70, 75}));
-    EXPECT_FALSE(canInSamplePointWindow(at75, {std::nextafter(75.0, 76.0), 80}));
+    EXPECT_TRUE(canInSamplePointWindow(at75, {75, 80, true}));
+    EXPECT_TRUE(canInSamplePointWindow(at75, {70, 75, true}));
+    EXPECT_FALSE(canInSamplePointWindow(at75, {std::nextafter(75.0, 76.0), 80, true}));
+    // A window with equal ends holds only that sample point: 85-85 at
+    // 16 MHz / 500 kbit/s has no row there and passes none at 87.5 %.
+    EXPECT_TRUE(canInSamplePointWindow(at75, {75, 75, true}));
+    EXPECT_FALSE(canInSamplePointWindow(CanCandidate{1, 7, 4, 1, 500, 0, 87.5}, {85, 85, true}));
+    const BusInputs equalEnds{std::nullopt, 150, std::nullopt, SamplePointRule{85, 85, true}};
+    EXPECT_TRUE(equalEnds.constrains());
+    EXPECT_EQ(canTable(16e6, 500, equalEnds).opening, -1);
+    EXPECT_EQ(canNoOpeningText(canTable(16e6, 500, equalEnds), 16e6, 500, equalEnds),
+              "Keine Einstellung mit Abtastpunkt 85–85 %: nächster 87.5 %");
     // No row inside: the table opens on none, the line says what exists.
     const SearchTable<CanCandidate> none = canTable(4e6, 500, window);
     EXPECT_EQ(none.opening, -1);
@@ -185,8 +198,9 @@ TEST(SamplePoint, IsReadAsATargetOrAWindow)
     } cases[] = {
         {"", SamplePointFault::None, std::nullopt},
         {"87,5", SamplePointFault::None, SamplePointRule{87.5, 87.5}},
-        {"80–85", SamplePointFault::None, SamplePointRule{80, 85}},
-        {" 80 - 85,5 ", SamplePointFault::None, SamplePointRule{80, 85.5}},
+        {"80–85", SamplePointFault::None, SamplePointRule{80, 85, true}},
+        {" 80 - 85,5 ", SamplePointFault::None, SamplePointRule{80, 85.5, true}},
+        {"85-85", SamplePointFault::None, SamplePointRule{85, 85, true}},
         {"85-80", SamplePointFault::Reversed, std::nullopt},
         {"40", SamplePointFault::OutOfRange, std::nullopt},
         {"80-101", SamplePointFault::OutOfRange, std::nullopt},
@@ -202,6 +216,7 @@ TEST(SamplePoint, IsReadAsATargetOrAWindow)
         if (rule && c.rule) {
             EXPECT_EQ(rule->low, c.rule->low) << c.text;
             EXPECT_EQ(rule->high, c.rule->high) << c.text;
+            EXPECT_EQ(rule->window(), c.rule->window()) << c.text;
         }
     }
 }

@@ -178,7 +178,7 @@ TEST(CanNetwork, FixedBytesAtAnotherRateEndThePlan)
 
 TEST(CanNetwork, AFixedNodeThatMissesTheBusSaysWhichPart)
 {
-    const NetworkNode gateway{"gateway", 16e6, std::array<int, 3>{0x02, 0x2E, 0x18}};  // 70 m, ±0.49 %
+    const NetworkNode gateway{"gateway", 16e6, std::array<int, 3>{0x02, 0x2E, 0x18}};  // 70 m, ±0.48 %
     const struct {
         BusInputs bus;
         Texts warnings;
@@ -186,7 +186,7 @@ TEST(CanNetwork, AFixedNodeThatMissesTheBusSaysWhichPart)
         {{100.0, 150, std::nullopt, std::nullopt}, {"Knoten gateway: feste Bytes reichen bis 70.0 m, der Bus ist 100 m lang"}},
         {{std::nullopt, 150, 1.0, std::nullopt},
          {"Knoten gateway: Ratenfehler größer als die Netztoleranz",
-          "Knoten gateway: Ratenfehler 0 % und Taktgenauigkeit ±1 % übersteigen die Toleranz ±0.49 % der "
+          "Knoten gateway: Ratenfehler 0 % und Taktgenauigkeit ±1 % übersteigen die Toleranz ±0.48 % der "
           "festen Bytes"}},
         {{70.0, 150, 0.4, std::nullopt}, {}},
     };

@@ -90,20 +90,20 @@ TEST_P(TimingTextTest, ShowsRateSamplePointAndTolerance)
               local("500 kbit/s · Abtastpunkt 62.5 % (16 tq)\nOszillatortoleranz ±0.31 %\n"
                     "deckt bei 150 ns je Knoten keinen Bus ab"));
     EXPECT_EQ(canTimingText(setting(500, 0, 1, 7, 4, 1), 1, 16e6, std::nullopt, {std::nullopt, 100, std::nullopt, std::nullopt}),
-              local("500 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.49 %\n"
+              local("500 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.48 %\n"
                     "bis 80.0 m bei 100 ns je Knoten"));
     // A jump longer than phase 2 is the message line's error, not a line here.
     EXPECT_EQ(canTimingText(setting(1000.0 / 14 / 0.5, 0, 1, 1, 8, 1), 3, 7e6, std::nullopt, {}),
-              local("142.857 kbit/s · Abtastpunkt 85.7 % (14 tq)\nOszillatortoleranz ±0.56 %\n"
+              local("142.857 kbit/s · Abtastpunkt 85.7 % (14 tq)\nOszillatortoleranz ±0.55 %\n"
                     "bis 27.1 m bei 150 ns je Knoten"));
 }
 
 TEST_P(TimingTextTest, WarnsOfARateErrorBeyondTheTolerance)
 {
-    // 14.7456 MHz / 250 kbit/s: 1.70 % off, but the timing takes ±0.52 %.
+    // 14.7456 MHz / 250 kbit/s: 1.70 % off, but the timing takes ±0.51 %.
     const CanCandidate off = setting(245.76, 1.696, 3, 7, 3, 1);
     EXPECT_EQ(canTimingText(off, 1, 14745600, std::nullopt, {}),
-              local("245.76 kbit/s · Abtastpunkt 86.7 % (15 tq)\nOszillatortoleranz ±0.52 %\n"
+              local("245.76 kbit/s · Abtastpunkt 86.7 % (15 tq)\nOszillatortoleranz ±0.51 %\n"
                     "bis 187.0 m bei 150 ns je Knoten\n")
                   + "Ratenfehler größer als die Oszillatortoleranz: nur mit Knoten desselben Takts");
     const auto beyond = [](const CanCandidate& row, int sjw, double accuracy = 0) {

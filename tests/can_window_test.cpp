@@ -265,7 +265,7 @@ TEST_F(CanWindowTest, TheTimingLineFollowsTheChosenSetting)
     EXPECT_EQ(timing.get_text(), "");
     calculate(window, "16000000", "9600", "500");
     EXPECT_EQ(timing.get_text(),
-              "500 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.49 %\n"
+              "500 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.48 %\n"
               "bis 70.0 m bei 150 ns je Knoten");
     selectRow(canView(), rowOf(1, 1, 6, 5));
     EXPECT_EQ(timing.get_text(),
@@ -283,23 +283,23 @@ TEST_F(CanWindowTest, TheTimingLineFollowsTheChosenSetting)
     // A new search shows its own recommended setting.
     calculate(window, "16000000", "9600", "125");
     EXPECT_EQ(timing.get_text(),
-              "125 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.49 %\n"
+              "125 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.48 %\n"
               "bis 370.0 m bei 150 ns je Knoten");
 }
 
 TEST_F(CanWindowTest, NamesARateErrorTheBusWillNotTake)
 {
     // 14.7456 MHz has no setting nearer 250 kbit/s than 1.70 %; the chosen
-    // timing tolerates ±0.52 %.
+    // timing tolerates ±0.51 %.
     calculate(window, "14745600", "9600", "250");
     EXPECT_EQ(widget<Gtk::Label>(window, "label_timing").get_text(),
-              "245.76 kbit/s · Abtastpunkt 86.7 % (15 tq)\nOszillatortoleranz ±0.52 %\n"
+              "245.76 kbit/s · Abtastpunkt 86.7 % (15 tq)\nOszillatortoleranz ±0.51 %\n"
               "bis 187.0 m bei 150 ns je Knoten\n"
               "Ratenfehler größer als die Oszillatortoleranz: nur mit Knoten desselben Takts");
     EXPECT_EQ(displays()[6], "");  // the bytes are still for use
     calculate(window, "16000000", "9600", "250");
     EXPECT_EQ(widget<Gtk::Label>(window, "label_timing").get_text(),
-              "250 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.49 %\n"
+              "250 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.48 %\n"
               "bis 170.0 m bei 150 ns je Knoten");
 }
 
@@ -344,7 +344,7 @@ TEST_F(CanWindowTest, OpensOnTheRecommendedSettingOnEitherPage)
     EXPECT_EQ(opening.boldRows, std::vector<int>{recommended});
     EXPECT_EQ(displays(), (Displays{"00001110", "00101110", "00011001", "0x0E", "0x2E", "0x19", ""}));
     EXPECT_EQ(widget<Gtk::Label>(window, "label_timing").get_text(),
-              "125 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.49 %\n"
+              "125 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.48 %\n"
               "bis 370.0 m bei 150 ns je Knoten");
 
     // Searched while the CAN page shows: SJW and Oversampling as set
@@ -423,7 +423,7 @@ TEST_F(GermanCanWindowTest, SamplePointAndTimingLineInGermanNotation)
     EXPECT_EQ(cellText(canView(), 0, 6), "62,500000");
     selectRow(canView(), rowOf(2, 1, 5, 1));
     EXPECT_EQ(widget<Gtk::Label>(window, "label_timing").get_text(),
-              "484,848 kbit/s · Abtastpunkt 81,8 % (11 tq)\nOszillatortoleranz ±0,71 %\n"
+              "484,848 kbit/s · Abtastpunkt 81,8 % (11 tq)\nOszillatortoleranz ±0,70 %\n"
               "bis 7,5 m bei 150 ns je Knoten\n"
               "Ratenfehler größer als die Oszillatortoleranz: nur mit Knoten desselben Takts");
 }
@@ -436,7 +436,7 @@ TEST_F(GermanCanWindowTest, TheKbitHintInGermanNotation)
     calculate(window, "16.000.000", "9600", "500");
     EXPECT_EQ(openingOf(canView()).boldRows, std::vector<int>{rowOf(1, 7, 4, 1)});
     EXPECT_EQ(widget<Gtk::Label>(window, "label_timing").get_text(),
-              "500 kbit/s · Abtastpunkt 87,5 % (16 tq)\nOszillatortoleranz ±0,49 %\n"
+              "500 kbit/s · Abtastpunkt 87,5 % (16 tq)\nOszillatortoleranz ±0,48 %\n"
               "bis 70,0 m bei 150 ns je Knoten");
 }
 

@@ -270,7 +270,7 @@ TEST(Cli, APrescribedSamplePointDirectsOrBoundsTheChoice)
     EXPECT_EQ(lines(result.out)[1], "1\t6\t3\t3\t500.000000\t0.000000\t75.000000\t57.5");
     result = run({"can", "16000000", "500", "--sample-point", "80-85", "--format", "h"});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out.rfind("/* 16000000 Hz, 500 kbit/s, Abtastpunkt 81.2 %, 16 tq, SJW 3 tq, einfach abgetastet, "
+    EXPECT_EQ(result.out.rfind("/* 16000000 Hz, 500 kbit/s, Abtastpunkt 81.3 %, 16 tq, SJW 3 tq, einfach abgetastet, "
                                "Abtastpunkt-Vorgabe 80–85 % */\n",
                                0),
               0u)
@@ -321,7 +321,7 @@ TEST(Cli, TheBusNarrowsTheChoiceOrStopsTheBuild)
     // The same choice as the core's, the bus length in the comment line.
     Result result = run({"can", "16000000", "1000", "--bus-length", "15", "--format", "c"});
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, "/* 16000000 Hz, 1000 kbit/s, Abtastpunkt 81.2 %, 16 tq, SJW 3 tq, "
+    EXPECT_EQ(result.out, "/* 16000000 Hz, 1000 kbit/s, Abtastpunkt 81.3 %, 16 tq, SJW 3 tq, "
                           "einfach abgetastet, Bus 15 m, bis 20.0 m bei 150 ns je Knoten */\n"
                           "CANBT1 = 0x00;\nCANBT2 = 0x4E;\nCANBT3 = 0x26;\n");
     const BusInputs accurate{std::nullopt, 150, 0.6, std::nullopt};
@@ -839,7 +839,7 @@ TEST(Cli, DecodeReadsBytesBackInEveryFormat)
     Result result = run({"decode", "16000000", "0x02", "0x2E", "24"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "BRP 1, PRS 7, PHS1 4, PHS2 1, SJW 1, einfach abgetastet\n"
-                          "500 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.49 %\n"
+                          "500 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.48 %\n"
                           "bis 70.0 m bei 150 ns je Knoten\n");
     result = run({"decode", "16000000", "0x02", "0x2E", "0x18", "--format", "csv", "--node-delay", "100"});
     const std::vector<std::string> shown = lines(result.out);

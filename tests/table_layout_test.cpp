@@ -39,7 +39,8 @@ const Inputs kInputs[] = {
 
 // The rows as the toolkit orders them: appended in loop order to a store
 // that sorts itself by the error column. The rows that suit are drawn
-// sensitive, the chosen one bold.
+// sensitive, the chosen one bold; the tolerance is held as shown, rounded
+// down to its six decimals.
 std::vector<Row> toolkitOrder(const std::vector<UartCandidate>& rows, double fcpu, double uart)
 {
     const SearchTable<UartCandidate> table = uartTable(fcpu, uart);
@@ -57,7 +58,7 @@ std::vector<Row> toolkitOrder(const std::vector<UartCandidate>& rows, double fcp
     for (const auto& r : rows) {
         const auto [row, chosen] = marked(r);
         gtk_list_store_insert_with_values(store, nullptr, -1, 0, r.btr, 1, r.brr, 2, r.baud, 3,
-                                          r.error, 4, row.tolerance, 5, row.suits, 6,
+                                          r.error, 4, row.shownTolerance, 5, row.suits, 6,
                                           chosen ? 700 : 400, -1);
     }
     gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), 3, GTK_SORT_ASCENDING);
@@ -65,7 +66,8 @@ std::vector<Row> toolkitOrder(const std::vector<UartCandidate>& rows, double fcp
     return shownRows(view);
 }
 
-// The recommended setting is bold: 700 in the weight column, else 400.
+// The recommended setting is bold: 700 in the weight column, else 400;
+// the reach is held as shown, rounded down to 0.1 m.
 std::vector<Row> toolkitOrder(const std::vector<CanCandidate>& rows, double fcpu, double can)
 {
     std::vector<CanCandidate> shown = rows;
@@ -80,7 +82,7 @@ std::vector<Row> toolkitOrder(const std::vector<CanCandidate>& rows, double fcpu
                           && shown[recommended].phs2 == r.phs2;
         gtk_list_store_insert_with_values(store, nullptr, -1, 0, r.brp, 1, r.prs, 2, r.phs1, 3,
                                           r.phs2, 4, r.baud, 5, r.error, 6, r.samplePoint, 7,
-                                          canMaxBusLength(r, fcpu, kDefaultNodeDelayNs), 8,
+                                          shownCanReach(r, fcpu, kDefaultNodeDelayNs), 8,
                                           r.prs < 8 && r.phs1 < 8 && r.phs2 < 8, 9,
                                           bold ? 700 : 400, -1);
     }

@@ -106,7 +106,7 @@ TEST(UartChoice, NoneWhereNoRowSuits)
         EXPECT_EQ(table.opening, -1);
         EXPECT_TRUE(std::none_of(table.rows.begin(), table.rows.end(),
                                  [](const UartCandidate& r) { return r.suits; }));
-        EXPECT_EQ(uartNoChoiceText(table.rows, c.inputs), c.why);
+        EXPECT_EQ(uartNoChoiceText(table.rows, c.fcpu, c.uart, c.inputs), c.why);
     }
     // An accuracy just above the limit shown is shown with the digits that
     // tell the two apart.

@@ -28,7 +28,7 @@ TEST_F(UartWindowTest, TheLineDescribesTheSelectedSetting)
 {
     calculate(window, "16000000", "9600", "500");
     EXPECT_EQ(line(), "9603.842 bit/s · Fehler -0.04 % · 49 Abtastungen je Bit\n"
-                      "Toleranz ±2.35 % für 8N1 (10 Bit)");
+                      "Toleranz ±2.34 % für 8N1 (10 Bit)");
     EXPECT_TRUE(cellSensitive(view(), cursorRow(view()), 0));
 
     // One sample per bit: greyed, and the line says why.
@@ -62,11 +62,12 @@ TEST_F(UartWindowTest, TheFrameRemarksTheTableAtOnce)
     pump();
     EXPECT_EQ(shownRows(view()).size(), count);
     const Row row = chosen();
-    EXPECT_DOUBLE_EQ(row[4], 100 * uartTolerance(static_cast<int>(row[0]), 11));
+    // The table shows the tolerance rounded down to its six decimals.
+    EXPECT_DOUBLE_EQ(row[4], shownUartTolerance(static_cast<int>(row[0]), 11, 6));
     EXPECT_NE(line().find("für 9N1 (11 Bit)"), std::string::npos) << line();
     for (const Row& shown : shownRows(view())) {
         if (shown[0] == 16) {
-            EXPECT_DOUBLE_EQ(shown[4], 100 * 6.0 / 352);
+            EXPECT_DOUBLE_EQ(shown[4], 1.704545);  // 100 * 6 / 352 = 1.7045454...
         }
     }
     // And "Berechnen" keeps it.

@@ -75,7 +75,7 @@ BitLayout layoutBit(const CanCandidate& row, int sjw, bool threeSamples, double 
     layout.shortenTo = width;
 
     const double textTop = layout.shortenTop + kJumpHeight + kGap;
-    const std::string point = formatText("%.1f %%", row.samplePoint);
+    const std::string point = formatText("%.1f %%", shownSamplePoint(row));
     const double pointWide = textWidth(point);
     layout.samplePoint = {point, placed(layout.samplePointX, pointWide, width), textTop, pointWide};
     // What the lines beside the drawing do not say: the time the
@@ -89,7 +89,7 @@ BitLayout layoutBit(const CanCandidate& row, int sjw, bool threeSamples, double 
         "Bit aus %d tq: Sync 1, Prop %d, Phase 1 %d, Phase 2 %d; Abtastpunkt bei %.1f %% "
         "nach %d tq%s; SJW %d tq: Phase 1 darf sich um bis zu %d tq verlängern, Phase 2 um bis "
         "zu %d tq verkürzen; Prop reicht %s.",
-        layout.quanta, row.prs + 1, row.phs1 + 1, row.phs2 + 1, row.samplePoint,
+        layout.quanta, row.prs + 1, row.phs1 + 1, row.phs2 + 1, shownSamplePoint(row),
         3 + row.prs + row.phs1, threeSamples ? gettext(", dreifach abgetastet") : "", sjw + 1,
         sjw + 1, sjw + 1, canReachText(row, fcpu, nodeDelayNs).c_str());
     return layout;

@@ -1,5 +1,8 @@
 #include "cell_match.h"
 
+#include "calc/cell_text.h"
+#include "calc/figure_rounding.h"
+
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -18,6 +21,9 @@ bool cellTextStartsWith(double value, bool integer, std::string_view typed)
 {
     if (typed.empty())
         return true;
+    // The value as the cell rounds it (0 without a sign).
+    if (!integer)
+        value = roundedFigure(value, kCellDecimals, Rounding::HalfAwayFromZero);
     // A shown number starts with "-" exactly when its sign bit is set, else
     // with a digit, "inf" or "nan": most rows fail here, unformatted.
     const char first = lowerAscii(typed[0]);
@@ -31,7 +37,7 @@ bool cellTextStartsWith(double value, bool integer, std::string_view typed)
     char text[400];
     const std::to_chars_result end =
         integer ? std::to_chars(text, text + sizeof text, static_cast<int>(value))
-                : std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+                : std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, kCellDecimals);
     const std::size_t length = end.ptr - text;
     std::size_t at = 0;
     for (std::size_t i = 0; i < typed.size();) {
