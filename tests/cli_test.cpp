@@ -995,3 +995,90 @@ TEST(Cli, NetworkPrintsThePlanOfTheCore)
 }
 
 } // namespace
+
+namespace {
+
+// Every figure a user types back as a bound is rounded to the side that
+// keeps it true, every other half away from zero, and a refusal names the
+// rule that fails: the calls and the line each must print.
+TEST(Cli, FiguresAndReasonsSayWhatHolds)
+{
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* line;  // on stdout for status 0 (a line of it), else stderr
+    } cases[] = {
+        // ±2.3 % is taken at 12 MHz / 9600 (BTR 50, BRR 24), so the most
+        // that exists is not shown as ±2.29 %.
+        {{"uart", "12000000", "9600", "--clock-accuracy", "2.5", "--best"}, 1,
+         "Keine UART-Einstellung für ±2.5 % Taktgenauigkeit: höchstens ±2.30 %"},
+        {{"uart", "12000000", "9600", "--clock-accuracy", "2.3", "--best"}, 0,
+         "50\t24\t9600.000000\t0.000000\t2.300000"},
+        // 86.666... m: shown as 86.6 m, which is taken, and 86.7 m is not.
+        {{"can", "12000000", "500", "--bus-length", "86.7", "--best"}, 1,
+         "Keine Einstellung für 86.7 m: höchstens 86.6 m bei 500 kbit/s; 86.7 m erreicht 250 kbit/s"},
+        {{"can", "12000000", "500", "--bus-length", "86.6", "--best"}, 0,
+         "1\t6\t1\t1\t500.000000\t0.000000\t83.333333\t86.6"},
+        // ±0.4854 % at 16 MHz / 500 kbit/s; 81.25 % half away from zero.
+        {{"decode", "16000000", "0x02", "0x2E", "0x18"}, 0, "Oszillatortoleranz ±0.48 %"},
+        {{"decode", "16000000", "0x00", "0x4E", "0x26"}, 0, "1000 kbit/s · Abtastpunkt 81.3 % (16 tq)"},
+        // A window alone does not ask the tolerance, and names no length.
+        {{"can", "14745600", "250", "--sample-point", "85-90", "--best"}, 0,
+         "3\t7\t3\t1\t245.760000\t1.696000\t86.666667\t187.0"},
+        // A window with equal ends holds only that sample point.
+        {{"can", "16000000", "500", "--sample-point", "85-85", "--best"}, 1,
+         "Keine Einstellung mit Abtastpunkt 85–85 %: nächster 87.5 %"},
+        // The SJW and the window exclude together.
+        {{"can", "16000000", "500", "--sjw", "3", "--sample-point", "80-85", "--best"}, 1,
+         "Keine Einstellung mit SJW 4 tq im Abtastpunkt-Fenster 80–85 %"},
+        {{"can", "8000000", "1000", "--oversampling", "--best"}, 1, "Keine Einstellung nimmt dreifache Abtastung"},
+        // The rate error misses every tolerance: that, not the length.
+        {{"can", "14745600", "250", "--bus-length", "10", "--best"}, 1,
+         "Keine Einstellung: kein Ratenfehler passt in seine Toleranz"},
+        {{"network", "250", "--node", "a=14745600", "--bus-length", "40"}, 1,
+         "Knoten a: Keine Einstellung: kein Ratenfehler passt in seine Toleranz"},
+        // 100 kbit/s is one of CAN's usual rates.
+        {{"can", "12000000", "125", "--node-delay", "120.5", "--bus-length", "505", "--best"}, 1,
+         "Keine Einstellung für 505 m: höchstens 442.5 m bei 125 kbit/s; 505 m erreicht 100 kbit/s"},
+    };
+    for (const auto& c : cases) {
+        std::string call;
+        for (const std::string& arg : c.args)
+            call += " " + arg;
+        SCOPED_TRACE(call);
+        const Result result = run(c.args);
+        EXPECT_EQ(result.status, c.status);
+        if (c.status == 0) {
+            const std::vector<std::string> shown = lines(result.out);
+            EXPECT_NE(std::find(shown.begin(), shown.end(), c.line), shown.end()) << result.out;
+        } else {
+            EXPECT_EQ(result.err, std::string("varnolt-calc: ") + c.line + "\n");
+        }
+    }
+}
+
+// The plan aims at a prescribed target whatever the fixed nodes sample at,
+// and warns of what a build must know.
+TEST(Cli, ThePlanKeepsToItsPrescriptions)
+{
+    Result result = run({"network", "500", "--node", "a=16000000", "--node", "b=16000000=0x02,0x2E,0x18",
+                         "--sample-point", "80", "--format", "csv"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(lines(result.out).at(1).rfind("a,16000000,0x02,0x4E,0x26,0,1,7,3,2,", 0), 0u) << result.out;
+    EXPECT_EQ(result.err, "varnolt-calc: Knoten b: feste Bytes tasten bei 87.5 % ab, mehr als 2 Prozentpunkte "
+                          "von der Vorgabe 80 %\n");
+    // With a window, at the fixed node's sample point brought into it.
+    result = run({"network", "500", "--node", "a=16000000", "--node", "b=16000000=0x02,0x2E,0x18",
+                  "--sample-point", "80-85", "--format", "csv"});
+    EXPECT_EQ(lines(result.out).at(1).rfind("a,16000000,0x02,0x4E,0x26,", 0), 0u) << result.out;
+    // A plan that covers no bus says so, as one node's choice does.
+    result = run({"network", "1000", "--node", "a=16000000", "--node", "b=8000000", "--node-delay", "400",
+                  "--format", "h"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "varnolt-calc: Knoten a: deckt bei 400 ns je Knoten keinen Bus ab\n"
+                          "varnolt-calc: Knoten b: deckt bei 400 ns je Knoten keinen Bus ab\n");
+    EXPECT_NE(result.out.find("/* Warnung: Knoten a: deckt bei 400 ns je Knoten keinen Bus ab */"),
+              std::string::npos);
+}
+
+} // namespace
