@@ -8,6 +8,7 @@
 #include "calc/text_format.h"
 
 #include <gtk/gtk.h>
+#include <gtkmm/stock.h>
 #include <gtkmm/viewport.h>
 #include <libintl.h>
 #include <utility>
@@ -200,6 +201,21 @@ void MainWindow::build()
         lines->set_alignment(0, 0);
         linesBox.pack_start(*lines, false, false);
     }
+    warningRow.set_name("hbox_warning");
+    warningRow.set_spacing(4);
+    warningIcon.set_name("image_warning");
+    warningIcon.set(Gtk::Stock::DIALOG_WARNING, Gtk::ICON_SIZE_MENU);
+    warningIcon.set_alignment(0.5, 0);
+    warningLines.set_name("label_warning");
+    warningLines.set_line_wrap(true);
+    warningLines.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+    warningLines.set_alignment(0, 0);
+    warningRow.pack_start(warningIcon, false, false);
+    warningRow.pack_start(warningLines, true, true);
+    linesBox.pack_start(warningRow, false, false);
+    warningRow.set_no_show_all(true);
+    warningIcon.show();
+    warningLines.show();
     linesScroller.add(linesBox);
     if (auto* viewport = dynamic_cast<Gtk::Viewport*>(linesScroller.get_child()))
         viewport->set_shadow_type(Gtk::SHADOW_NONE);

@@ -56,7 +56,12 @@ void MainWindow::showSetting(const CanCandidate& row, int sjw, bool oversampling
                              const std::string& message)
 {
     showText(messageLine, message);
-    showText(timingLines, canTimingText(row, sjw, fcpu, can, bus));
+    showText(timingLines, canTimingText(row, sjw, fcpu, bus));
+    std::string warnings;
+    for (const std::string& warning : canSettingWarnings(row, sjw, fcpu, can, bus))
+        warnings += (warnings.empty() ? "" : "\n") + warning;
+    showText(warningLines, warnings);
+    warningRow.set_visible(!warnings.empty());
     canbt1Binary.set_text(registers ? toBin(registers->canbt1) : "");
     canbt2Binary.set_text(registers ? toBin(registers->canbt2) : "");
     canbt3Binary.set_text(registers ? toBin(registers->canbt3) : "");
@@ -73,6 +78,8 @@ void MainWindow::showNoSetting(const std::string& why)
         display->set_text("");
     showText(messageLine, "");
     showText(timingLines, why);
+    showText(warningLines, "");
+    warningRow.hide();
     bitView.setSetting(std::nullopt);
 }
 
@@ -123,7 +130,9 @@ std::optional<std::string> MainWindow::selectedCanSettingAsC()
     const CanCandidate* row = canResults.selectedRow();
     if (!row)
         return std::nullopt;
-    return canSettingAsC(canTableFcpu, *row, canSjw, canOversampling, canTableBus, TextFor::Copy);
+    return canSettingAsC(canTableFcpu, *row, canSjw, canOversampling, canTableBus,
+                         canSettingWarnings(*row, canSjw, canTableFcpu, canTableRate, canTableBus, TextFor::Copy),
+                         TextFor::Copy);
 }
 
 void MainWindow::onCopyRegisters()
@@ -177,11 +186,13 @@ void MainWindow::onInputPaneAllocate(Gtk::Allocation& allocation)
     // resizes, so this settles.
     Gtk::Requisition bar = linesScroller.get_vscrollbar()->size_request();
     const int wanted = std::max(1, allocation.get_width() - bar.width - 4);
-    for (Gtk::Label* lines : {&messageLine, &timingLines}) {
-        int width = 0, height = 0;
-        lines->get_size_request(width, height);
-        if (width != wanted)
-            lines->set_size_request(wanted, -1);
+    // The warnings sit beside their icon.
+    const int besideIcon = std::max(1, wanted - warningIcon.size_request().width - warningRow.get_spacing());
+    for (auto [lines, width] : {std::pair{&messageLine, wanted}, {&timingLines, wanted}, {&warningLines, besideIcon}}) {
+        int shown = 0, height = 0;
+        lines->get_size_request(shown, height);
+        if (shown != width)
+            lines->set_size_request(width, -1);
     }
 }
 

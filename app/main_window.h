@@ -7,6 +7,7 @@
 #include <gtkmm/comboboxtext.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/expander.h>
+#include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/notebook.h>
 #include <gtkmm/paned.h>
@@ -193,6 +194,11 @@ private:
     Gtk::VBox linesBox;
     Gtk::Label messageLine;
     Gtk::Label timingLines;
+    // What the shown setting is warned of, behind the theme's warning
+    // icon; hidden where there is nothing.
+    Gtk::HBox warningRow;
+    Gtk::Image warningIcon;
+    Gtk::Label warningLines;
     BitView bitView;
     Gtk::Alignment spacer;
     Gtk::Label caption;

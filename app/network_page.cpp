@@ -6,13 +6,17 @@
 #include "calc/network_columns.h"
 #include "calc/network_text.h"
 
+#include <gtk/gtk.h>
 #include <gtkmm/cellrendererpixbuf.h>
 #include <gtkmm/cellrenderertext.h>
 #include <gtkmm/clipboard.h>
+#include <gtkmm/scrollbar.h>
 #include <gtkmm/stock.h>
 #include <gtkmm/viewport.h>
 
 #include <libintl.h>
+
+#include <algorithm>
 
 NetworkPage::NetworkPage() : nodeMenu(nodeView, "menu_nodes"), planMenu(planView, "menu_network")
 {
@@ -94,11 +98,21 @@ NetworkPage::NetworkPage() : nodeMenu(nodeView, "menu_nodes"), planMenu(planView
         planColumns.emplace_back();
     for (auto& column : planColumns)
         planRecord.add(column);
+    planRecord.add(planWarning);
+    planRecord.add(planReason);
     planRows = Gtk::ListStore::create(planRecord);
     planView.set_name("treeview3");
     planView.set_model(planRows);
+    // The node a warning concerns is marked, as the node list marks a node
+    // it cannot read.
+    auto* planIcon = Gtk::manage(new Gtk::CellRendererPixbuf);
+    auto* planIconColumn = Gtk::manage(new Gtk::TreeViewColumn(""));
+    planIconColumn->pack_start(*planIcon, false);
+    planIconColumn->add_attribute(planIcon->property_stock_id(), planWarning);
+    planView.append_column(*planIconColumn);
     for (std::size_t i = 0; i < networkColumns().size(); ++i)
         planView.append_column(gettext(networkColumns()[i].title), planColumns[i]);
+    planView.set_tooltip_column(planReason.index());
     planView.get_selection()->signal_changed().connect([this] { selectedNodeChanged.emit(); });
     planScroller.set_name("GtkScrolledWindowPlan");
     planScroller.set_shadow_type(Gtk::SHADOW_IN);
@@ -106,19 +120,21 @@ NetworkPage::NetworkPage() : nodeMenu(nodeView, "menu_nodes"), planMenu(planView
     planScroller.add(planView);
     page.pack_start(planScroller, true, true);
     summary.set_name("label_network");
-    summary.set_line_wrap(true);
-    summary.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
     summary.set_alignment(0, 0);
     summaryScroller.set_name("scrolled_network_summary");
-    summaryScroller.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    summaryScroller.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
     summaryScroller.set_shadow_type(Gtk::SHADOW_NONE);
     summaryScroller.add(summary);
     if (auto* viewport = dynamic_cast<Gtk::Viewport*>(summaryScroller.get_child()))
         viewport->set_shadow_type(Gtk::SHADOW_NONE);
-    // Four lines in view.
-    int width = 0, lineHeight = 0;
+    // The warnings shown, "und 3 weitere" and the two lines of figures in
+    // view, each on a line of its own, with room for the bar that scrolls
+    // a longer line sideways.
+    int width = 0, lineHeight = 0, spacing = 0;
     summary.create_pango_layout("Ag")->get_pixel_size(width, lineHeight);
-    summaryScroller.set_size_request(-1, 4 * lineHeight);
+    gtk_widget_style_get(GTK_WIDGET(summaryScroller.gobj()), "scrollbar-spacing", &spacing, nullptr);
+    summaryScroller.set_size_request(-1, static_cast<int>(kWarningsShown + 3) * lineHeight
+                                             + summaryScroller.get_hscrollbar()->size_request().height + spacing);
     page.pack_start(summaryScroller, false, false);
 
     planMenu.addItem(
@@ -256,6 +272,7 @@ void NetworkPage::clearPlan(const std::string& why)
     plan.reset();
     planRows->clear();
     summary.set_text(why);
+    summary.set_has_tooltip(false);
     selectedNodeChanged.emit();
 }
 
@@ -286,12 +303,29 @@ void NetworkPage::makePlan(double can, const BusInputs& bus)
         return clearPlan(networkFailureText(made));
     plan.reset();
     planRows->clear();
-    for (const PlannedNode& node : made.nodes) {
+    for (std::size_t n = 0; n < made.nodes.size(); ++n) {
         Gtk::TreeModel::Row row = *planRows->append();
         for (std::size_t i = 0; i < networkColumns().size(); ++i)
-            row[planColumns[i]] = networkCellText(networkColumns()[i], node);
+            row[planColumns[i]] = networkCellText(networkColumns()[i], made.nodes[n]);
+        std::string reason;
+        for (const std::string& warning : nodeWarningTexts(made, n))
+            reason += (reason.empty() ? "" : "\n") + warning;
+        // A row without a warning keeps no text in its tooltip column,
+        // so that it shows no tooltip; the column holds markup.
+        if (!reason.empty()) {
+            row[planWarning] = Gtk::Stock::DIALOG_WARNING.id;
+            row[planReason] = Glib::Markup::escape_text(reason);
+        }
     }
-    summary.set_text(networkSummaryText(made));
+    summary.set_text(networkSummaryText(made, "\n", kWarningsShown));
+    // Every warning where the lines show only the first.
+    std::string all;
+    for (const NetworkWarning& warning : made.warnings)
+        all += (all.empty() ? "" : "\n") + networkWarningText(warning, made);
+    if (made.warnings.size() > kWarningsShown)
+        summary.set_tooltip_text(all);
+    else
+        summary.set_has_tooltip(false);
     plan = std::move(made);
     selectedNodeChanged.emit();
 }

@@ -20,6 +20,10 @@
 // optional fixed bytes), and the plan "Berechnen" makes for them.
 class NetworkPage {
 public:
+    // The plan's warnings the lines under it show; "und 3 weitere" and the
+    // lines' tooltip give the rest.
+    static constexpr std::size_t kWarningsShown = 5;
+
     NetworkPage();
     NetworkPage(const NetworkPage&) = delete;
     NetworkPage& operator=(const NetworkPage&) = delete;
@@ -78,7 +82,9 @@ private:
     Gtk::Entry* editor = nullptr;
 
     Gtk::TreeModelColumnRecord planRecord;
-    std::vector<Gtk::TreeModelColumn<Glib::ustring>> planColumns;
+    std::vector<Gtk::TreeModelColumn<Glib::ustring>> planColumns;  // networkColumns(), in order
+    Gtk::TreeModelColumn<Glib::ustring> planWarning;  // a stock icon where a warning concerns the node
+    Gtk::TreeModelColumn<Glib::ustring> planReason;   // its tooltip: the node's warnings
     Glib::RefPtr<Gtk::ListStore> planRows;
     std::optional<NetworkPlan> plan;
     sigc::signal<void> selectedNodeChanged;
@@ -93,7 +99,7 @@ private:
     Gtk::Button removeButton;
     Gtk::ScrolledWindow planScroller;
     Gtk::TreeView planView;
-    Gtk::ScrolledWindow summaryScroller;  // of a few lines' height: no plan makes the window taller
+    Gtk::ScrolledWindow summaryScroller;  // of a few lines' height: no plan makes the window taller or wider
     Gtk::Label summary;
     ViewMenu nodeMenu;
     ViewMenu planMenu;

@@ -148,6 +148,10 @@ void ResultTableBase::attach(Glib::RefPtr<Gtk::TreeModel> model, std::ptrdiff_t 
     // Until the view is laid out the toolkit keeps the request and scrolls
     // when it first validates the rows.
     view_.scroll_to_row(path, 0.0);
+    // A view on screen moves what it drew of the old rows as it scrolls,
+    // and redraws only part of them: the new table is drawn whole.
+    if (view_.get_realized())
+        view_.get_bin_window()->invalidate(true);
 }
 
 std::ptrdiff_t ResultTableBase::selectedIndex() const

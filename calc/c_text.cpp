@@ -76,13 +76,12 @@ std::string canSettingComment(double fcpu, const CanCandidate& row, int sjw, boo
                               const BusInputs& bus, const std::string& label, TextFor use)
 {
     const char* sampling = patternFor(use, oversampling ? N_("dreifach abgetastet") : N_("einfach abgetastet"));
-    // The bus where it has a length, and the reach then or where there is
-    // none.
+    // The bus and the reach where it has a length; a reach of none is a
+    // warning line of its own (canSettingWarnings).
     std::string busLength;
     if (bus.lengthM)
-        busLength = formatFor(use, ", Bus %s m", shortDecimalC(*bus.lengthM).c_str());
-    if (bus.lengthM || canMaxBusLength(row, fcpu, bus.nodeDelayNs) == 0)
-        busLength += ", " + canBusLengthText(row, fcpu, bus.nodeDelayNs, use);
+        busLength = formatFor(use, ", Bus %s m", shortDecimalC(*bus.lengthM).c_str()) + ", "
+                    + canReachText(row, fcpu, bus.nodeDelayNs, use);
     const std::string accuracy = accuracyText(bus.clockAccuracyPercent, use);
     if (bus.samplePoint && bus.samplePoint->window())
         busLength += formatFor(use, ", Abtastpunkt-Vorgabe %s", samplePointRuleText(*bus.samplePoint, use).c_str());
@@ -94,21 +93,24 @@ std::string canSettingComment(double fcpu, const CanCandidate& row, int sjw, boo
 }
 
 std::optional<std::string> canSettingAsC(double fcpu, const CanCandidate& row, int sjw,
-                                         bool oversampling, const BusInputs& bus, TextFor use)
+                                         bool oversampling, const BusInputs& bus,
+                                         const std::vector<std::string>& warnings, TextFor use)
 {
     if (!canSettingEncodable(row, sjw, oversampling))
         return std::nullopt;
-    return canSettingComment(fcpu, row, sjw, oversampling, bus, "", use) + "\n"
+    return warningLines(warnings, use) + canSettingComment(fcpu, row, sjw, oversampling, bus, "", use) + "\n"
            + canBytesAsC(*encodeCanRegisters(row, sjw, oversampling));
 }
 
 std::optional<std::string> canSettingAsHeader(double fcpu, const CanCandidate& row, int sjw,
                                               bool oversampling, const std::string& prefix,
-                                              const BusInputs& bus, TextFor use)
+                                              const BusInputs& bus, const std::vector<std::string>& warnings,
+                                              TextFor use)
 {
     if (!isCIdentifier(prefix) || !canSettingEncodable(row, sjw, oversampling))
         return std::nullopt;
-    return guarded(prefix + "_H", canSettingComment(fcpu, row, sjw, oversampling, bus, "", use),
+    return guarded(prefix + "_H",
+                   warningLines(warnings, use) + canSettingComment(fcpu, row, sjw, oversampling, bus, "", use),
                    canBytesAsDefines(*encodeCanRegisters(row, sjw, oversampling), prefix, ""));
 }
 

@@ -20,28 +20,32 @@
 
 // The comment line of a CAN setting: "/* 16000000 Hz, 500 kbit/s,
 // Abtastpunkt 87.5 %, 16 tq, SJW 2 tq, einfach abgetastet */" (on one
-// line); where the bus has a length, also ", Bus 40 m, bis 70 m bei 150 ns
-// je Knoten", where the setting covers no bus ", deckt bei 150 ns je Knoten
-// keinen Bus ab", and where the clocks have an accuracy ", Taktgenauigkeit
-// ±0.3 %". A label ("gateway") goes first: "/* gateway: 16000000 Hz, ...".
+// line); where the bus has a length, also ", Bus 40 m, bis 70.0 m bei 150
+// ns je Knoten", and where the clocks have an accuracy ", Taktgenauigkeit
+// ±0.3 %". What the setting is warned of goes on lines of its own. A label ("gateway") goes first: "/* gateway: 16000000 Hz, ...".
 std::string canSettingComment(double fcpu, const CanCandidate& row, int sjw, bool oversampling,
                               const BusInputs& bus = {}, const std::string& label = "",
                               TextFor use = TextFor::Build);
 
-// The setting's bytes as C, for a firmware source: the comment line, then
-// one statement a byte: "...*/\nCANBT1 = 0x02;\nCANBT2 = 0x2E;\nCANBT3 = 0x18;\n".
-// Nothing where the register check finds a fault (canRegisterFault): bytes
-// the controller would not run as the row says are not for pasting.
+// The setting's bytes as C, for a firmware source: a comment line for each
+// warning ("/* Warnung: ... */", canSettingWarnings or decodeWarningTexts
+// in the same use), the comment line, then one statement a byte:
+// "...*/\nCANBT1 = 0x02;\nCANBT2 = 0x2E;\nCANBT3 = 0x18;\n". Nothing where
+// the register check finds a fault (canRegisterFault): bytes the
+// controller would not run as the row says are not for pasting.
 std::optional<std::string> canSettingAsC(double fcpu, const CanCandidate& row, int sjw,
                                          bool oversampling, const BusInputs& bus = {},
+                                         const std::vector<std::string>& warnings = {},
                                          TextFor use = TextFor::Build);
 
-// The same as a header: the comment line, an include guard PREFIX_H, and
-// "#define PREFIX1_VALUE 0x02" for each byte. Nothing for a fault or a
-// prefix that is no C identifier (isCIdentifier).
+// The same as a header: the warnings' and the setting's comment lines, an
+// include guard PREFIX_H, and "#define PREFIX1_VALUE 0x02" for each byte.
+// Nothing for a fault or a prefix that is no C identifier (isCIdentifier).
 std::optional<std::string> canSettingAsHeader(double fcpu, const CanCandidate& row, int sjw,
                                               bool oversampling, const std::string& prefix,
-                                              const BusInputs& bus = {}, TextFor use = TextFor::Build);
+                                              const BusInputs& bus = {},
+                                              const std::vector<std::string>& warnings = {},
+                                              TextFor use = TextFor::Build);
 
 // The comment line of a UART setting: "/* 16000000 Hz, 9603.841 bit/s,
 // Fehler -0.04 %, 8N1, 49 Abtastungen je Bit, Toleranz ±2.35 % */" (on one

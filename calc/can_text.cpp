@@ -4,6 +4,7 @@
 #include "can_timing.h"
 #include "rate_match.h"
 #include "text_format.h"
+#include "translated_later.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,9 +30,20 @@ std::string canRegisterMessage(CanRegisterFault fault)
     return "";
 }
 
-std::string canRateErrorWarning()
+std::string canRateErrorWarning(TextFor use)
 {
-    return gettext("Ratenfehler größer als die Oszillatortoleranz: nur mit Knoten desselben Takts");
+    return patternFor(use, N_("Ratenfehler größer als die Oszillatortoleranz: nur mit Knoten desselben Takts"));
+}
+
+std::vector<std::string> canSettingWarnings(const CanCandidate& row, int sjw, double fcpu,
+                                            std::optional<double> can, const BusInputs& bus, TextFor use)
+{
+    std::vector<std::string> warnings;
+    if (canErrorAgainstTolerance(row, sjw, bus.clockAccuracyPercent.value_or(0), fcpu, can) > 0)
+        warnings.push_back(canRateErrorWarning(use));
+    if (canMaxBusLength(row, fcpu, bus.nodeDelayNs) == 0)
+        warnings.push_back(canNoBusText(bus.nodeDelayNs, use));
+    return warnings;
 }
 
 std::string canReachText(const CanCandidate& row, double fcpu, double nodeDelayNs, TextFor use)
@@ -42,15 +54,12 @@ std::string canReachText(const CanCandidate& row, double fcpu, double nodeDelayN
                      shortDecimalFor(use, nodeDelayNs).c_str());
 }
 
-std::string canBusLengthText(const CanCandidate& row, double fcpu, double nodeDelayNs, TextFor use)
+std::string canNoBusText(double nodeDelayNs, TextFor use)
 {
-    if (canMaxBusLength(row, fcpu, nodeDelayNs) == 0)
-        return formatFor(use, "deckt bei %s ns je Knoten keinen Bus ab", shortDecimalFor(use, nodeDelayNs).c_str());
-    return canReachText(row, fcpu, nodeDelayNs, use);
+    return formatFor(use, "deckt bei %s ns je Knoten keinen Bus ab", shortDecimalFor(use, nodeDelayNs).c_str());
 }
 
-std::string canTimingText(const CanCandidate& row, int sjw, double fcpu, std::optional<double> can,
-                          const BusInputs& bus)
+std::string canTimingText(const CanCandidate& row, int sjw, double fcpu, const BusInputs& bus)
 {
     std::string text = formatMessage("%s kbit/s · Abtastpunkt %.1f %% (%d tq)",
                                      shortDecimal(row.baud).c_str(), shownSamplePoint(row),
@@ -58,13 +67,9 @@ std::string canTimingText(const CanCandidate& row, int sjw, double fcpu, std::op
     text += '\n';
     text += formatMessage("Oszillatortoleranz ±%.2f %%", shownCanTolerance(row, sjw));
     text += '\n';
-    text += canBusLengthText(row, fcpu, bus.nodeDelayNs);
+    text += canReachText(row, fcpu, bus.nodeDelayNs);
     if (bus.samplePoint && bus.samplePoint->window())
         text += '\n' + formatMessage("Abtastpunkt-Vorgabe %s", samplePointRuleText(*bus.samplePoint).c_str());
-    if (canErrorAgainstTolerance(row, sjw, bus.clockAccuracyPercent.value_or(0), fcpu, can) > 0) {
-        text += '\n';
-        text += canRateErrorWarning();
-    }
     return text;
 }
 
@@ -230,7 +235,7 @@ std::string decodeWarningText(DecodeWarning warning, double nodeDelayNs, TextFor
     case DecodeWarning::RateAboveCan:
         return formatFor(use, "Rate über %d kbit/s, dem Höchsten, das CAN erlaubt", kCanMaxKbit);
     case DecodeWarning::NoBusReach:
-        return formatFor(use, "deckt bei %s ns je Knoten keinen Bus ab", shortDecimalFor(use, nodeDelayNs).c_str());
+        return canNoBusText(nodeDelayNs, use);
     case DecodeWarning::SegmentOfZero:
         return formatFor(use, "PRS, PHS1 oder PHS2 ist 0: die Suche listet das nicht (PHS2 0 lässt "
                               "nur ein Zeitquantum nach dem Abtastpunkt)");
@@ -240,6 +245,25 @@ std::string decodeWarningText(DecodeWarning warning, double nodeDelayNs, TextFor
         return formatFor(use, "SJW länger als PHS1: CAN rät davon ab");
     }
     return "";
+}
+
+std::vector<std::string> decodeWarningTexts(const DecodedSetting& setting, const BusInputs& bus, TextFor use)
+{
+    std::vector<std::string> warnings;
+    for (DecodeWarning warning : setting.warnings)
+        warnings.push_back(decodeWarningText(warning, bus.nodeDelayNs, use));
+    if (bus.samplePoint && !canInSamplePointWindow(setting.row, *bus.samplePoint))
+        warnings.push_back(formatFor(use, "Abtastpunkt %s %% außerhalb der Vorgabe %s",
+                                     fixedDecimalsFor(use, shownSamplePoint(setting.row), kSamplePointDecimals).c_str(),
+                                     samplePointRuleText(*bus.samplePoint, use).c_str()));
+    return warnings;
+}
+
+std::string canBytesLine(const CanRegisters& registers, int sjw, bool oversampling)
+{
+    return formatMessage("CANBT1 %s · CANBT2 %s · CANBT3 %s · SJW %d tq · %s", toHex(registers.canbt1).c_str(),
+                         toHex(registers.canbt2).c_str(), toHex(registers.canbt3).c_str(), sjw + 1,
+                         canSamplingText(oversampling).c_str());
 }
 
 std::string decodedSettingText(const DecodedSetting& setting)

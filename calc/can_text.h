@@ -22,26 +22,30 @@ std::string canRegisterMessage(CanRegisterFault fault);
 
 // The warning for a setting whose |rate error| plus the clock accuracy is
 // beyond its oscillator tolerance (canErrorAgainstTolerance above 0).
-std::string canRateErrorWarning();
+std::string canRateErrorWarning(TextFor use = TextFor::Message);
+
+// What a setting handed out must say of itself, a text a warning: a rate
+// error (against can; none: the row's own) beyond its tolerance with the
+// bus's accuracy, a propagation segment that covers no bus. The tool
+// writes them on stderr and, as comments, above generated code.
+std::vector<std::string> canSettingWarnings(const CanCandidate& row, int sjw, double fcpu,
+                                            std::optional<double> can, const BusInputs& bus,
+                                            TextFor use = TextFor::Message);
 
 // "bis 70 m bei 150 ns je Knoten": the reach, "bis 0 m" included.
 std::string canReachText(const CanCandidate& row, double fcpu, double nodeDelayNs,
                          TextFor use = TextFor::Message);
 
-// canReachText for the timing lines and comments, or "deckt
-// bei 150 ns je Knoten keinen Bus ab" where the propagation segment does
-// not take two node delays.
-std::string canBusLengthText(const CanCandidate& row, double fcpu, double nodeDelayNs,
-                             TextFor use = TextFor::Message);
+// "deckt bei 150 ns je Knoten keinen Bus ab": a propagation segment that
+// does not take two node delays.
+std::string canNoBusText(double nodeDelayNs, TextFor use = TextFor::Message);
 
 // The timing lines shown for the chosen setting: rate (kbit/s, at most
 // three decimals), sample point and bit time; the oscillator tolerance at
-// that SJW; the longest bus it covers with the bus's node delay; then the
-// warnings (a rate error, with the clock accuracy, beyond the tolerance).
-// The rate error is against can (none: the row's own, 0 for bytes read
-// back).
-std::string canTimingText(const CanCandidate& row, int sjw, double fcpu, std::optional<double> can,
-                          const BusInputs& bus);
+// that SJW; the longest bus it covers with the bus's node delay
+// (canReachText); a prescribed window. Its warnings are
+// canSettingWarnings.
+std::string canTimingText(const CanCandidate& row, int sjw, double fcpu, const BusInputs& bus);
 
 // Why a CAN table has no setting to use, for the line under the register
 // displays: none within the search's span (with a hint when the wanted
@@ -91,6 +95,16 @@ std::string decodeRefusalText(const DecodeRefusal& refusal);
 // What CAN advises against in read-back bytes, as a message or in code;
 // the node delay is the one the reach was found for.
 std::string decodeWarningText(DecodeWarning warning, double nodeDelayNs, TextFor use = TextFor::Message);
+
+// What read-back bytes are warned of, a text a warning: what CAN advises
+// against (decodeWarningText) and a sample point outside a prescribed
+// window.
+std::vector<std::string> decodeWarningTexts(const DecodedSetting& setting, const BusInputs& bus,
+                                            TextFor use = TextFor::Message);
+
+// A setting's bytes, SJW and sampling mode on one line: "CANBT1 0x02 ·
+// CANBT2 0x2E · CANBT3 0x18 · SJW 2 tq · einfach abgetastet".
+std::string canBytesLine(const CanRegisters& registers, int sjw, bool oversampling);
 
 // A decoded setting's register values: "BRP 2, PRS 7, PHS1 4, PHS2 1,
 // SJW 1, einfach abgetastet".

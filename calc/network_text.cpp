@@ -87,29 +87,38 @@ std::string networkWarningText(const NetworkWarning& warning, const NetworkPlan&
                          shortDecimalFor(use, kFixedNodeFromTargetPoints).c_str(),
                          samplePointRuleText(*plan.bus.samplePoint, use).c_str());
     case NetworkWarning::Kind::NoBusReach:
-        return formatFor(use, "Knoten %s: %s", name,
-                         decodeWarningText(DecodeWarning::NoBusReach, plan.bus.nodeDelayNs, use).c_str());
+        return formatFor(use, "Knoten %s: %s", name, canNoBusText(plan.bus.nodeDelayNs, use).c_str());
     case NetworkWarning::Kind::FixedBytesAdvice:
         return formatFor(use, "Knoten %s: %s", name, decodeWarningText(warning.advice, plan.bus.nodeDelayNs, use).c_str());
     }
     return "";
 }
 
-std::string networkSummaryText(const NetworkPlan& plan, const std::string& lineBreak)
+std::string networkSummaryText(const NetworkPlan& plan, const std::string& lineBreak, std::size_t warningsShown)
 {
+    std::string text;
+    const std::size_t shown = std::min(warningsShown, plan.warnings.size());
+    for (std::size_t i = 0; i < shown; ++i)
+        text += networkWarningText(plan.warnings[i], plan) + lineBreak;
+    if (shown < plan.warnings.size())
+        text += formatMessage("und %d weitere", static_cast<int>(plan.warnings.size() - shown)) + lineBreak;
     double tolerance = 0, reach = HUGE_VAL;
     for (const PlannedNode& node : plan.nodes) {
         if (node.name == plan.limitingNode)
             tolerance = shownCanTolerance(node.row, node.sjw);
         reach = std::min(reach, node.row.shownMaxBusLength);
     }
-    std::string text =
-        formatMessage("Abtastpunkte %s Prozentpunkte auseinander",
-                      shortDecimal(plan.samplePointSpread).c_str())
-        + lineBreak
-        + formatMessage("Netztoleranz ±%.2f %% (%s) · bis %s m", tolerance, plan.limitingNode.c_str(),
-                        fixedDecimalsFor(TextFor::Message, reach, kReachDecimals).c_str());
+    return text + formatMessage("Abtastpunkte %s Prozentpunkte auseinander", shortDecimal(plan.samplePointSpread).c_str())
+           + lineBreak
+           + formatMessage("Netztoleranz ±%.2f %% (%s) · bis %s m", tolerance, plan.limitingNode.c_str(),
+                           fixedDecimalsFor(TextFor::Message, reach, kReachDecimals).c_str());
+}
+
+std::vector<std::string> nodeWarningTexts(const NetworkPlan& plan, std::size_t node)
+{
+    std::vector<std::string> texts;
     for (const NetworkWarning& warning : plan.warnings)
-        text += lineBreak + networkWarningText(warning, plan);
-    return text;
+        if (warning.node == node)
+            texts.push_back(networkWarningText(warning, plan));
+    return texts;
 }

@@ -3,7 +3,9 @@
 #include "calc/can_network.h"
 #include "calc/text_format.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // What the window and varnolt-calc say of a network plan: as messages in
 // the locale's notation through the message catalogue, and the warnings
@@ -22,6 +24,10 @@ std::string networkFailureText(const NetworkPlan& plan);
 std::string networkWarningText(const NetworkWarning& warning, const NetworkPlan& plan,
                                TextFor use = TextFor::Message);
 
-// The line under the plan: its figures and warnings, lines joined by
-// lineBreak.
-std::string networkSummaryText(const NetworkPlan& plan, const std::string& lineBreak = "\n");
+// The lines under the plan, joined by lineBreak: its warnings first, at
+// most warningsShown of them and then "und 3 weitere", then its figures.
+std::string networkSummaryText(const NetworkPlan& plan, const std::string& lineBreak = "\n",
+                               std::size_t warningsShown = SIZE_MAX);
+
+// The warnings of the plan that concern the node at that place.
+std::vector<std::string> nodeWarningTexts(const NetworkPlan& plan, std::size_t node);

@@ -72,17 +72,16 @@ int runCan(const Invocation& call)
             printMessage(canRegisterMessage(fault));
             return kNoRow;
         }
-        if (canErrorAgainstTolerance(row, sjw, bus.clockAccuracyPercent.value_or(0), fcpu, can) > 0)
-            printMessage(canRateErrorWarning());
-        if (canMaxBusLength(row, fcpu, bus.nodeDelayNs) == 0)
-            printMessage(canBusLengthText(row, fcpu, bus.nodeDelayNs));
+        for (const std::string& warning : canSettingWarnings(row, sjw, fcpu, can, bus))
+            printMessage(warning);
+        const std::vector<std::string> inCode = canSettingWarnings(row, sjw, fcpu, can, bus, TextFor::Build);
         if (call.format == Format::C) {
-            std::fputs(canSettingAsC(fcpu, row, sjw, oversampling, bus)->c_str(), stdout);
+            std::fputs(canSettingAsC(fcpu, row, sjw, oversampling, bus, inCode)->c_str(), stdout);
             return kPrinted;
         }
         if (call.format == Format::Header) {
             const std::string prefix = call.name.empty() ? "CANBT" : call.name;
-            std::fputs(canSettingAsHeader(fcpu, row, sjw, oversampling, prefix, bus)->c_str(), stdout);
+            std::fputs(canSettingAsHeader(fcpu, row, sjw, oversampling, prefix, bus, inCode)->c_str(), stdout);
             return kPrinted;
         }
     }
@@ -120,6 +119,10 @@ int runCan(const Invocation& call)
         cells.push_back(byteCell(writer, registers, &CanRegisters::canbt2));
         cells.push_back(byteCell(writer, registers, &CanRegisters::canbt3));
         writer.record(cells);
+        // The one setting in text: the window's row, then what the
+        // register displays show of it.
+        if (call.best && call.format == Format::Text && registers)
+            std::fputs((canBytesLine(*registers, sjw, oversampling) + "\n").c_str(), stdout);
     }
     writer.finish();
     return kPrinted;

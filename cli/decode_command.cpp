@@ -64,26 +64,22 @@ int runDecode(const Invocation& call)
         return kNoRow;
     }
     const DecodedSetting& setting = *decoded.setting;
-    for (DecodeWarning warning : setting.warnings)
-        printMessage(decodeWarningText(warning, call.bus.nodeDelayNs));
-    if (call.bus.samplePoint && !canInSamplePointWindow(setting.row, *call.bus.samplePoint))
-        printMessage(formatMessage("Abtastpunkt %s %% außerhalb der Vorgabe %s",
-                                   fixedDecimalsFor(TextFor::Message, shownSamplePoint(setting.row),
-                                                    kSamplePointDecimals).c_str(),
-                                   samplePointRuleText(*call.bus.samplePoint).c_str()));
+    for (const std::string& warning : decodeWarningTexts(setting, call.bus))
+        printMessage(warning);
+    const std::vector<std::string> inCode = decodeWarningTexts(setting, call.bus, TextFor::Build);
     const CanCandidate& row = setting.row;
     switch (call.format) {
     case Format::Text:
-        std::fputs((decodedSettingText(setting) + "\n" + canTimingText(row, setting.sjw, fcpu, std::nullopt, call.bus) + "\n")
+        std::fputs((decodedSettingText(setting) + "\n" + canTimingText(row, setting.sjw, fcpu, call.bus) + "\n")
                        .c_str(),
                    stdout);
         break;
     case Format::C:
-        std::fputs(canSettingAsC(fcpu, row, setting.sjw, setting.oversampling)->c_str(), stdout);
+        std::fputs(canSettingAsC(fcpu, row, setting.sjw, setting.oversampling, call.bus, inCode)->c_str(), stdout);
         break;
     case Format::Header:
         std::fputs(canSettingAsHeader(fcpu, row, setting.sjw, setting.oversampling,
-                                      call.name.empty() ? "CANBT" : call.name)
+                                      call.name.empty() ? "CANBT" : call.name, call.bus, inCode)
                        ->c_str(),
                    stdout);
         break;

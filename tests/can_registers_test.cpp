@@ -148,9 +148,12 @@ TEST(CanRegisters, CopiesAsCWithWhatTheBytesAreFor)
                   "/* 16000000.5 Hz, 484.848 kbit/s, Abtastpunkt 81.8 %, 11 tq, SJW 2 tq, "
                   "einfach abgetastet */\nCANBT1 = 0x04;\nCANBT2 = 0x22;\nCANBT3 = 0x1A;\n")
             << locale;
-        EXPECT_EQ(canSettingAsC(8000000, candidate(0, 1, 4, 1, 800), 1, false),
+        // Warnings stand above the comment.
+        EXPECT_EQ(canSettingAsC(8000000, candidate(0, 1, 4, 1, 800), 1, false, {},
+                                {"deckt bei 150 ns je Knoten keinen Bus ab"}),
+                  "/* Warnung: deckt bei 150 ns je Knoten keinen Bus ab */\n"
                   "/* 8000000 Hz, 800 kbit/s, Abtastpunkt 80.0 %, 10 tq, SJW 2 tq, "
-                  "einfach abgetastet, deckt bei 150 ns je Knoten keinen Bus ab */\nCANBT1 = 0x00;\nCANBT2 = 0x22;\nCANBT3 = 0x18;\n")
+                  "einfach abgetastet */\nCANBT1 = 0x00;\nCANBT2 = 0x22;\nCANBT3 = 0x18;\n")
             << locale;
     }
     ASSERT_TRUE(scoped.use("C"));

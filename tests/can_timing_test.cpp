@@ -85,15 +85,17 @@ CanCandidate setting(double baud, double error, int brp, int prs, int phs1, int 
 TEST_P(TimingTextTest, ShowsRateSamplePointAndTolerance)
 {
     // 16 MHz: the propagation segment of 2 tq (250 ns) takes no bus with
-    // 150 ns a node; 8 tq (1000 ns) take 70 m.
-    EXPECT_EQ(canTimingText(setting(500, 0, 1, 1, 6, 5), 0, 16e6, std::nullopt, {}),
+    // 150 ns a node, which is a warning of its own; 8 tq (1000 ns) take 70 m.
+    EXPECT_EQ(canTimingText(setting(500, 0, 1, 1, 6, 5), 0, 16e6, {}),
               local("500 kbit/s · Abtastpunkt 62.5 % (16 tq)\nOszillatortoleranz ±0.31 %\n"
-                    "deckt bei 150 ns je Knoten keinen Bus ab"));
-    EXPECT_EQ(canTimingText(setting(500, 0, 1, 7, 4, 1), 1, 16e6, std::nullopt, {std::nullopt, 100, std::nullopt, std::nullopt}),
+                    "bis 0.0 m bei 150 ns je Knoten"));
+    EXPECT_EQ(canSettingWarnings(setting(500, 0, 1, 1, 6, 5), 0, 16e6, 500.0, {}),
+              std::vector<std::string>{"deckt bei 150 ns je Knoten keinen Bus ab"});
+    EXPECT_EQ(canTimingText(setting(500, 0, 1, 7, 4, 1), 1, 16e6, {std::nullopt, 100, std::nullopt, std::nullopt}),
               local("500 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.48 %\n"
                     "bis 80.0 m bei 100 ns je Knoten"));
     // A jump longer than phase 2 is the message line's error, not a line here.
-    EXPECT_EQ(canTimingText(setting(1000.0 / 14 / 0.5, 0, 1, 1, 8, 1), 3, 7e6, std::nullopt, {}),
+    EXPECT_EQ(canTimingText(setting(1000.0 / 14 / 0.5, 0, 1, 1, 8, 1), 3, 7e6, {}),
               local("142.857 kbit/s · Abtastpunkt 85.7 % (14 tq)\nOszillatortoleranz ±0.55 %\n"
                     "bis 27.1 m bei 150 ns je Knoten"));
 }
@@ -102,10 +104,12 @@ TEST_P(TimingTextTest, WarnsOfARateErrorBeyondTheTolerance)
 {
     // 14.7456 MHz / 250 kbit/s: 1.70 % off, but the timing takes ±0.51 %.
     const CanCandidate off = setting(245.76, 1.696, 3, 7, 3, 1);
-    EXPECT_EQ(canTimingText(off, 1, 14745600, std::nullopt, {}),
+    EXPECT_EQ(canTimingText(off, 1, 14745600, {}),
               local("245.76 kbit/s · Abtastpunkt 86.7 % (15 tq)\nOszillatortoleranz ±0.51 %\n"
-                    "bis 187.0 m bei 150 ns je Knoten\n")
-                  + "Ratenfehler größer als die Oszillatortoleranz: nur mit Knoten desselben Takts");
+                    "bis 187.0 m bei 150 ns je Knoten"));
+    EXPECT_EQ(canSettingWarnings(off, 1, 14745600, std::nullopt, {}),
+              std::vector<std::string>{"Ratenfehler größer als die Oszillatortoleranz: nur mit Knoten desselben Takts"});
+    EXPECT_EQ(canSettingWarnings(off, 1, 14745600, 250.0, {}), canSettingWarnings(off, 1, 14745600, std::nullopt, {}));
     const auto beyond = [](const CanCandidate& row, int sjw, double accuracy = 0) {
         return canErrorAgainstTolerance(row, sjw, accuracy, 16e6, std::nullopt) > 0;
     };
@@ -133,7 +137,7 @@ TEST_P(TimingTextTest, RateHasAtMostThreeDecimalsAndNoTrailingZeros)
         {-500, "-500"}, {99.9996, "100"}, {0.25, "0.25"},
     };
     for (const auto& [rate, shown] : rates) {
-        const std::string text = canTimingText(setting(rate, 0, 1, 1, 6, 5), 0, 16e6, std::nullopt, {});
+        const std::string text = canTimingText(setting(rate, 0, 1, 1, 6, 5), 0, 16e6, {});
         EXPECT_EQ(text.substr(0, text.find(" kbit/s")), local(shown)) << rate;
     }
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/clipboard.h>
+#include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/notebook.h>
 #include <gtkmm/spinbutton.h>
@@ -267,14 +268,17 @@ TEST_F(CanWindowTest, TheTimingLineFollowsTheChosenSetting)
     EXPECT_EQ(timing.get_text(),
               "500 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.48 %\n"
               "bis 70.0 m bei 150 ns je Knoten");
+    EXPECT_FALSE(widget<Gtk::HBox>(window, "hbox_warning").get_visible());
     selectRow(canView(), rowOf(1, 1, 6, 5));
     EXPECT_EQ(timing.get_text(),
               "500 kbit/s · Abtastpunkt 62.5 % (16 tq)\nOszillatortoleranz ±1.25 %\n"
-              "deckt bei 150 ns je Knoten keinen Bus ab");
+              "bis 0.0 m bei 150 ns je Knoten");
+    EXPECT_TRUE(widget<Gtk::HBox>(window, "hbox_warning").get_visible());
+    EXPECT_EQ(widget<Gtk::Label>(window, "label_warning").get_text(), "deckt bei 150 ns je Knoten keinen Bus ab");
     setSjw(0);
     EXPECT_EQ(timing.get_text(),
               "500 kbit/s · Abtastpunkt 62.5 % (16 tq)\nOszillatortoleranz ±0.31 %\n"
-              "deckt bei 150 ns je Knoten keinen Bus ab");
+              "bis 0.0 m bei 150 ns je Knoten");
     // A setting without register bytes still gets its timing line.
     selectRow(canView(), rowOf(1, 8, 3, 1));
     EXPECT_EQ(timing.get_text(),
@@ -294,10 +298,16 @@ TEST_F(CanWindowTest, NamesARateErrorTheBusWillNotTake)
     calculate(window, "14745600", "9600", "250");
     EXPECT_EQ(widget<Gtk::Label>(window, "label_timing").get_text(),
               "245.76 kbit/s · Abtastpunkt 86.7 % (15 tq)\nOszillatortoleranz ±0.51 %\n"
-              "bis 187.0 m bei 150 ns je Knoten\n"
+              "bis 187.0 m bei 150 ns je Knoten");
+    // The warning beside the theme's warning icon, as the inputs show theirs.
+    auto& warning = widget<Gtk::HBox>(window, "hbox_warning");
+    EXPECT_TRUE(warning.get_mapped());
+    EXPECT_TRUE(widget<Gtk::Image>(window, "image_warning").get_mapped());
+    EXPECT_EQ(widget<Gtk::Label>(window, "label_warning").get_text(),
               "Ratenfehler größer als die Oszillatortoleranz: nur mit Knoten desselben Takts");
     EXPECT_EQ(displays()[6], "");  // the bytes are still for use
     calculate(window, "16000000", "9600", "250");
+    EXPECT_FALSE(warning.get_visible());
     EXPECT_EQ(widget<Gtk::Label>(window, "label_timing").get_text(),
               "250 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.48 %\n"
               "bis 170.0 m bei 150 ns je Knoten");
@@ -424,7 +434,8 @@ TEST_F(GermanCanWindowTest, SamplePointAndTimingLineInGermanNotation)
     selectRow(canView(), rowOf(2, 1, 5, 1));
     EXPECT_EQ(widget<Gtk::Label>(window, "label_timing").get_text(),
               "484,848 kbit/s · Abtastpunkt 81,8 % (11 tq)\nOszillatortoleranz ±0,70 %\n"
-              "bis 7,5 m bei 150 ns je Knoten\n"
+              "bis 7,5 m bei 150 ns je Knoten");
+    EXPECT_EQ(widget<Gtk::Label>(window, "label_warning").get_text(),
               "Ratenfehler größer als die Oszillatortoleranz: nur mit Knoten desselben Takts");
 }
 

@@ -219,9 +219,11 @@ TEST(Cli, TextIsTheWindowsTableAndJsonItsNumbers)
     EXPECT_EQ(shown[1], "  {\"btr\": 0, \"brr\": 0, \"rate\": null, \"error_percent\": null, "
                         "\"tolerance_percent\": 0, \"suits\": false, \"recommended\": false},");
 
+    // --best: the window's row, then its bytes, SJW and sampling.
     result = run({"can", "16000000", "500", "--best"});
     EXPECT_EQ(result.out, "BRP\tPRS\tPHS1\tPHS2\tBAUD\tFehler[%]\tAbtastpunkt[%]\tmax. Buslänge[m]\n"
-                          "1\t7\t4\t1\t500.000000\t0.000000\t87.500000\t70.0\n");
+                          "1\t7\t4\t1\t500.000000\t0.000000\t87.500000\t70.0\n"
+                          "CANBT1 0x02 · CANBT2 0x2E · CANBT3 0x18 · SJW 2 tq · einfach abgetastet\n");
 }
 
 TEST(Cli, CWritesTheRecommendedSettingAsTheWindowCopiesIt)
@@ -363,7 +365,7 @@ TEST(Cli, TheBusNarrowsTheChoiceOrStopsTheBuild)
     result = run({"can", "10000000", "1000", "--format", "h"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "varnolt-calc: deckt bei 150 ns je Knoten keinen Bus ab\n");
-    EXPECT_NE(result.out.find("einfach abgetastet, deckt bei 150 ns je Knoten keinen Bus ab */"), std::string::npos);
+    EXPECT_EQ(result.out.rfind("/* Warnung: deckt bei 150 ns je Knoten keinen Bus ab */\n", 0), 0u) << result.out;
     // The whole table still lists every row, with suits_bus 0.
     result = run({"can", "16000000", "500", "--clock-accuracy", "1.5", "--format", "csv"});
     EXPECT_EQ(result.status, 0);

@@ -327,8 +327,9 @@ TEST_F(DesktopTest, TheCanMenuCopiesTheRowAndTheRegistersAsC)
     EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(canMenu())));
     EXPECT_TRUE(gtk_widget_get_sensitive(menuItem("Register als C kopieren")));
     choose("Register als C kopieren");
-    EXPECT_EQ(clipboard(), "/* 16000000 Hz, 500 kbit/s, Abtastpunkt 62.5 %, 16 tq, SJW 4 tq, "
-                           "einfach abgetastet, deckt bei 150 ns je Knoten keinen Bus ab */\n"
+    EXPECT_EQ(clipboard(), "/* Warnung: deckt bei 150 ns je Knoten keinen Bus ab */\n"
+                           "/* 16000000 Hz, 500 kbit/s, Abtastpunkt 62.5 %, 16 tq, SJW 4 tq, "
+                           "einfach abgetastet */\n"
                            "CANBT1 = 0x02;\nCANBT2 = 0x62;\nCANBT3 = 0x5C;\n");
     EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(canMenu())));
 
@@ -337,8 +338,9 @@ TEST_F(DesktopTest, TheCanMenuCopiesTheRowAndTheRegistersAsC)
     widget<Gtk::CheckButton>(window, "checkbutton1").set_active(true);
     rightClick(1);  // BRP 1, PRS 1, PHS1 7, PHS2 4
     choose("Register als C kopieren");
-    EXPECT_EQ(clipboard(), "/* 16000000 Hz, 500 kbit/s, Abtastpunkt 68.8 %, 16 tq, SJW 3 tq, "
-                           "dreifach abgetastet, deckt bei 150 ns je Knoten keinen Bus ab */\n"
+    EXPECT_EQ(clipboard(), "/* Warnung: deckt bei 150 ns je Knoten keinen Bus ab */\n"
+                           "/* 16000000 Hz, 500 kbit/s, Abtastpunkt 68.8 %, 16 tq, SJW 3 tq, "
+                           "dreifach abgetastet */\n"
                            "CANBT1 = 0x02;\nCANBT2 = 0x42;\nCANBT3 = 0x4F;\n");
     rightClick(1);
     choose("Zeile kopieren");
@@ -376,8 +378,9 @@ TEST_F(DesktopTest, NoRegistersToCopyWhereTheWindowShowsAnError)
     rightClick(0);
     EXPECT_TRUE(gtk_widget_get_sensitive(menuItem("Register als C kopieren")));
     choose("Register als C kopieren");
-    EXPECT_EQ(clipboard(), "/* 16000000 Hz, 1000 kbit/s, Abtastpunkt 62.5 %, 16 tq, SJW 4 tq, "
-                           "einfach abgetastet, deckt bei 150 ns je Knoten keinen Bus ab */\n"
+    EXPECT_EQ(clipboard(), "/* Warnung: deckt bei 150 ns je Knoten keinen Bus ab */\n"
+                           "/* 16000000 Hz, 1000 kbit/s, Abtastpunkt 62.5 %, 16 tq, SJW 4 tq, "
+                           "einfach abgetastet */\n"
                            "CANBT1 = 0x00;\nCANBT2 = 0x62;\nCANBT3 = 0x5C;\n");
 }
 
@@ -429,8 +432,9 @@ TEST_F(DesktopTest, ShiftF10OpensTheCanMenuAtTheCursorRow)
     pressKey(canView(), GDK_KEY_Menu);
     ASSERT_TRUE(gtk_widget_get_visible(GTK_WIDGET(canMenu())));
     choose("Register als C kopieren");
-    EXPECT_EQ(clipboard(), "/* 16000000 Hz, 500 kbit/s, Abtastpunkt 62.5 %, 16 tq, SJW 4 tq, "
-                           "einfach abgetastet, deckt bei 150 ns je Knoten keinen Bus ab */\n"
+    EXPECT_EQ(clipboard(), "/* Warnung: deckt bei 150 ns je Knoten keinen Bus ab */\n"
+                           "/* 16000000 Hz, 500 kbit/s, Abtastpunkt 62.5 %, 16 tq, SJW 4 tq, "
+                           "einfach abgetastet */\n"
                            "CANBT1 = 0x02;\nCANBT2 = 0x62;\nCANBT3 = 0x5C;\n");
 }
 

@@ -268,10 +268,13 @@ TEST_F(Gettext, AHostileCatalogueGivesTheGermanTextOrTheRightOne)
 }
 
 // Where the label's text would be cut: wider or taller than what it is
-// given, or reaching out of the pane's left side.
+// given, or reaching out of the pane's left side. A label not on screen
+// shows nothing to cut.
 void expectShownInFull(MainWindow& window, const char* name, const std::string& step)
 {
     auto& label = widget<Gtk::Label>(window, name);
+    if (!label.get_mapped())
+        return;
     int width = 0, height = 0;
     label.get_layout()->get_pixel_size(width, height);
     const Gtk::Allocation shown = label.get_allocation();
@@ -307,7 +310,7 @@ TEST_F(Gettext, EveryMessageShowsInFullInBothLanguages)
         } steps[] = {
             // Grouped with '.', the German clock; English reads no number in it.
             {"16.000.000 / 500", [&] { calculate(window, "16.000.000", "9600", "500"); }, "label_timing",
-             german ? canTimingText(opening, chosenSjw(opening), 16e6, 500.0, {}) : gettext("Frequenz ist keine Zahl"),
+             german ? canTimingText(opening, chosenSjw(opening), 16e6, {}) : gettext("Frequenz ist keine Zahl"),
              false},
             {"BRP 0 with Oversampling",
              [&] {
@@ -327,8 +330,8 @@ TEST_F(Gettext, EveryMessageShowsInFullInBothLanguages)
                  selectRow(canView, 24);
              },
              "label1", canRegisterMessage(CanRegisterFault::FieldTooLarge), false},
-            {"rate error", [&] { calculate(window, "14745600", "115200", "250"); }, "label_timing",
-             canRateErrorWarning(), true},
+            {"rate error", [&] { calculate(window, "14745600", "115200", "250"); }, "label_warning",
+             canRateErrorWarning(), false},
             {"bit/s for kbit/s", [&] { calculate(window, "16000000", "9600", "500000"); }, "label_timing",
              canNoSettingText(500000, false), false},
             {"CAN rate not a number", [&] { calculate(window, "16000000", "9600", "kbit"); }, "label_timing",
@@ -345,8 +348,8 @@ TEST_F(Gettext, EveryMessageShowsInFullInBothLanguages)
                 EXPECT_NE(shown.find(expected), std::string::npos) << where << ": " << shown;
             else
                 EXPECT_EQ(shown, expected) << where;
-            expectShownInFull(window, "label1", where);
-            expectShownInFull(window, "label_timing", where);
+            for (const char* lines : {"label1", "label_timing", "label_warning"})
+                expectShownInFull(window, lines, where);
         }
     }
 }

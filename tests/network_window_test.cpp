@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "calc/can_network.h"
 #include "calc/c_text.h"
+#include "calc/network_text.h"
 #include "calc/text_format.h"
 #include "gui_support.h"
 #include "read_all.h"
@@ -13,6 +14,7 @@
 #include <gtkmm/clipboard.h>
 #include <gtkmm/label.h>
 #include <gtkmm/notebook.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/spinbutton.h>
 
 #include <cstdio>
@@ -52,19 +54,21 @@ protected:
         pump();
     }
 
-    GtkTreeIter nodeIter(int node)
+    static GtkTreeIter rowIter(Gtk::TreeView& view, int row)
     {
         GtkTreeIter iter;
-        gtk_tree_model_iter_nth_child(nodes().get_model()->gobj(), &iter, nullptr, node);
+        gtk_tree_model_iter_nth_child(view.get_model()->gobj(), &iter, nullptr, row);
         return iter;
     }
 
-    // The stock icon the node's row shows in the untitled first column.
-    std::string warningIcon(int node)
+    // The stock icon the row shows in the view's untitled first column:
+    // the node list's or the plan's.
+    std::string warningIcon(int node) { return warningIcon(nodes(), node); }
+    static std::string warningIcon(Gtk::TreeView& view, int row)
     {
-        GtkTreeViewColumn* column = nodeColumn("").gobj();
-        GtkTreeIter iter = nodeIter(node);
-        gtk_tree_view_column_cell_set_cell_data(column, nodes().get_model()->gobj(), &iter, FALSE, FALSE);
+        GtkTreeViewColumn* column = view.get_column(0)->gobj();
+        GtkTreeIter iter = rowIter(view, row);
+        gtk_tree_view_column_cell_set_cell_data(column, view.get_model()->gobj(), &iter, FALSE, FALSE);
         GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column));
         gchar* stock = nullptr;
         g_object_get(cells->data, "stock-id", &stock, nullptr);
@@ -74,12 +78,13 @@ protected:
         return value;
     }
 
-    // The node's row tooltip, from the column the view takes it from.
-    std::string reason(int node)
+    // The row's tooltip, from the column the view takes it from.
+    std::string reason(int node) { return reason(nodes(), node); }
+    static std::string reason(Gtk::TreeView& view, int row)
     {
-        GtkTreeIter iter = nodeIter(node);
+        GtkTreeIter iter = rowIter(view, row);
         gchar* text = nullptr;
-        gtk_tree_model_get(nodes().get_model()->gobj(), &iter, nodes().get_tooltip_column(), &text, -1);
+        gtk_tree_model_get(view.get_model()->gobj(), &iter, view.get_tooltip_column(), &text, -1);
         const std::string value = text ? text : "";
         g_free(text);
         return value;
@@ -343,6 +348,71 @@ TEST_F(NetworkWindowTest, UnreadableNodesAreMarkedWithTheReason)
     edit(1, "Takt[Hz]", "-12000000");
     calculate(window, "16000000", "9600", "500");
     EXPECT_EQ(reason(1), "Takt ist keine Zahl über 0");
+}
+
+} // namespace
+
+namespace {
+
+// The plan's warnings come before its figures, the first five in view and
+// the rest in the lines' tooltip; each node a warning concerns is marked.
+TEST_F(NetworkWindowTest, WarningsComeFirstAndMarkTheirNodes)
+{
+    // Four nodes on fixed bytes of ±0.48 % and a free one, all at ±1 %:
+    // each fixed node misses its own tolerance, and every node the
+    // network's.
+    for (int i = 0; i < 5; ++i)
+        add();
+    finishEdit();
+    for (int n = 0; n < 5; ++n) {
+        edit(n, "Knoten", ("n" + std::to_string(n)).c_str());
+        edit(n, "Takt[Hz]", "16000000");
+        if (n > 0)
+            edit(n, "Feste Bytes", "0x02 0x2E 0x18");
+    }
+    widget<Gtk::Entry>(window, "entry_clock_accuracy").set_text("1");
+    calculate(window, "16000000", "9600", "500");
+    ASSERT_EQ(plan().get_model()->children().size(), 5u) << summary();
+    const NetworkPlan expected =
+        planNetwork(500,
+                    {{"n0", 16e6, {}}, {"n1", 16e6, std::array<int, 3>{2, 0x2E, 0x18}},
+                     {"n2", 16e6, std::array<int, 3>{2, 0x2E, 0x18}}, {"n3", 16e6, std::array<int, 3>{2, 0x2E, 0x18}},
+                     {"n4", 16e6, std::array<int, 3>{2, 0x2E, 0x18}}},
+                    BusInputs{std::nullopt, 150, 1.0, std::nullopt});
+    ASSERT_EQ(expected.warnings.size(), 9u);
+    std::string first, all;
+    for (std::size_t i = 0; i < expected.warnings.size(); ++i) {
+        const std::string text = networkWarningText(expected.warnings[i], expected);
+        if (i < NetworkPage::kWarningsShown)
+            first += text + "\n";
+        all += (all.empty() ? "" : "\n") + text;
+    }
+    EXPECT_EQ(summary().rfind(first + "und 4 weitere\nAbtastpunkte ", 0), 0u) << summary();
+    EXPECT_EQ(widget<Gtk::Label>(window, "label_network").get_tooltip_text(), all);
+    // All of them in view at the default size: the lines' scroller shows
+    // them without scrolling.
+    widget<Gtk::Notebook>(window, "notebook1").set_current_page(2);
+    settle();
+    auto& lines = widget<Gtk::Label>(window, "label_network");
+    EXPECT_LE(lines.get_allocation().get_height(),
+              widget<Gtk::ScrolledWindow>(window, "scrolled_network_summary").get_allocation().get_height());
+    // The lines wrap at the page's width and widen nothing.
+    EXPECT_EQ(window.get_allocation().get_width(), MainWindow::kDefaultWidth);
+    for (int n = 0; n < 5; ++n) {
+        EXPECT_EQ(warningIcon(plan(), n), "gtk-dialog-warning") << n;
+        EXPECT_NE(reason(plan(), n).find("Knoten n" + std::to_string(n) + ":"), std::string::npos) << reason(plan(), n);
+    }
+    // A plan without warnings marks no node and has no tooltip.
+    widget<Gtk::Entry>(window, "entry_clock_accuracy").set_text("");
+    for (int n = 1; n < 5; ++n)
+        edit(n, "Feste Bytes", "");
+    calculate(window, "16000000", "9600", "500");
+    EXPECT_EQ(summary().rfind("Abtastpunkte 0 Prozentpunkte auseinander", 0), 0u) << summary();
+    EXPECT_FALSE(widget<Gtk::Label>(window, "label_network").get_has_tooltip());
+    for (int n = 0; n < 5; ++n) {
+        EXPECT_EQ(warningIcon(plan(), n), "") << n;
+        EXPECT_EQ(reason(plan(), n), "") << n;
+    }
 }
 
 } // namespace
