@@ -17,6 +17,8 @@
 #include <libintl.h>
 
 #include <algorithm>
+#include <charconv>
+#include <vector>
 
 NetworkPage::NetworkPage() : nodeMenu(nodeView, "menu_nodes"), planMenu(planView, "menu_network")
 {
@@ -148,6 +150,14 @@ NetworkPage::NetworkPage() : nodeMenu(nodeView, "menu_nodes"), planMenu(planView
                      });
 }
 
+void NetworkPage::fitColumnsToRows(Gtk::TreeView& view)
+{
+    // A column only grows with its rows' text; measured anew, it takes the
+    // width of the rows it holds now.
+    for (Gtk::TreeViewColumn* column : view.get_columns())
+        column->queue_resize();
+}
+
 void NetworkPage::showHint()
 {
     hint.set_visible(nodes->children().empty());
@@ -155,14 +165,23 @@ void NetworkPage::showHint()
 
 std::string NetworkPage::firstFreeName() const
 {
-    for (int number = 1;; ++number) {
-        const std::string name = "node" + std::to_string(number);
-        bool taken = false;
-        for (const Gtk::TreeModel::Row& row : nodes->children())
-            taken = taken || Glib::ustring(row[nodeColumns.name]).raw() == name;
-        if (!taken)
-            return name;
+    // Of n nodes, one of node1 to node(n + 1) is free: one pass marks those
+    // taken.
+    const std::size_t count = nodes->children().size();
+    std::vector<bool> taken(count + 2, false);
+    for (const Gtk::TreeModel::Row& row : nodes->children()) {
+        const std::string name = Glib::ustring(row[nodeColumns.name]).raw();
+        if (name.rfind("node", 0) != 0 || name.size() == 4 || name[4] == '0' || name.size() > 24)
+            continue;
+        std::size_t number = 0;
+        const char* end = name.data() + name.size();
+        if (std::from_chars(name.data() + 4, end, number).ptr == end && number < taken.size())
+            taken[number] = true;
     }
+    std::size_t number = 1;
+    while (taken[number])
+        ++number;
+    return "node" + std::to_string(number);
 }
 
 void NetworkPage::onAddNode()
@@ -182,6 +201,7 @@ void NetworkPage::onRemoveNode()
     finishEditing();
     if (const Gtk::TreeModel::iterator selected = nodeView.get_selection()->get_selected()) {
         nodes->erase(selected);
+        fitColumnsToRows(nodeView);
         onNodesChanged();
     }
     showHint();
@@ -254,10 +274,13 @@ void NetworkPage::onNodeEdited(const Glib::ustring& path, const Glib::ustring& t
     const Gtk::TreeModel::iterator row = nodes->get_iter(path);
     if (!row || Glib::ustring((*row)[*column]) == text)
         return;
+    const bool shorter = text.size() < Glib::ustring((*row)[*column]).size();
     (*row)[*column] = text;
     // The warning was about the text as it was when "Berechnen" read it.
     (*row)[nodeColumns.warning] = "";
     (*row)[nodeColumns.reason] = "";
+    if (shorter)
+        fitColumnsToRows(nodeView);
     onNodesChanged();
 }
 
@@ -271,6 +294,7 @@ void NetworkPage::clearPlan(const std::string& why)
 {
     plan.reset();
     planRows->clear();
+    fitColumnsToRows(planView);
     summary.set_text(why);
     summary.set_has_tooltip(false);
     selectedNodeChanged.emit();
@@ -303,6 +327,7 @@ void NetworkPage::makePlan(double can, const BusInputs& bus)
         return clearPlan(networkFailureText(made));
     plan.reset();
     planRows->clear();
+    fitColumnsToRows(planView);
     for (std::size_t n = 0; n < made.nodes.size(); ++n) {
         Gtk::TreeModel::Row row = *planRows->append();
         for (std::size_t i = 0; i < networkColumns().size(); ++i)

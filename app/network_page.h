@@ -70,6 +70,8 @@ private:
     // The nodes changed since the plan was made: it no longer holds.
     void onNodesChanged();
     void showHint();
+    // Lets the view's columns shrink to what their rows hold.
+    static void fitColumnsToRows(Gtk::TreeView& view);
     std::string firstFreeName() const;
     std::optional<std::string> planAsHeader() const;
     void copySelectedNode();

@@ -14,6 +14,7 @@
 
 #include <gdk/gdk.h>
 #include <gtk/gtk.h>
+#include <gtkmm/button.h>
 #include <gtkmm/cellrenderertext.h>
 #include <gtkmm/liststore.h>
 #include <gtkmm/main.h>
@@ -215,6 +216,26 @@ void runCase(const std::string& mode, int setIndex)
         return;
     }
 
+    if (kind == "nodes") {
+        // "Knoten hinzufügen" on the Netz page with N nodes listed: the
+        // median of 21 adds, each until the window is idle again.
+        MainWindow window;
+        widget<Gtk::Notebook>(window, "notebook1").set_current_page(2);
+        settle();
+        auto& add = widget<Gtk::Button>(window, "button_add_node");
+        for (int node = 0; node < presses; ++node)
+            add.clicked();
+        settle();
+        for (int run = 0; run < 21; ++run) {
+            const double start = nowMs();
+            add.clicked();
+            settle();
+            times.push_back(nowMs() - start);
+        }
+        std::printf("time %.2f\n", median(times));
+        return;
+    }
+
     if (kind == "app" || kind == "mem-app" || kind == "rss-app") {
         MainWindow window;
         settle();
@@ -368,6 +389,14 @@ int main(int argc, char** argv)
     std::printf("| program MiB | floor MiB | ratio |\n|---:|---:|---:|\n");
     std::printf("| %.1f | %.1f | %.2f |\n", appMemory.peakKiB / 1024.0, floorMemory.peakKiB / 1024.0,
                 double(appMemory.peakKiB) / floorMemory.peakKiB);
+
+    std::printf("\n\"Knoten hinzufügen\" with nodes listed (median of 21 adds)\n\n");
+    std::printf("| nodes | ms an add | against 10 nodes |\n|---:|---:|---:|\n");
+    const double tenNodes = measure(argv[0], "nodes-10", 0).time;
+    for (int nodes : {10, 100, 1000}) {
+        const double ms = nodes == 10 ? tenNodes : measure(argv[0], "nodes-" + std::to_string(nodes), 0).time;
+        std::printf("| %d | %.2f | %.2f |\n", nodes, ms, ms / tenNodes);
+    }
 
     const Result fivePresses = measure(argv[0], "mem-app-5", kLargest);
     const Result floorFivePresses = measure(argv[0], "mem-floor-5", kLargest);

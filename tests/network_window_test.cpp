@@ -416,3 +416,30 @@ TEST_F(NetworkWindowTest, WarningsComeFirstAndMarkTheirNodes)
 }
 
 } // namespace
+
+namespace {
+
+// A column that grew for a long text shrinks back when the text goes: in
+// the node list and in the plan.
+TEST_F(NetworkWindowTest, ColumnsShrinkBackWhenTheirTextDoes)
+{
+    widget<Gtk::Notebook>(window, "notebook1").set_current_page(2);
+    add();
+    finishEdit();
+    edit(0, "Takt[Hz]", "16000000");
+    settle();
+    const int narrow = nodeColumn("Knoten").get_width();
+    const std::string longName(40, 'n');
+    edit(0, "Knoten", longName.c_str());
+    calculate(window, "16000000", "9600", "500");
+    settle();
+    EXPECT_GT(nodeColumn("Knoten").get_width(), narrow + 100);
+    const int widePlan = plan().get_column(planColumn("Knoten"))->get_width();
+    edit(0, "Knoten", "a");
+    calculate(window, "16000000", "9600", "500");
+    settle();
+    EXPECT_LE(nodeColumn("Knoten").get_width(), narrow);
+    EXPECT_LT(plan().get_column(planColumn("Knoten"))->get_width(), widePlan - 100);
+}
+
+} // namespace
