@@ -1,10 +1,11 @@
 #include "bit_view.h"
 
+#include "calc/text_format.h"
+
 #include <atkmm/object.h>
 #include <gdkmm/general.h>
 #include <pangomm/layout.h>
 
-#include <libintl.h>
 
 namespace {
 
@@ -33,7 +34,7 @@ BitTextMetrics bitTextMetrics(Gtk::Widget& widget)
 
 BitView::BitView()
 {
-    get_accessible()->set_name(gettext("Bit der gewählten CAN-Einstellung"));
+    get_accessible()->set_name(translated("Bit der gewählten CAN-Einstellung"));
 }
 
 void BitView::setSetting(const std::optional<Setting>& setting)

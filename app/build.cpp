@@ -2,6 +2,7 @@
 
 #include "main_window.h"
 
+#include "app/bounded_labels.h"
 #include "app/input_limit.h"
 #include "calc/can_registers.h"
 #include "calc/translated_later.h"
@@ -10,7 +11,7 @@
 #include <gtk/gtk.h>
 #include <gtkmm/stock.h>
 #include <gtkmm/viewport.h>
-#include <libintl.h>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -24,7 +25,8 @@ void setUpBox(Gtk::Box& box, const char* name)
 void setUpLabel(Gtk::Label& label, const char* name, const char* translatableText)
 {
     label.set_name(name);
-    label.set_text(gettext(translatableText));
+    label.set_text(translated(translatableText));
+    boundLabel(label, translatableText);
 }
 
 // A labelled input row: the label keeps its natural width, the entry takes
@@ -35,11 +37,12 @@ void buildInputRow(Gtk::HBox& box, const char* boxName, Gtk::Label& label,
 {
     setUpBox(box, boxName);
     setUpLabel(label, labelName, labelText);
-    label.set_tooltip_text(gettext(tooltip));
+    label.set_tooltip_text(translated(tooltip));
     box.pack_start(label, false, false);
     entry.set_name(entryName);
     entry.set_max_length(kInputTextMax);
-    entry.set_tooltip_text(gettext(tooltip));
+    entry.set_width_chars(kInputCharsShown);
+    entry.set_tooltip_text(translated(tooltip));
     box.pack_start(entry, true, true);
 }
 
@@ -51,9 +54,11 @@ void buildRegisterRow(Gtk::HBox& box, const char* boxName, Gtk::Label& label,
     setUpBox(box, boxName);
     setUpLabel(label, labelName, labelText);
     box.pack_start(label, false, false);
-    for (auto [display, name] : {std::pair{&binary, binaryName}, {&hex, hexName}}) {
+    // Each asks room for its digits: eight binary ones, "0x" and two hex.
+    for (auto [display, name, digits] : {std::tuple{&binary, binaryName, 8}, {&hex, hexName, 4}}) {
         display->set_name(name);
         display->set_editable(false);
+        display->set_width_chars(digits);
         box.pack_start(*display, true, true);
     }
 }
@@ -80,7 +85,7 @@ void buildResultPage(Gtk::Notebook& notebook, Gtk::Widget& page, Gtk::ScrolledWi
 void MainWindow::build()
 {
     set_name("MainWindow");
-    set_title(gettext("Varnolt by Ostrelli"));
+    set_title(translated("Varnolt by Ostrelli"));
     set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
 
     outerAlignment.set_name("alignment1");
@@ -110,7 +115,7 @@ void MainWindow::build()
         frameCombo.append(frame.name);
     frameCombo.set_active(0);
     for (Gtk::Widget* shown : std::initializer_list<Gtk::Widget*>{&frameLabel, &frameCombo}) {
-        shown->set_tooltip_text(gettext("UART-Rahmen: Datenbits, Parität (N keine, E gerade, "
+        shown->set_tooltip_text(translated("UART-Rahmen: Datenbits, Parität (N keine, E gerade, "
                                         "O ungerade), Stoppbits"));
         uartRow.pack_start(*shown, false, false);
     }
@@ -121,7 +126,8 @@ void MainWindow::build()
 
     // The bus: collapsed at start, so that the window looks as without it.
     busExpander.set_name("expander_bus");
-    busExpander.set_label(gettext("Bus"));
+    busExpander.set_label(translated("Bus"));
+    boundLabelOf(busExpander, "Bus");
     busBox.set_name("vbox_bus");
     busBox.set_spacing(6);
     buildInputRow(busLengthRow, "hbox_bus_length", busLengthLabel, "label_bus_length",
@@ -146,7 +152,8 @@ void MainWindow::build()
 
     calculateButton.set_name("button1");
     calculateButton.set_use_underline(true);
-    calculateButton.set_label(gettext("_Berechnen"));
+    calculateButton.set_label(translated("_Berechnen"));
+    boundLabelOf(calculateButton, "_Berechnen");
     inputPane.pack_start(calculateButton, false, false);
 
     separator.set_name("hseparator2");
@@ -162,15 +169,17 @@ void MainWindow::build()
                                            kSjwMin, kSjwMax));
     sjwRow.pack_start(sjwSpin, false, false);
     sjwQuanta.set_name("label_sjw_quanta");
+    boundLabel(sjwQuanta, "= %d tq");
     sjwRow.pack_start(sjwQuanta, false, false);
     inputPane.pack_start(sjwRow, false, false);
 
     setUpBox(oversamplingRow, "hbox6");
     oversamplingCheck.set_name("checkbutton1");
-    oversamplingCheck.set_label(gettext("Oversampling"));
+    oversamplingCheck.set_label(translated("Oversampling"));
     oversamplingCheck.set_use_underline(true);
+    boundLabelOf(oversamplingCheck, "Oversampling");
     oversamplingCheck.set_active(true);
-    oversamplingCheck.set_tooltip_text(gettext("Dreifache Abtastung (SMP); nur bei BRP > 0"));
+    oversamplingCheck.set_tooltip_text(translated("Dreifache Abtastung (SMP); nur bei BRP > 0"));
     oversamplingRow.pack_start(oversamplingCheck, true, true);
     inputPane.pack_start(oversamplingRow, false, false);
 
@@ -252,17 +261,18 @@ void MainWindow::build()
     notebook.set_tab_label(networkPage.root(), networkTab);
 
     uartResults.addMenuItem(
-        gettext("UART als C kopieren"), "menuitem_uart_copy_c",
+        translated("UART als C kopieren"), "menuitem_uart_copy_c",
         [this] {
             const UartCandidate* row = uartResults.selectedRow();
             return row && row->suits;
         },
         [this] { onCopyUart(); });
     canResults.addMenuItem(
-        gettext("Register als C kopieren"), "menuitem_copy_registers",
+        translated("Register als C kopieren"), "menuitem_copy_registers",
         [this] { return selectedCanSettingAsC().has_value(); }, [this] { onCopyRegisters(); });
 
-    panes.pack1(inputPane, false, true);
+    // The inputs keep the width they ask for.
+    panes.pack1(inputPane, false, false);
     panes.pack2(notebook, true, true);
     innerAlignment.add(panes);
     outerAlignment.add(innerAlignment);

@@ -16,7 +16,6 @@
 #include <gtkmm/scrollbar.h>
 
 #include <algorithm>
-#include <libintl.h>
 
 namespace {
 
@@ -37,7 +36,7 @@ void MainWindow::showCanRegisters()
         setSjwControls(node ? std::optional(node->sjw) : std::nullopt,
                        node ? std::optional(node->oversampling) : std::nullopt, false);
         if (!node)
-            return showNoSetting(gettext("Wählen Sie im Plan einen Knoten, um seine Register zu sehen"));
+            return showNoSetting(translated("Wählen Sie im Plan einen Knoten, um seine Register zu sehen"));
         const BusInputs& bus = networkPage.shownPlan()->bus;
         return showSetting(node->row, node->sjw, node->oversampling, node->fcpu, networkPage.shownPlan()->can,
                            bus, node->registers, "");

@@ -4,3 +4,6 @@
 // node name or byte list needs. The toolkit lays out an entry's whole text
 // on every key, so a longer paste is cut, as at the toolkit's own maximum.
 constexpr int kInputTextMax = 64;
+
+// The characters an input shows at the least, however long its label.
+constexpr int kInputCharsShown = 8;

@@ -11,7 +11,6 @@
 #include <gtk/gtk.h>
 #include <gtkmm/main.h>
 #include <gtkmm/stock.h>
-#include <libintl.h>
 
 namespace {
 
@@ -99,7 +98,7 @@ void MainWindow::onCalculate()
     bool clockAccuracyUnreadable = false;
     const std::string busUnreadable = readBusInputs(bus, clockAccuracyUnreadable);
     if (!canRate)
-        networkPage.clearPlan(gettext("CAN-Baud ist keine Zahl"));
+        networkPage.clearPlan(translated("CAN-Baud ist keine Zahl"));
     else if (!busUnreadable.empty())
         networkPage.clearPlan(busUnreadable);
     else
@@ -107,13 +106,13 @@ void MainWindow::onCalculate()
     // A table shows what the inputs as they stand give: nothing where an
     // input it needs cannot be read.
     if (!clock) {
-        clearUartSearch(gettext("Frequenz ist keine Zahl"));
+        clearUartSearch(translated("Frequenz ist keine Zahl"));
         canResults.showNoRows();
-        clearCanRegisters(gettext("Frequenz ist keine Zahl"));
+        clearCanRegisters(translated("Frequenz ist keine Zahl"));
         return;
     }
     if (!uartRate)
-        clearUartSearch(gettext("UART-Baud ist keine Zahl"));
+        clearUartSearch(translated("UART-Baud ist keine Zahl"));
     else if (clockAccuracyUnreadable)
         clearUartSearch(busUnreadable);
     else
@@ -122,7 +121,7 @@ void MainWindow::onCalculate()
         showCanSearch(*clock, *canRate, bus);
     } else {
         canResults.showNoRows();
-        clearCanRegisters(canRate ? busUnreadable : gettext("CAN-Baud ist keine Zahl"));
+        clearCanRegisters(canRate ? busUnreadable : translated("CAN-Baud ist keine Zahl"));
     }
 }
 
@@ -143,7 +142,7 @@ std::string MainWindow::readBusInputs(BusInputs& bus, bool& clockAccuracyUnreada
             value.reset();
         showParsed(entry, value.has_value());
         if (!value && why.empty())
-            why = gettext(unreadable);
+            why = translated(unreadable);
         return value;
     };
     // In the order they are shown.

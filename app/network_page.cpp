@@ -1,5 +1,6 @@
 #include "network_page.h"
 
+#include "app/bounded_labels.h"
 #include "app/input_limit.h"
 #include "calc/translated_later.h"
 #include "calc/c_text.h"
@@ -14,7 +15,6 @@
 #include <gtkmm/stock.h>
 #include <gtkmm/viewport.h>
 
-#include <libintl.h>
 
 #include <algorithm>
 #include <charconv>
@@ -26,8 +26,9 @@ NetworkPage::NetworkPage() : nodeMenu(nodeView, "menu_nodes"), planMenu(planView
     page.set_spacing(6);
     hint.set_name("label_network_hint");
     hint.set_line_wrap(true);
+    hint.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
     hint.set_alignment(0, 0.5);
-    hint.set_text(gettext("Noch kein Knoten: „Knoten hinzufügen“ legt einen an; tragen Sie "
+    hint.set_text(translated("Noch kein Knoten: „Knoten hinzufügen“ legt einen an; tragen Sie "
                           "Name, Takt in Hz und, für einen Knoten, dessen Firmware bleibt, seine "
                           "Bytes ein (0x02 0x28 0x1E). „Berechnen“ plant dann das Netz für die "
                           "CAN-Baud."));
@@ -55,7 +56,7 @@ NetworkPage::NetworkPage() : nodeMenu(nodeView, "menu_nodes"), planMenu(planView
         renderer->signal_editing_started().connect(sigc::mem_fun(*this, &NetworkPage::onEditingStarted));
         renderer->signal_edited().connect(
             sigc::bind(sigc::mem_fun(*this, &NetworkPage::onNodeEdited), e.column));
-        auto* column = Gtk::manage(new Gtk::TreeViewColumn(gettext(e.title)));
+        auto* column = Gtk::manage(new Gtk::TreeViewColumn(translated(e.title)));
         column->pack_start(*renderer, true);
         column->add_attribute(renderer->property_text(), *e.column);
         column->set_resizable(true);
@@ -78,20 +79,22 @@ NetworkPage::NetworkPage() : nodeMenu(nodeView, "menu_nodes"), planMenu(planView
     buttons.set_spacing(6);
     addButton.set_name("button_add_node");
     addButton.set_use_underline(true);
-    addButton.set_label(gettext("Knoten _hinzufügen"));
+    addButton.set_label(translated("Knoten _hinzufügen"));
+    boundLabelOf(addButton, "Knoten _hinzufügen");
     removeButton.set_name("button_remove_node");
     removeButton.set_use_underline(true);
-    removeButton.set_label(gettext("_Entfernen"));
+    removeButton.set_label(translated("_Entfernen"));
+    boundLabelOf(removeButton, "_Entfernen");
     removeButton.set_sensitive(false);
     buttons.pack_start(addButton);
     buttons.pack_start(removeButton);
     page.pack_start(buttons, false, false);
     addButton.signal_clicked().connect(sigc::mem_fun(*this, &NetworkPage::onAddNode));
     removeButton.signal_clicked().connect(sigc::mem_fun(*this, &NetworkPage::onRemoveNode));
-    nodeMenu.addItem(gettext("Knoten hinzufügen"), "menuitem_add_node", [] { return true; },
+    nodeMenu.addItem(translated("Knoten hinzufügen"), "menuitem_add_node", [] { return true; },
                      [this] { onAddNode(); });
     nodeMenu.addItem(
-        gettext("Entfernen"), "menuitem_remove_node",
+        translated("Entfernen"), "menuitem_remove_node",
         [this] { return nodeView.get_selection()->count_selected_rows() > 0; },
         [this] { onRemoveNode(); });
 
@@ -113,7 +116,7 @@ NetworkPage::NetworkPage() : nodeMenu(nodeView, "menu_nodes"), planMenu(planView
     planIconColumn->add_attribute(planIcon->property_stock_id(), planWarning);
     planView.append_column(*planIconColumn);
     for (std::size_t i = 0; i < networkColumns().size(); ++i)
-        planView.append_column(gettext(networkColumns()[i].title), planColumns[i]);
+        planView.append_column(translated(networkColumns()[i].title), planColumns[i]);
     planView.set_tooltip_column(planReason.index());
     planView.get_selection()->signal_changed().connect([this] { selectedNodeChanged.emit(); });
     planScroller.set_name("GtkScrolledWindowPlan");
@@ -140,9 +143,9 @@ NetworkPage::NetworkPage() : nodeMenu(nodeView, "menu_nodes"), planMenu(planView
     page.pack_start(summaryScroller, false, false);
 
     planMenu.addItem(
-        gettext("Knoten als C kopieren"), "menuitem_network_copy_node",
+        translated("Knoten als C kopieren"), "menuitem_network_copy_node",
         [this] { return selectedNode() != nullptr; }, [this] { copySelectedNode(); });
-    planMenu.addItem(gettext("Alle als Header kopieren"), "menuitem_network_copy_all",
+    planMenu.addItem(translated("Alle als Header kopieren"), "menuitem_network_copy_all",
                      [this] { return planAsHeader().has_value(); },
                      [this] {
                          if (const std::optional<std::string> header = planAsHeader())
@@ -287,7 +290,7 @@ void NetworkPage::onNodeEdited(const Glib::ustring& path, const Glib::ustring& t
 void NetworkPage::onNodesChanged()
 {
     if (plan || !summary.get_text().empty())
-        clearPlan(gettext("Die Knoten haben sich geändert: „Berechnen“ plant neu"));
+        clearPlan(translated("Die Knoten haben sich geändert: „Berechnen“ plant neu"));
 }
 
 void NetworkPage::clearPlan(const std::string& why)
@@ -321,7 +324,7 @@ void NetworkPage::makePlan(double can, const BusInputs& bus)
     if (network.empty())
         return clearPlan("");
     if (!readable)
-        return clearPlan(gettext("Nicht jeder Knoten ist lesbar: siehe die Warnzeichen"));
+        return clearPlan(translated("Nicht jeder Knoten ist lesbar: siehe die Warnzeichen"));
     NetworkPlan made = planNetwork(can, network, bus);
     if (made.failure)
         return clearPlan(networkFailureText(made));

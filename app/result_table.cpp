@@ -3,10 +3,10 @@
 #include "app/shortcut.h"
 #include "app/type_ahead.h"
 #include "calc/cell_text.h"
+#include "calc/text_format.h"
 
 #include <gtkmm/clipboard.h>
 #include <gtkmm/label.h>
-#include <libintl.h>
 
 #include <algorithm>
 
@@ -18,11 +18,11 @@ ResultTableBase::ResultTableBase(Gtk::TreeView& view, std::vector<Column> column
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         if (columns_[i].shown != Shown::Text)
             continue;
-        auto* column = Gtk::manage(new Gtk::TreeViewColumn(gettext(columns_[i].title)));
+        auto* column = Gtk::manage(new Gtk::TreeViewColumn(translated(columns_[i].title)));
         if (columns_[i].tooltip) {
             // The header's own label, which the tooltip can be given to.
-            auto* header = Gtk::manage(new Gtk::Label(gettext(columns_[i].title)));
-            header->set_tooltip_text(gettext(columns_[i].tooltip));
+            auto* header = Gtk::manage(new Gtk::Label(translated(columns_[i].title)));
+            header->set_tooltip_text(translated(columns_[i].tooltip));
             header->show();
             column->set_widget(*header);
         }
@@ -80,7 +80,7 @@ ResultTableBase::ResultTableBase(Gtk::TreeView& view, std::vector<Column> column
     // interactive search with it.
     view_.signal_key_press_event().connect(sigc::mem_fun(*this, &ResultTableBase::onKeyPress),
                                            false);
-    menu_.addItem(gettext("Zeile kopieren"), copyItemName, [this] { return rowSelected(); },
+    menu_.addItem(translated("Zeile kopieren"), copyItemName, [this] { return rowSelected(); },
                   [this] { copySelectedRow(); });
 }
 

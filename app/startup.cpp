@@ -2,12 +2,12 @@
 
 #include "app/main_window.h"
 #include "calc/locale_setup.h"
+#include "calc/text_format.h"
 #include "varnolt_version.h"
 
 #include <glib.h>
 #include <gtk/gtk.h>
 #include <gtkmm/main.h>
-#include <libintl.h>
 #include <malloc.h>
 
 #include <cstdio>
@@ -23,7 +23,7 @@ namespace {
 
 gboolean printHelp(const gchar*, const gchar*, gpointer, GError**)
 {
-    std::fputs(gettext("Aufruf: varnolt [--help | --version]\n"
+    std::fputs(translated("Aufruf: varnolt [--help | --version]\n"
                        "\n"
                        "Öffnet das Fenster von Varnolt: UART-Teiler und CAN-Bit-Timing zum\n"
                        "CPU-Takt suchen und die Registerbytes CANBT1 bis CANBT3 zeigen.\n"

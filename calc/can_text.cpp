@@ -8,11 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <libintl.h>
 
 std::string canSamplingText(bool oversampling)
 {
-    return oversampling ? gettext("dreifach abgetastet") : gettext("einfach abgetastet");
+    return oversampling ? translated("dreifach abgetastet") : translated("einfach abgetastet");
 }
 
 std::string canRegisterMessage(CanRegisterFault fault)
@@ -23,9 +22,9 @@ std::string canRegisterMessage(CanRegisterFault fault)
     case CanRegisterFault::FieldTooLarge:
         return formatMessage("Fehler: PRS, PHS1 und PHS2 höchstens %d", kCanFieldMax);
     case CanRegisterFault::OversamplingWithBrp0:
-        return gettext("Fehler: Oversampling nur bei BRP>0");
+        return translated("Fehler: Oversampling nur bei BRP>0");
     case CanRegisterFault::SjwLongerThanPhs2:
-        return gettext("Fehler: SJW länger als PHS2");
+        return translated("Fehler: SJW länger als PHS2");
     }
     return "";
 }
@@ -148,9 +147,9 @@ std::string canNoBusSettingText(const std::vector<CanCandidate>& rows, double fc
         bus.clockAccuracyPercent
             ? formatMessage("Keine Einstellung für ±%s %% Taktgenauigkeit",
                             shortDecimalAbove(*bus.clockAccuracyPercent, mostLeft).c_str())
-            : std::string(gettext("Keine Einstellung"));
+            : std::string(translated("Keine Einstellung"));
     if (!anyFits)
-        return head + ": " + gettext("kein Ratenfehler passt in seine Toleranz");
+        return head + ": " + translated("kein Ratenfehler passt in seine Toleranz");
     return head + ": "
            + formatMessage("höchstens ±%s %%", fixedDecimalsFor(TextFor::Message, mostLeft, kToleranceDecimals).c_str());
 }
@@ -175,7 +174,7 @@ std::string samplePointFaultText(SamplePointFault fault, const Notation& notatio
         return formatMessage("Abtastpunkt: von %d bis %d %% erwartet", static_cast<int>(kSamplePointMin),
                              static_cast<int>(kSamplePointMax));
     case SamplePointFault::Reversed:
-        return gettext("Abtastpunkt: das untere Ende zuerst");
+        return translated("Abtastpunkt: das untere Ende zuerst");
     }
     return "";
 }
@@ -187,8 +186,8 @@ std::string canNoRowTakingText(const std::vector<CanCandidate>& rows, double fcp
     if (sjw)
         taken = formatMessage("SJW %d tq", *sjw + 1);
     if (oversampling)
-        taken += (taken.empty() ? "" : gettext(" und "))
-                 + std::string(*oversampling ? gettext("dreifache Abtastung") : gettext("einfache Abtastung"));
+        taken += (taken.empty() ? "" : translated(" und "))
+                 + std::string(*oversampling ? translated("dreifache Abtastung") : translated("einfache Abtastung"));
     BusInputs noRules;
     noRules.nodeDelayNs = bus.nodeDelayNs;
     if (canRowTaking(rows, fcpu, can, noRules, sjw, oversampling) < 0)

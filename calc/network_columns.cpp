@@ -6,7 +6,6 @@
 #include "text_format.h"
 
 #include <cmath>
-#include <libintl.h>
 
 const std::vector<NetworkColumn>& networkColumns()
 {
@@ -51,7 +50,7 @@ std::string networkCellText(const NetworkColumn& column, const PlannedNode& node
     case NetworkColumn::Kind::Byte:
         return toHex(static_cast<int>(column.value(node)));
     case NetworkColumn::Kind::Flag:
-        return column.value(node) != 0 ? gettext("ja") : gettext("nein");
+        return column.value(node) != 0 ? translated("ja") : translated("nein");
     }
     return "";
 }

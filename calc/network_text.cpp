@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <libintl.h>
 
 std::string nodeInputFaultText(NodeInputFault fault)
 {
@@ -16,13 +15,13 @@ std::string nodeInputFaultText(NodeInputFault fault)
         return formatMessage("Name aus 1 bis %d Buchstaben, Ziffern, _ - . erwartet",
                              static_cast<int>(kNodeNameMax));
     case NodeInputFault::DuplicateName:
-        return gettext("Der Name ist doppelt");
+        return translated("Der Name ist doppelt");
     case NodeInputFault::NoClock:
-        return gettext("Kein Takt angegeben");
+        return translated("Kein Takt angegeben");
     case NodeInputFault::Clock:
-        return gettext("Takt ist keine Zahl über 0");
+        return translated("Takt ist keine Zahl über 0");
     case NodeInputFault::Bytes:
-        return gettext("Drei Bytes von 0 bis 255 erwartet, z. B. 0x02 0x28 0x1E");
+        return translated("Drei Bytes von 0 bis 255 erwartet, z. B. 0x02 0x28 0x1E");
     }
     return "";
 }
@@ -35,7 +34,7 @@ std::string networkFailureText(const NetworkPlan& plan)
     std::string why;
     switch (failure.kind) {
     case NetworkFailure::Kind::Rate:
-        return gettext("CAN-Baud ist keine Zahl über 0");
+        return translated("CAN-Baud ist keine Zahl über 0");
     case NetworkFailure::Kind::Input:
         why = nodeInputFaultText(failure.input);
         break;

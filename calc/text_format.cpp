@@ -35,9 +35,36 @@ std::vector<std::string> conversions(const char* pattern)
 
 } // namespace
 
+namespace {
+
+// The characters of UTF-8 text: its bytes less the continuation bytes.
+std::size_t characters(const char* text)
+{
+    std::size_t count = 0;
+    for (const char* at = text; *at; ++at)
+        count += (static_cast<unsigned char>(*at) & 0xC0) != 0x80;
+    return count;
+}
+
+} // namespace
+
+const char* translated(const char* text)
+{
+    const char* translation = gettext(text);
+    if (translation == text)
+        return text;
+    const std::size_t most = kTranslationLengthFactor * characters(text) + kTranslationLengthSlack;
+    // Counted only as far as the bound: a translation may be of any length.
+    std::size_t count = 0;
+    for (const char* at = translation; *at; ++at)
+        if ((static_cast<unsigned char>(*at) & 0xC0) != 0x80 && ++count > most)
+            return text;
+    return translation;
+}
+
 const char* translatedPattern(const char* pattern)
 {
-    const char* translation = gettext(pattern);
+    const char* translation = translated(pattern);
     if (translation == pattern || conversions(translation) == conversions(pattern))
         return translation;
     return pattern;

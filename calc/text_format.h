@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -16,7 +17,19 @@ std::string formatText(const char* pattern, Args... args)
     return text;
 }
 
-// The catalogue's translation of a printf pattern, if it has exactly the
+// A translation may be this many times as long as its text, and this many
+// characters more: any language says a text in that, and a longer one is
+// no translation but an attack on the window (a label wider than X draws).
+constexpr std::size_t kTranslationLengthFactor = 2;
+constexpr std::size_t kTranslationLengthSlack = 20;
+
+// The catalogue's translation of a text (gettext), if it is no longer than
+// kTranslationLengthFactor times the text plus kTranslationLengthSlack
+// characters, else the text itself. Every text of the catalogue is shown
+// through it.
+const char* translated(const char* text);
+
+// The translation of a printf pattern (translated), if it has exactly the
 // pattern's conversions in the same order ("%s", "%.1f", ...; "%%" aside),
 // else the pattern itself: a catalogue is data, and a translation with
 // other conversions would make printf read arguments that are not there.

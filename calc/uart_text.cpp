@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <libintl.h>
 
 std::string uartNoSettingText()
 {
@@ -32,9 +31,9 @@ std::string uartNoChoiceText(const std::vector<UartCandidate>& rows, double fcpu
     const std::string head =
         accuracy ? formatMessage("Keine UART-Einstellung für ±%s %% Taktgenauigkeit",
                                  shortDecimalAbove(*accuracy, mostLeft).c_str())
-                 : gettext("Keine UART-Einstellung");
+                 : translated("Keine UART-Einstellung");
     if (!accuracy || !anyFits)
-        return head + ": " + gettext("kein Ratenfehler passt in seine Toleranz");
+        return head + ": " + translated("kein Ratenfehler passt in seine Toleranz");
     return head + ": " + formatMessage("höchstens ±%.2f %%", mostLeft);
 }
 
@@ -54,8 +53,8 @@ std::string uartRowText(const UartCandidate& row, const UartInputs& inputs)
         text += formatMessage("Unter %d Abtastungen je Bit findet kein Empfänger die Bitmitte",
                               kUartMinSamples);
     else if (inputs.clockAccuracyPercent)
-        text += gettext("Ratenfehler plus Taktgenauigkeit größer als die Toleranz");
+        text += translated("Ratenfehler plus Taktgenauigkeit größer als die Toleranz");
     else
-        text += gettext("Ratenfehler größer als die Toleranz");
+        text += translated("Ratenfehler größer als die Toleranz");
     return text;
 }

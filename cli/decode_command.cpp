@@ -13,7 +13,6 @@
 #include "calc/text_format.h"
 
 #include <cstdio>
-#include <libintl.h>
 
 namespace {
 
@@ -48,7 +47,7 @@ int runDecode(const Invocation& call)
 {
     const double fcpu = call.numbers[0];
     if (!positiveFinite(fcpu))
-        return usageError(formatMessage("%s \"%s\" ist keine Zahl über 0", gettext("TAKT"),
+        return usageError(formatMessage("%s \"%s\" ist keine Zahl über 0", translated("TAKT"),
                                         shownArgument(call.operands[0]).c_str()));
     int bytes[3];
     for (int i = 0; i < 3; ++i) {

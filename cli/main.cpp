@@ -26,7 +26,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <libintl.h>
 #include <string>
 #include <vector>
 
@@ -169,7 +168,7 @@ std::string optionHelp(const OptionEntry& entry)
     case Option::NoOversampling:
         return formatMessage(entry.help, kThreeSamplesUpToKbit);
     default:
-        return gettext(entry.help);
+        return translated(entry.help);
     }
 }
 
@@ -194,7 +193,7 @@ std::string wrapped(const std::string& text, std::size_t indent)
 
 std::string optionUsage(const OptionEntry& entry)
 {
-    return "--" + std::string(entry.name) + (entry.value ? std::string(" ") + gettext(entry.value) : "");
+    return "--" + std::string(entry.name) + (entry.value ? std::string(" ") + translated(entry.value) : "");
 }
 
 // "  varnolt-calc can TAKT KBIT [--sjw N] ...", wrapped under the operands.
@@ -202,7 +201,7 @@ std::string commandLine(const Command& command)
 {
     std::string line = "  varnolt-calc " + std::string(command.name);
     for (const Operand& operand : command.operands)
-        line += std::string(" ") + gettext(operand.name);
+        line += std::string(" ") + translated(operand.name);
     const std::size_t indent = 19;
     std::size_t lineStart = 0;
     for (Option option : command.options) {
@@ -229,23 +228,23 @@ std::string optionLines(const std::vector<Option>& options)
 
 std::string commonText()
 {
-    return wrapped(gettext("Zahlen in C-Schreibweise, unter jedem Locale (16000000, 0.3, 1e6). Optionen "
+    return wrapped(translated("Zahlen in C-Schreibweise, unter jedem Locale (16000000, 0.3, 1e6). Optionen "
                            "auch als --option=Wert; nach -- ist jedes Argument ein Operand."),
                    0)
            + "\n"
-           + wrapped(gettext("Exit-Status: 0 ausgegeben, 1 keine Einstellung (oder keine, die die Register "
+           + wrapped(translated("Exit-Status: 0 ausgegeben, 1 keine Einstellung (oder keine, die die Register "
                              "nehmen), 2 falscher Aufruf, 3 Ausgabe fehlgeschlagen."),
                      0);
 }
 
 std::string usageText()
 {
-    std::string text = std::string(gettext("Aufruf:")) + "\n";
+    std::string text = std::string(translated("Aufruf:")) + "\n";
     for (const Command& command : commands())
         text += commandLine(command);
     text += "  varnolt-calc --help | --version\n\n";
     for (const Command& command : commands())
-        text += wrapped(std::string(command.name) + ": " + gettext(command.summary), 0);
+        text += wrapped(std::string(command.name) + ": " + translated(command.summary), 0);
     text += "\n";
     std::vector<Option> all;
     for (const OptionEntry& entry : optionEntries())
@@ -255,8 +254,8 @@ std::string usageText()
 
 std::string commandHelp(const Command& command)
 {
-    std::string text = std::string(gettext("Aufruf:")) + "\n" + commandLine(command) + "\n"
-                       + wrapped(gettext(command.summary), 0) + "\n" + optionLines(command.options);
+    std::string text = std::string(translated("Aufruf:")) + "\n" + commandLine(command) + "\n"
+                       + wrapped(translated(command.summary), 0) + "\n" + optionLines(command.options);
     std::string formats;
     for (Format format : command.formats)
         formats += (formats.empty() ? "" : ", ") + std::string(formatName(format));
@@ -276,7 +275,7 @@ std::string commandNames()
     std::string names;
     const std::vector<Command>& all = commands();
     for (std::size_t i = 0; i < all.size(); ++i)
-        names += (i == 0 ? "" : i + 1 == all.size() ? gettext(" oder ") : ", ") + std::string(all[i].name);
+        names += (i == 0 ? "" : i + 1 == all.size() ? translated(" oder ") : ", ") + std::string(all[i].name);
     return names;
 }
 
@@ -420,13 +419,13 @@ int run(int argc, char** argv)
         return usageError(
             formatMessage("--format %s gilt nicht für %s", formatName(call.format), command->name));
     if (!call.name.empty() && call.format != Format::Header)
-        return usageError(gettext("--name gilt nur für --format h"));
+        return usageError(translated("--name gilt nur für --format h"));
     call.operands.assign(operands.begin() + 1, operands.end());
     if (call.operands.size() != command->operands.size()) {
         std::string names;
         for (std::size_t i = 0; i < command->operands.size(); ++i)
-            names += (i == 0 ? "" : i + 1 == command->operands.size() ? gettext(" und ") : ", ")
-                     + std::string(gettext(command->operands[i].name));
+            names += (i == 0 ? "" : i + 1 == command->operands.size() ? translated(" und ") : ", ")
+                     + std::string(translated(command->operands[i].name));
         return usageError(formatMessage("%s erwartet (varnolt-calc %s --help)", names.c_str(), command->name));
     }
     for (std::size_t i = 0; i < command->operands.size(); ++i) {
@@ -434,7 +433,7 @@ int run(int argc, char** argv)
             continue;
         const std::optional<double> value = parseCNumber(call.operands[i]);
         if (!value)
-            return usageError(notACNumber(gettext(command->operands[i].name), call.operands[i]));
+            return usageError(notACNumber(translated(command->operands[i].name), call.operands[i]));
         call.numbers.push_back(*value);
     }
     return command->run(call);

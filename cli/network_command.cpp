@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <libintl.h>
 
 namespace {
 
@@ -74,10 +73,10 @@ void writeRecords(Format format, const NetworkPlan& plan)
 int runNetwork(const Invocation& call)
 {
     if (call.nodes.empty())
-        return usageError(gettext("KBIT und mindestens ein --node erwartet (varnolt-calc --help)"));
+        return usageError(translated("KBIT und mindestens ein --node erwartet (varnolt-calc --help)"));
     const double can = call.numbers[0];
     if (!positiveFinite(can))
-        return usageError(formatMessage("%s \"%s\" ist keine Zahl über 0", gettext("KBIT"),
+        return usageError(formatMessage("%s \"%s\" ist keine Zahl über 0", translated("KBIT"),
                                         shownArgument(call.operands[0]).c_str()));
     std::vector<NetworkNode> nodes;
     std::vector<std::string> names;
@@ -87,7 +86,7 @@ int runNetwork(const Invocation& call)
         if (const NodeInputFault fault = readNode(text, nodes, node, clock); fault != NodeInputFault::None) {
             // A clock in the locale's notation is told its C form.
             const std::string why = fault == NodeInputFault::Clock && !parseCNumber(clock)
-                                        ? notACNumber(gettext("Takt"), clock)
+                                        ? notACNumber(translated("Takt"), clock)
                                         : nodeInputFaultText(fault);
             return usageError(formatMessage("--node %s: %s", shownArgument(text).c_str(), why.c_str()));
         }

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <libintl.h>
 
 RecordWriter::RecordWriter(Format format, std::vector<RecordField> fields)
     : format_(format), fields_(std::move(fields))
@@ -43,7 +42,7 @@ void RecordWriter::head()
                 continue;
             if (!line.empty())
                 line += format_ == Format::Csv ? "," : "\t";
-            line += format_ == Format::Csv ? field.key : gettext(field.title);
+            line += format_ == Format::Csv ? field.key : translated(field.title);
         }
         line += format_ == Format::Csv ? "\r\n" : "\n";
     }

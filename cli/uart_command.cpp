@@ -9,7 +9,6 @@
 #include "calc/uart_text.h"
 
 #include <cstdio>
-#include <libintl.h>
 
 int runUart(const Invocation& call)
 {

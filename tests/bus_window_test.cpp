@@ -247,7 +247,7 @@ TEST_F(BusWindowTest, TheBitIsDrawnForTheSelectedSettingOnly)
     EXPECT_EQ(drawing.get_tooltip_text(), "");
 }
 
-TEST_F(BusWindowTest, TheBitAsksForTheHeightItsLinesNeedAsThePaneNarrows)
+TEST_F(BusWindowTest, TheBitAsksForTheHeightItsLinesNeedAsThePaneChanges)
 {
     auto& drawing = widget<Gtk::DrawingArea>(window, "drawing_bit");
     auto& panes = widget<Gtk::HPaned>(window, "hpaned1");
@@ -264,16 +264,21 @@ TEST_F(BusWindowTest, TheBitAsksForTheHeightItsLinesNeedAsThePaneNarrows)
                                     .height
                                 + 0.5);
     };
-    const int wide = drawing.get_allocation().get_height();
-    EXPECT_EQ(wide, needed());
-    // Narrower, the labels take more lines, and the drawing grows with them.
+    const int atDefault = drawing.get_allocation().get_height();
+    EXPECT_EQ(atDefault, needed());
+    // Wider, the labels take fewer lines, and the drawing shrinks with them.
+    panes.set_position(700);
+    settle();
+    EXPECT_EQ(drawing.get_allocation().get_height(), needed());
+    EXPECT_LT(drawing.get_allocation().get_height(), atDefault);
+    // The pane narrows no further than its inputs need.
     panes.set_position(90);
     settle();
     EXPECT_EQ(drawing.get_allocation().get_height(), needed());
-    EXPECT_GT(drawing.get_allocation().get_height(), wide);
+    EXPECT_GE(drawing.get_allocation().get_height(), atDefault);
     panes.set_position(315);
     settle();
-    EXPECT_EQ(drawing.get_allocation().get_height(), wide);
+    EXPECT_EQ(drawing.get_allocation().get_height(), atDefault);
 }
 
 } // namespace

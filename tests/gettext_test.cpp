@@ -7,6 +7,7 @@
 #include "calc/can_text.h"
 #include "calc/locale_setup.h"
 #include "calc/search_tables.h"
+#include "calc/text_format.h"
 #include "gui_support.h"
 
 #include "scoped_locale.h"
@@ -24,6 +25,8 @@
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <regex>
 #include <functional>
 #include <libintl.h>
 
@@ -184,7 +187,8 @@ TEST_F(Gettext, ALongTranslationKeepsTheWindowsHeight)
         const int before = window.get_allocation().get_height();
         calculate(window, "x", "9600", "500");
         settle();
-        EXPECT_EQ(widget<Gtk::Label>(window, "label_timing").get_text().size(), word.size());
+        // A translation that long is none: the text is the German one.
+        EXPECT_EQ(widget<Gtk::Label>(window, "label_timing").get_text(), "Frequenz ist keine Zahl");
         EXPECT_LE(window.get_allocation().get_height(), before);
     }
     std::filesystem::remove_all(folder);
@@ -352,6 +356,151 @@ TEST_F(Gettext, EveryMessageShowsInFullInBothLanguages)
                 expectShownInFull(window, lines, where);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// The texts of the catalogue template, each as its msgid.
+std::vector<std::string> templateTexts()
+{
+    std::ifstream in(VARNOLT_POT);
+    std::vector<std::string> texts;
+    std::string line, text;
+    bool inId = false;
+    const auto unquoted = [](const std::string& quoted) {
+        std::string value;
+        for (std::size_t i = quoted.find('"') + 1; i + 1 < quoted.size(); ++i) {
+            if (quoted[i] == '\\' && i + 2 < quoted.size()) {
+                const char escaped = quoted[++i];
+                value += escaped == 'n' ? '\n' : escaped == 't' ? '\t' : escaped;
+            } else {
+                value += quoted[i];
+            }
+        }
+        return value;
+    };
+    while (std::getline(in, line)) {
+        if (line.rfind("msgid ", 0) == 0) {
+            inId = true;
+            text = unquoted(line);
+        } else if (inId && line.rfind("\"", 0) == 0) {
+            text += unquoted(line);
+        } else if (inId) {
+            inId = false;
+            if (!text.empty())
+                texts.push_back(text);
+        }
+    }
+    return texts;
+}
+
+// "..." in .po notation.
+std::string poQuoted(const std::string& text)
+{
+    std::string quoted = "\"";
+    for (char c : text)
+        quoted += c == '"' ? "\\\"" : c == '\\' ? "\\\\" : c == '\n' ? "\\n" : std::string(1, c);
+    return quoted + "\"";
+}
+
+// The printf conversions of a pattern, in order, "%%" left out.
+std::string conversionsOf(const std::string& text)
+{
+    static const std::regex conversion("%[0-9$.*'+ #-]*[hlLqjzt]*[diouxXeEfFgGaAcsp]|%%");
+    std::string found;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), conversion); it != std::sregex_iterator(); ++it)
+        if (it->str() != "%%")
+            found += it->str();
+    return found;
+}
+
+// Builds an English catalogue of the template's texts, each translated to
+// what translationOf makes of it, and makes the window take it.
+std::filesystem::path useLongCatalogue(const std::string& name,
+                                       const std::function<std::string(const std::string&, std::size_t)>& translationOf)
+{
+    const auto folder = std::filesystem::temp_directory_path() / ("varnolt-" + name + "-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "en" / "LC_MESSAGES");
+    {
+        std::ofstream po(folder / "long.po");
+        po << "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+        const std::vector<std::string> texts = templateTexts();
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            // msgfmt wants a translation to end in a line break where its
+            // text does.
+            std::string translation = translationOf(texts[i], i);
+            if (texts[i].back() == '\n')
+                translation.back() = '\n';
+            po << "msgid " << poQuoted(texts[i]) << "\nmsgstr " << poQuoted(translation) << "\n\n";
+        }
+    }
+    const std::string command = "msgfmt -o '" + (folder / "en" / "LC_MESSAGES" / "varnolt.mo").string() + "' '"
+                                + (folder / "long.po").string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    useCatalogue(folder.string());
+    return folder;
+}
+
+// Searches on every page, then what a window must keep whatever its texts:
+// the size of the screen at most, every input wide enough to type in.
+void expectUsableWindow(MainWindow& window)
+{
+    auto& notebook = widget<Gtk::Notebook>(window, "notebook1");
+    widget<Gtk::Button>(window, "button_add_node").clicked();
+    for (int page = 0; page < 3; ++page) {
+        notebook.set_current_page(page);
+        for (const char* can : {"500", "14,7456", "x"})
+            calculate(window, "16000000", "9600", can);
+        settle();
+        const Gtk::Allocation size = window.get_allocation();
+        EXPECT_LE(size.get_width(), window.get_screen()->get_width()) << page;
+        EXPECT_LE(size.get_height(), window.get_screen()->get_height()) << page;
+        for (const char* input : {"entry_fcpu", "entry_uart", "entry_can", "entry_clock_accuracy"})
+            EXPECT_GE(widget<Gtk::Entry>(window, input).get_allocation().get_width(), 60) << input << " on page " << page;
+    }
+}
+
+// Translations of 1,000 to 100,000 characters are no translations: the
+// window shows the German texts and stays as it is.
+TEST_F(Gettext, TranslationsFarLongerThanTheirTextsAreNotTaken)
+{
+    ASSERT_TRUE(locale.use("en_US.UTF-8"));
+    const std::size_t lengths[] = {1000, 10000, 100000};
+    const auto folder = useLongCatalogue("far-longer", [&](const std::string& text, std::size_t i) {
+        return conversionsOf(text) + std::string(lengths[i % 3], i % 2 ? 'W' : ' ') + "W";
+    });
+    {
+        MainWindow window;
+        pump();
+        expectUsableWindow(window);
+        EXPECT_EQ(widget<Gtk::Button>(window, "button1").get_label(), "_Berechnen");
+        EXPECT_EQ(widget<Gtk::Label>(window, "label8").get_text(), "Frequenz");
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// Translations as long as a translation may be, in one word each: the
+// window stays within the screen and its inputs keep their width.
+TEST_F(Gettext, TheLongestTranslationsKeepTheWindowUsable)
+{
+    ASSERT_TRUE(locale.use("en_US.UTF-8"));
+    const auto folder = useLongCatalogue("longest", [](const std::string& text, std::size_t) {
+        const std::string conversions = conversionsOf(text);
+        std::size_t characters = 0;
+        for (unsigned char c : text)
+            characters += (c & 0xC0) != 0x80;
+        const std::size_t most = kTranslationLengthFactor * characters + kTranslationLengthSlack;
+        return conversions + std::string(most - conversions.size(), 'W');
+    });
+    {
+        MainWindow window;
+        pump();
+        EXPECT_EQ(widget<Gtk::Label>(window, "label8").get_text().substr(0, 3), "WWW");
+        expectUsableWindow(window);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

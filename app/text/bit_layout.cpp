@@ -7,7 +7,6 @@
 #include "calc/text_format.h"
 
 #include <algorithm>
-#include <libintl.h>
 
 namespace {
 
@@ -46,7 +45,7 @@ BitLayout layoutBit(const CanCandidate& row, int sjw, bool threeSamples, double 
     for (const auto& part : parts) {
         BitSegment segment{part.name, part.quanta, quantum * layout.cellWidth,
                            part.quanta * layout.cellWidth, {}};
-        const std::string text = std::string(gettext(part.name)) + ": " + std::to_string(part.quanta);
+        const std::string text = std::string(translated(part.name)) + ": " + std::to_string(part.quanta);
         const double textWide = textWidth(text);
         const double x = placed(segment.x + segment.width / 2, textWide, width);
         std::size_t line = 0;
@@ -90,7 +89,7 @@ BitLayout layoutBit(const CanCandidate& row, int sjw, bool threeSamples, double 
         "nach %d tq%s; SJW %d tq: Phase 1 darf sich um bis zu %d tq verlängern, Phase 2 um bis "
         "zu %d tq verkürzen; Prop reicht %s.",
         layout.quanta, row.prs + 1, row.phs1 + 1, row.phs2 + 1, shownSamplePoint(row),
-        3 + row.prs + row.phs1, threeSamples ? gettext(", dreifach abgetastet") : "", sjw + 1,
+        3 + row.prs + row.phs1, threeSamples ? translated(", dreifach abgetastet") : "", sjw + 1,
         sjw + 1, sjw + 1, canReachText(row, fcpu, nodeDelayNs).c_str());
     return layout;
 }
