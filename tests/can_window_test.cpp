@@ -506,15 +506,19 @@ namespace {
 // every search, whatever changed since the last one.
 TEST_F(CanWindowTest, TheChosenRowIsShownAfterEverySearch)
 {
-    widget<Gtk::Notebook>(window, "notebook1").set_current_page(1);
+    auto& notebook = widget<Gtk::Notebook>(window, "notebook1");
     auto& length = widget<Gtk::Entry>(window, "entry_bus_length");
     const auto expectChosenOnTop = [&](const char* step) {
+        notebook.set_current_page(1);
         settle();
         const int chosen = openingOf(canView()).selected;
         ASSERT_GE(chosen, 0) << step;
-        EXPECT_EQ(topVisibleRow(canView()), chosen) << step;
+        EXPECT_TRUE(shownAtTheTop(canView(), chosen)) << step << ": row " << chosen << ", the top " << topVisibleRow(canView());
         EXPECT_TRUE(drawnAsAFullRedraw(canView())) << step << ": the rows drawn are not the view's";
     };
+    // Searched on the UART page, shown when the CAN page comes to front.
+    calculate(window, "14745600", "9600", "250");
+    expectChosenOnTop("14.7456 MHz / 250 from the UART page");
     length.set_text("100");
     calculate(window, "20000000", "9600", "125");
     expectChosenOnTop("100 m");

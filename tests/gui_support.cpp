@@ -249,6 +249,15 @@ std::vector<guchar> shownPixels(Gtk::TreeView& view)
     return copy;
 }
 
+bool shownAtTheTop(Gtk::TreeView& view, int row)
+{
+    Gtk::TreeModel::Path first, last;
+    if (!view.get_visible_range(first, last))
+        return false;
+    const int rows = static_cast<int>(view.get_model()->children().size());
+    return first[0] == row || (first[0] < row && last[0] == rows - 1);
+}
+
 bool drawnAsAFullRedraw(Gtk::TreeView& view)
 {
     const std::vector<guchar> shown = shownPixels(view);

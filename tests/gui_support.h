@@ -53,6 +53,10 @@ int cellWeight(Gtk::TreeView& view, int row, int column);
 // The first row the view shows in its visible area; -1 for none.
 int topVisibleRow(Gtk::TreeView& view);
 
+// Whether the row is the first the view shows, or as near the top as the
+// end of the list allows: then the last row is in view.
+bool shownAtTheTop(Gtk::TreeView& view, int row);
+
 // The view row the cursor is on; -1 for none.
 int cursorRow(Gtk::TreeView& view);
 

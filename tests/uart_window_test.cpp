@@ -121,7 +121,7 @@ TEST_F(UartWindowTest, TheChosenRowIsShownAfterEverySearch)
         settle();
         const int chosen = cursorRow(view());
         ASSERT_GE(chosen, 0) << step;
-        EXPECT_EQ(topVisibleRow(view()), chosen) << step;
+        EXPECT_TRUE(shownAtTheTop(view(), chosen)) << step << ": row " << chosen << ", the top " << topVisibleRow(view());
         EXPECT_TRUE(drawnAsAFullRedraw(view())) << step << ": the rows drawn are not the view's";
     };
     calculate(window, "16000000", "300", "125");
