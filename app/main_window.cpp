@@ -3,10 +3,12 @@
 #include "app/shortcut.h"
 #include "app/tables.h"
 #include "calc/can_registers.h"
-#include "calc/translated_later.h"
 #include "calc/can_text.h"
 #include "calc/parse_number.h"
+#include "calc/search_tables.h"
 #include "calc/text_format.h"
+#include "calc/translated_later.h"
+#include "calc/uart_text.h"
 
 #include <gtk/gtk.h>
 #include <gtkmm/main.h>
@@ -163,6 +165,35 @@ std::string MainWindow::readBusInputs(BusInputs& bus, bool& clockAccuracyUnreada
             why = reason;
     }
     return why;
+}
+
+void MainWindow::showUartSearch(double fcpu, double uart, const UartInputs& inputs)
+{
+    uartResults.clear();
+    SearchTable<UartCandidate> table = uartTable(fcpu, uart, inputs);
+    uartTableFcpu = fcpu;
+    uartTableRate = uart;
+    uartTableInputs = inputs;
+    uartNoChoice = table.opening < 0 ? uartNoChoiceText(table.rows, fcpu, uart, inputs) : "";
+    uartSearched = true;
+    // Opened on the chosen setting, selected, as the CAN table is.
+    uartResults.show(std::move(table.rows), table.opening, true);
+    showUartLine();
+}
+
+void MainWindow::showCanSearch(double fcpu, double can, const BusInputs& bus)
+{
+    canResults.clear();
+    SearchTable<CanCandidate> table = canTable(fcpu, can, bus);
+    // The table opens on the setting to use, selected, so that the register
+    // displays show it at once; without one they show why there is none.
+    const std::string why = table.opening < 0 ? canNoOpeningText(table, fcpu, can, bus) : "";
+    canTableFcpu = fcpu;
+    canTableRate = can;
+    canTableBus = bus;
+    canResults.show(std::move(table.rows), table.opening, true);
+    if (!why.empty())
+        clearCanRegisters(why);
 }
 
 void MainWindow::onInputEdited(Gtk::Entry* input)

@@ -99,11 +99,18 @@ gint getNColumns(GtkTreeModel* model)
     return static_cast<gint>(dataOf(model).types.size());
 }
 
+bool validColumn(const RowModelData& data, gint column)
+{
+    return column >= 0 && static_cast<std::size_t>(column) < data.types.size();
+}
+
+// A column the model does not have is a caller's fault, as the toolkit's
+// list store says.
 GType getColumnType(GtkTreeModel* model, gint column)
 {
     const RowModelData& data = dataOf(model);
-    return column >= 0 && static_cast<std::size_t>(column) < data.types.size() ? data.types[column]
-                                                                                : G_TYPE_INVALID;
+    g_return_val_if_fail(validColumn(data, column), G_TYPE_INVALID);
+    return data.types[column];
 }
 
 gboolean getIter(GtkTreeModel* model, GtkTreeIter* iter, GtkTreePath* path)
@@ -126,9 +133,8 @@ GtkTreePath* getPath(GtkTreeModel* model, GtkTreeIter* iter)
 void getValue(GtkTreeModel* model, GtkTreeIter* iter, gint column, GValue* value)
 {
     const RowModelData& data = dataOf(model);
-    const GType type = getColumnType(model, column);
-    if (type == G_TYPE_INVALID)
-        return;
+    g_return_if_fail(validColumn(data, column));
+    const GType type = data.types[column];
     g_value_init(value, type);
     g_return_if_fail(valid(data, iter));
     const double cell = data.rows->value(GPOINTER_TO_INT(iter->user_data), column);
@@ -241,7 +247,7 @@ void setSortColumnId(GtkTreeSortable* sortable, gint column, GtkSortType order)
     RowModelData& data = dataOf(sortable);
     g_return_if_fail(column != GTK_TREE_SORTABLE_DEFAULT_SORT_COLUMN_ID);
     g_return_if_fail(column == GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID
-                     || (column >= 0 && static_cast<std::size_t>(column) < data.types.size()));
+                     || validColumn(data, column));
     if (data.sortColumn == column && data.sortOrder == order)
         return;
     data.sortColumn = column;

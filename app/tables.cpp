@@ -1,13 +1,8 @@
-// The UART and the CAN result table of the main window: their columns and
-// how a search fills them.
+// The UART and the CAN result table of the main window: their columns.
 
-#include "app/main_window.h"
 #include "app/tables.h"
 #include "calc/can_recommend.h"
-#include "calc/can_text.h"
-#include "calc/search_tables.h"
 #include "calc/table_columns.h"
-#include "calc/uart_text.h"
 
 #include <pango/pango.h>
 
@@ -57,33 +52,4 @@ std::vector<ResultColumn<CanCandidate>> canTableColumns(const BusInputs& tableBu
                        }});
     columns.push_back(openingInBold<CanCandidate>());
     return columns;
-}
-
-void MainWindow::showUartSearch(double fcpu, double uart, const UartInputs& inputs)
-{
-    uartResults.clear();
-    SearchTable<UartCandidate> table = uartTable(fcpu, uart, inputs);
-    uartTableFcpu = fcpu;
-    uartTableRate = uart;
-    uartTableInputs = inputs;
-    uartNoChoice = table.opening < 0 ? uartNoChoiceText(table.rows, fcpu, uart, inputs) : "";
-    uartSearched = true;
-    // Opened on the chosen setting, selected, as the CAN table is.
-    uartResults.show(std::move(table.rows), table.opening, true);
-    showUartLine();
-}
-
-void MainWindow::showCanSearch(double fcpu, double can, const BusInputs& bus)
-{
-    canResults.clear();
-    SearchTable<CanCandidate> table = canTable(fcpu, can, bus);
-    // The table opens on the setting to use, selected, so that the register
-    // displays show it at once; without one they show why there is none.
-    const std::string why = table.opening < 0 ? canNoOpeningText(table, fcpu, can, bus) : "";
-    canTableFcpu = fcpu;
-    canTableRate = can;
-    canTableBus = bus;
-    canResults.show(std::move(table.rows), table.opening, true);
-    if (!why.empty())
-        clearCanRegisters(why);
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "calc/can_search.h"
-
 // Where in the bit a CAN setting samples and how much clock deviation it
 // tolerates. The values are the register values the search lists; the
 // segment lengths in time quanta are one more: sync 1, propagation PRS + 1,

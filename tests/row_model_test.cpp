@@ -129,6 +129,8 @@ TEST(RowModel, RefusesTheItersOfAnotherModelAsTheToolkitDoes)
     }
     const Model current({1, 2});
     GtkTreeIter iter = old;
+    GtkTreeIter first;
+    ASSERT_TRUE(gtk_tree_model_get_iter_first(current.model, &first));
     double value = 99;
     const std::function<void()> misuses[] = {
         [&] { EXPECT_EQ(rowModelIndex(current.model, &old), -1); },
@@ -138,6 +140,13 @@ TEST(RowModel, RefusesTheItersOfAnotherModelAsTheToolkitDoes)
             gtk_tree_model_get(current.model, &old, 1, &value, -1);
             EXPECT_EQ(value, 0) << "an empty value, not a row's";
         },
+        // A column the model does not have.
+        [&] {
+            GValue cell = G_VALUE_INIT;
+            gtk_tree_model_get_value(current.model, &first, 7, &cell);
+            EXPECT_FALSE(G_IS_VALUE(&cell)) << "no value";
+        },
+        [&] { EXPECT_EQ(gtk_tree_model_get_column_type(current.model, 7), G_TYPE_INVALID); },
         // There is no default sort, and no sort function is taken.
         [&] {
             gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(current.model),
