@@ -282,3 +282,32 @@ TEST_F(BusWindowTest, TheBitAsksForTheHeightItsLinesNeedAsThePaneChanges)
 }
 
 } // namespace
+
+namespace {
+
+// What no input asks for is not read: every input empty, then only a
+// sample-point window beside the clock and rates, on every page, with a
+// node on the Netz page. (The sanitizer build aborts on a read of an
+// empty optional.)
+TEST_F(BusWindowTest, InputsLeftEmptyAreNotRead)
+{
+    auto& notebook = widget<Gtk::Notebook>(window, "notebook1");
+    widget<Gtk::Button>(window, "button_add_node").clicked();
+    pump();
+    for (int page = 0; page < 3; ++page) {
+        notebook.set_current_page(page);
+        entry("entry_node_delay").set_text("");
+        calculate(window, "", "", "");
+        entry("entry_node_delay").set_text("150");
+        entry("entry_sample_point").set_text("80-85");
+        calculate(window, "14745600", "9600", "250");
+        entry("entry_sample_point").set_text("");
+        if (page == 2)
+            continue;  // the left pane shows the plan's node there
+        // The window alone asks no tolerance: the chosen row lies inside it.
+        ASSERT_EQ(selected().size(), 4u) << timing();
+        EXPECT_EQ(timing().find("Keine Einstellung"), std::string::npos) << timing();
+    }
+}
+
+} // namespace
