@@ -429,6 +429,24 @@ TEST(Cli, HWritesAHeaderABuildIncludes)
                                0),
               0u)
         << result.out;
+    // A setting with a warning says it above the code, and still compiles;
+    // so do read-back bytes with theirs.
+    result = run({"can", "14745600", "250", "--format", "h"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out.rfind("/* Warnung: Ratenfehler größer als die Oszillatortoleranz: nur mit Knoten "
+                               "desselben Takts */\n/* 14745600 Hz, 245.76 kbit/s, ",
+                               0),
+              0u)
+        << result.out;
+    expectCompiles(result.out, "unsigned char bytes[] = {CANBT1_VALUE, CANBT2_VALUE, CANBT3_VALUE};");
+    result = run({"decode", "10000000", "0x00", "0x24", "0x12", "--node-delay", "400", "--format", "h"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out.rfind("/* Warnung: Rate über 1000 kbit/s, dem Höchsten, das CAN erlaubt */\n"
+                               "/* Warnung: deckt bei 400 ns je Knoten keinen Bus ab */\n",
+                               0),
+              0u)
+        << result.out;
+    expectCompiles(result.out, "unsigned char bytes[] = {CANBT1_VALUE, CANBT2_VALUE, CANBT3_VALUE};");
 }
 
 TEST(Cli, UartHandsOutOnlyASettingItsReceiverCanUse)
