@@ -17,6 +17,7 @@
 
 
 #include <algorithm>
+#include <unordered_set>
 #include <charconv>
 #include <vector>
 
@@ -306,16 +307,18 @@ void NetworkPage::clearPlan(const std::string& why)
 void NetworkPage::makePlan(double can, const BusInputs& bus)
 {
     std::vector<NetworkNode> network;
+    std::unordered_set<std::string> names;
     const Notation notation = localeNotation();
     bool readable = true;
     for (const Gtk::TreeModel::Row& row : nodes->children()) {
         const std::string bytes = Glib::ustring(row[nodeColumns.bytes]).raw();
+        const std::string name = Glib::ustring(row[nodeColumns.name]).raw();
         NetworkNode node;
         const NodeInputFault fault = readNetworkNode(
-            Glib::ustring(row[nodeColumns.name]).raw(), Glib::ustring(row[nodeColumns.clock]).raw(),
-            bytes.find_first_not_of(' ') == std::string::npos ? std::nullopt : std::optional(bytes),
-            notation, network, node);
-        const std::string why = nodeInputFaultText(fault);
+            name, Glib::ustring(row[nodeColumns.clock]).raw(),
+            bytes.find_first_not_of(' ') == std::string::npos ? std::nullopt : std::optional(bytes), notation,
+            !names.insert(name).second, node);
+        const std::string why = nodeInputFaultText(fault, bytes);
         row[nodeColumns.warning] = why.empty() ? "" : Gtk::Stock::DIALOG_WARNING.id;
         row[nodeColumns.reason] = why;
         readable = readable && why.empty();

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_set>
 
 namespace {
 
@@ -40,15 +41,26 @@ std::string canBytesAsC(const CanRegisters& registers)
            + ";\nCANBT3 = " + toHex(registers.canbt3) + ";\n";
 }
 
-// "#define PREFIX1_VALUE 0x02" and so on, the byte's number after infix.
+// "#define PREFIX1_VALUE 0x02" and so on, the byte's number after infix;
+// after a digit, apart by '_' ("CAN2_1_VALUE", not "CAN21_VALUE").
 std::string canBytesAsDefines(const CanRegisters& registers, const std::string& prefix,
                               const std::string& infix)
 {
     const int bytes[] = {registers.canbt1, registers.canbt2, registers.canbt3};
+    std::string stem = prefix + infix;
+    if (!stem.empty() && std::isdigit(static_cast<unsigned char>(stem.back())))
+        stem += '_';
     std::string text;
     for (int i = 0; i < 3; ++i)
-        text += "#define " + prefix + infix + std::to_string(i + 1) + "_VALUE " + toHex(bytes[i]) + "\n";
+        text += "#define " + stem + std::to_string(i + 1) + "_VALUE " + toHex(bytes[i]) + "\n";
     return text;
+}
+
+// The include guard of a header with that prefix: the program's name
+// first, so that it stands beside a driver's own UART_H.
+std::string guardOf(const std::string& prefix)
+{
+    return "VARNOLT_" + prefix + "_H";
 }
 
 // ", Taktgenauigkeit ±0.3 %" where an accuracy is given.
@@ -109,7 +121,7 @@ std::optional<std::string> canSettingAsHeader(double fcpu, const CanCandidate& r
 {
     if (!isCIdentifier(prefix) || !canSettingEncodable(row, sjw, oversampling))
         return std::nullopt;
-    return guarded(prefix + "_H",
+    return guarded(guardOf(prefix),
                    warningLines(warnings, use) + canSettingComment(fcpu, row, sjw, oversampling, bus, "", use),
                    canBytesAsDefines(*encodeCanRegisters(row, sjw, oversampling), prefix, ""));
 }
@@ -142,7 +154,7 @@ std::optional<std::string> uartSettingAsHeader(double fcpu, const UartCandidate&
 {
     if (!row.suits || !isCIdentifier(prefix))
         return std::nullopt;
-    return guarded(prefix + "_H", uartSettingComment(fcpu, row, inputs, use),
+    return guarded(guardOf(prefix), uartSettingComment(fcpu, row, inputs, use),
                    "#define " + prefix + "_BTR_VALUE " + std::to_string(row.btr) + "\n#define " + prefix
                        + "_BRR_VALUE " + std::to_string(row.brr) + "\n");
 }
@@ -171,12 +183,11 @@ std::string nodeDefinePrefix(const std::string& name)
 
 std::optional<std::string> networkPrefixClash(const std::vector<std::string>& names)
 {
-    std::vector<std::string> prefixes;
+    std::unordered_set<std::string> prefixes;
     for (const std::string& name : names) {
         const std::string prefix = nodeDefinePrefix(name);
-        if (!isCIdentifier(prefix) || std::find(prefixes.begin(), prefixes.end(), prefix) != prefixes.end())
+        if (!isCIdentifier(prefix) || !prefixes.insert(prefix).second)
             return name;
-        prefixes.push_back(prefix);
     }
     return std::nullopt;
 }
@@ -192,7 +203,8 @@ std::optional<std::string> networkPlanAsHeader(const NetworkPlan& plan, TextFor 
     for (const PlannedNode& node : plan.nodes)
         body += canSettingComment(node.fcpu, node.row, node.sjw, node.oversampling, plan.bus, node.name, use)
                 + "\n" + canBytesAsDefines(node.registers, nodeDefinePrefix(node.name), "_CANBT");
-    return planWarningLines(plan, use) + "#ifndef CAN_NETWORK_H\n#define CAN_NETWORK_H\n" + body + "#endif\n";
+    const std::string guard = guardOf("CAN_NETWORK");
+    return planWarningLines(plan, use) + "#ifndef " + guard + "\n#define " + guard + "\n" + body + "#endif\n";
 }
 
 bool isCIdentifier(const std::string& text)

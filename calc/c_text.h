@@ -39,8 +39,9 @@ std::optional<std::string> canSettingAsC(double fcpu, const CanCandidate& row, i
                                          TextFor use = TextFor::Build);
 
 // The same as a header: the warnings' and the setting's comment lines, an
-// include guard PREFIX_H, and "#define PREFIX1_VALUE 0x02" for each byte.
-// Nothing for a fault or a prefix that is no C identifier (isCIdentifier).
+// include guard VARNOLT_PREFIX_H, and "#define PREFIX1_VALUE 0x02" for each
+// byte (a prefix ending in a digit joined by '_': "CAN2_1_VALUE"). Nothing
+// for a fault or a prefix that is no C identifier (isCIdentifier).
 std::optional<std::string> canSettingAsHeader(double fcpu, const CanCandidate& row, int sjw,
                                               bool oversampling, const std::string& prefix,
                                               const BusInputs& bus = {},
@@ -58,8 +59,9 @@ std::string uartSettingComment(double fcpu, const UartCandidate& row, const Uart
 std::optional<std::string> uartSettingAsC(double fcpu, const UartCandidate& row,
                                           const UartInputs& inputs, TextFor use = TextFor::Build);
 
-// The same as a header: the comment line, an include guard PREFIX_H,
-// "#define PREFIX_BTR_VALUE 49" and "#define PREFIX_BRR_VALUE 33". Nothing
+// The same as a header: the comment line, an include guard
+// VARNOLT_PREFIX_H, "#define PREFIX_BTR_VALUE 49" and "#define
+// PREFIX_BRR_VALUE 33". Nothing
 // for a row that does not suit or a prefix that is no C identifier.
 std::optional<std::string> uartSettingAsHeader(double fcpu, const UartCandidate& row,
                                                const UartInputs& inputs, const std::string& prefix,
@@ -78,7 +80,7 @@ std::string networkPlanAsC(const NetworkPlan& plan, TextFor use = TextFor::Build
 // '_' ("gw-2.a" gives "GW_2_A").
 std::string nodeDefinePrefix(const std::string& name);
 
-// Every node of a plan as one header, guard CAN_NETWORK_H: the plan's
+// Every node of a plan as one header, guard VARNOLT_CAN_NETWORK_H: the plan's
 // warnings as comment lines, then each node's comment line and "#define
 // PREFIX_CANBT1_VALUE 0x02" for each byte, the prefix nodeDefinePrefix of
 // its name. Nothing where two nodes' prefixes are the same or one is no C
@@ -88,6 +90,11 @@ std::optional<std::string> networkPlanAsHeader(const NetworkPlan& plan, TextFor 
 // The first node of the names whose prefix is no C identifier or is that
 // of a node before it; empty where there is none.
 std::optional<std::string> networkPrefixClash(const std::vector<std::string>& names);
+
+// The prefixes of the headers' names where none is given: CANBT1_VALUE
+// and UART_BTR_VALUE.
+constexpr const char* kCanHeaderPrefix = "CANBT";
+constexpr const char* kUartHeaderPrefix = "UART";
 
 // Whether the text is a C identifier: a letter or '_', then letters,
 // digits and '_'.

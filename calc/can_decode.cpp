@@ -2,11 +2,16 @@
 
 #include "can_bus.h"
 #include "can_timing.h"
+#include "parse_number.h"
 
 #include <algorithm>
+#include <vector>
 
-std::optional<int> parseRegisterByte(const std::string& text)
+std::optional<int> parseRegisterByte(const std::string& typed)
 {
+    const std::string text(trimmedSpace(typed));
+    if (leadingZeroInteger(text))
+        return std::nullopt;
     const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     const std::string digits = hex ? text.substr(2) : text;
     if (digits.empty() || digits.size() > 4)
@@ -24,23 +29,45 @@ std::optional<int> parseRegisterByte(const std::string& text)
     return value;
 }
 
-std::optional<std::array<int, 3>> parseRegisterBytes(const std::string& text)
+namespace {
+
+// Each of the bytes as typed, apart by spaces or commas.
+std::vector<std::string> byteTexts(const std::string& text)
 {
-    std::array<int, 3> bytes{};
-    std::size_t count = 0, at = 0;
-    while (at < text.size()) {
+    std::vector<std::string> texts;
+    for (std::size_t at = 0; at < text.size();) {
         const std::size_t start = text.find_first_not_of(" ,", at);
         if (start == std::string::npos)
             break;
         const std::size_t end = std::min(text.find_first_of(" ,", start), text.size());
-        const std::optional<int> byte = parseRegisterByte(text.substr(start, end - start));
-        if (!byte || count == 3)
-            return std::nullopt;
-        bytes[count++] = *byte;
+        texts.push_back(text.substr(start, end - start));
         at = end;
     }
-    if (count != 3)
+    return texts;
+}
+
+} // namespace
+
+std::optional<std::string> leadingZeroByte(const std::string& text)
+{
+    for (const std::string& byte : byteTexts(text))
+        if (leadingZeroInteger(byte))
+            return byte;
+    return std::nullopt;
+}
+
+std::optional<std::array<int, 3>> parseRegisterBytes(const std::string& text)
+{
+    const std::vector<std::string> texts = byteTexts(text);
+    if (texts.size() != 3)
         return std::nullopt;
+    std::array<int, 3> bytes{};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::optional<int> byte = parseRegisterByte(texts[i]);
+        if (!byte)
+            return std::nullopt;
+        bytes[i] = *byte;
+    }
     return bytes;
 }
 

@@ -36,11 +36,17 @@ struct Decoded {
     DecodeRefusal refusal;  // Kind::None where there is a setting
 };
 
-// A register byte as typed: hexadecimal with 0x ("0x1E"), else decimal.
+// A register byte as typed, white space around it aside: hexadecimal with
+// 0x ("0x1E"), else decimal; not digits after a leading 0 ("046"), which C
+// reads in octal (leadingZeroInteger).
 std::optional<int> parseRegisterByte(const std::string& text);
 
 // Three register bytes, apart by spaces or commas ("0x02 0x28 0x1E").
 std::optional<std::array<int, 3>> parseRegisterBytes(const std::string& text);
+
+// The first of the bytes that is digits after a leading 0, as typed; none
+// where there is none.
+std::optional<std::string> leadingZeroByte(const std::string& text);
 
 // The setting CANBT1..CANBT3 program at the clock, with its rate, sample
 // point and the longest bus it covers with that node delay. Refused: a

@@ -92,7 +92,7 @@ NodeInputFault networkNodeFault(const NetworkNode& node, bool nameTaken)
         return NodeInputFault::Name;
     if (nameTaken)
         return NodeInputFault::DuplicateName;
-    if (!positiveFinite(node.fcpu))
+    if (!handableClock(node.fcpu))
         return NodeInputFault::Clock;
     if (node.fixedBytes)
         for (int byte : *node.fixedBytes)
@@ -115,7 +115,7 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
     std::vector<std::vector<CanCandidate>> candidates(nodes.size());
     if (positiveFinite(can))
         for (std::size_t i = 0; i < nodes.size(); ++i)
-            if (!nodes[i].fixedBytes && positiveFinite(nodes[i].fcpu))
+            if (!nodes[i].fixedBytes && handableClock(nodes[i].fcpu))
                 candidates[i] = networkCandidates(nodes[i].fcpu, can, bus);
     return planNetwork(can, nodes, bus, std::move(candidates));
 }
@@ -323,27 +323,25 @@ bool validNodeName(const std::string& name)
 
 NodeInputFault readNetworkNode(const std::string& name, const std::string& clock,
                                const std::optional<std::string>& bytes, const Notation& notation,
-                               const std::vector<NetworkNode>& before, NetworkNode& node)
+                               bool nameTaken, NetworkNode& node)
 {
     node = {name, 0, std::nullopt};
-    const bool taken = std::any_of(before.begin(), before.end(),
-                                   [&](const NetworkNode& other) { return other.name == name; });
-    NodeInputFault fault = networkNodeFault({name, 1, std::nullopt}, taken);
+    NodeInputFault fault = networkNodeFault({name, kClockMinHz, std::nullopt}, nameTaken);
     if (fault != NodeInputFault::None)
         return fault;
     if (clock.find_first_not_of(" \t") == std::string::npos)
         return NodeInputFault::NoClock;
     const std::optional<double> fcpu = parseNumber(clock, notation);
-    if (!fcpu || !positiveFinite(*fcpu))
+    if (!fcpu || !handableClock(*fcpu))
         return NodeInputFault::Clock;
     std::optional<std::array<int, 3>> fixed;
     if (bytes) {
         fixed = parseRegisterBytes(*bytes);
         if (!fixed)
-            return NodeInputFault::Bytes;
+            return leadingZeroByte(*bytes) ? NodeInputFault::LeadingZeroBytes : NodeInputFault::Bytes;
     }
     const NetworkNode read{name, *fcpu, fixed};
-    fault = networkNodeFault(read, taken);
+    fault = networkNodeFault(read, nameTaken);
     if (fault == NodeInputFault::None)
         node = read;
     return fault;

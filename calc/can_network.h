@@ -41,10 +41,10 @@ constexpr std::size_t kNodeNameMax = 40;
 // '_', '-' and '.', so that every format writes it as it is.
 bool validNodeName(const std::string& name);
 
-enum class NodeInputFault { None, Name, DuplicateName, NoClock, Clock, Bytes };
+enum class NodeInputFault { None, Name, DuplicateName, NoClock, Clock, Bytes, LeadingZeroBytes };
 
 // What keeps a node from being planned, in this order: its name, the name
-// being taken by a node before it, its clock (positiveFinite), its fixed
+// being taken by a node before it, its clock (handableClock), its fixed
 // bytes (each from 0 to 255).
 NodeInputFault networkNodeFault(const NetworkNode& node, bool nameTaken);
 
@@ -139,11 +139,11 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
 // A node as typed: its name, its clock in the given notation (the
 // locale's in the window, C's in varnolt-calc), and where its firmware is
 // not to change, its bytes (parseRegisterBytes: three, apart by spaces or
-// commas). Checked against the nodes read before it, in
-// this order: the name, a name one of them has, a clock at all, the clock,
-// the bytes (networkNodeFault).
-// The node takes the name in any case, so that the nodes after it are
-// checked against it, and the rest where there is no fault.
+// commas). Checked in this order: the name, its being taken by a node
+// before it (nameTaken), a clock at all, the clock, the bytes
+// (LeadingZeroBytes where one is digits after a leading 0, which C reads
+// in octal; networkNodeFault). The node takes the name in any case, and
+// the rest where there is no fault.
 NodeInputFault readNetworkNode(const std::string& name, const std::string& clock,
                                const std::optional<std::string>& bytes, const Notation& notation,
-                               const std::vector<NetworkNode>& before, NetworkNode& node);
+                               bool nameTaken, NetworkNode& node);

@@ -211,6 +211,19 @@ std::string canNoOpeningText(const SearchTable<CanCandidate>& table, double fcpu
     return canNoSettingText(can, !table.rows.empty(), lineBreak);
 }
 
+std::string leadingZeroText(const std::string& typed, const LeadingZero& value, bool byte)
+{
+    const std::string decimal = std::to_string(value.decimal);
+    const std::string meant =
+        byte && value.decimal <= 255 ? formatMessage("%s oder %s", toHex(static_cast<int>(value.decimal)).c_str(),
+                                                     decimal.c_str())
+                                     : decimal;
+    if (!value.octal)
+        return formatMessage("%s: in C keine Zahl; gemeint %s?", typed.c_str(), meant.c_str());
+    return formatMessage("%s: in C oktal %s; gemeint %s?", typed.c_str(), std::to_string(*value.octal).c_str(),
+                         meant.c_str());
+}
+
 std::string decodeRefusalText(const DecodeRefusal& refusal)
 {
     switch (refusal.kind) {
@@ -268,6 +281,6 @@ std::string canBytesLine(const CanRegisters& registers, int sjw, bool oversampli
 std::string decodedSettingText(const DecodedSetting& setting)
 {
     const CanCandidate& row = setting.row;
-    return formatMessage("BRP %d, PRS %d, PHS1 %d, PHS2 %d, SJW %d, %s", row.brp, row.prs, row.phs1,
-                         row.phs2, setting.sjw, canSamplingText(setting.oversampling).c_str());
+    return formatMessage("BRP %d, PRS %d, PHS1 %d, PHS2 %d, SJW %d (%d tq), %s", row.brp, row.prs, row.phs1,
+                         row.phs2, setting.sjw, setting.sjw + 1, canSamplingText(setting.oversampling).c_str());
 }

@@ -88,6 +88,12 @@ std::string canNoRowTakingText(const std::vector<CanCandidate>& rows, double fcp
 std::string canNoOpeningText(const SearchTable<CanCandidate>& table, double fcpu, double can,
                              const BusInputs& bus, const std::string& lineBreak = "\n");
 
+// Why a number C would read otherwise is refused (leadingZeroInteger):
+// "046: in C oktal 38; gemeint 0x2E oder 46?" for a byte, "016000000: in
+// C oktal 3801088; gemeint 16000000?" for any other number, "09: in C
+// keine Zahl; gemeint 9?" where a digit is 8 or 9.
+std::string leadingZeroText(const std::string& typed, const LeadingZero& value, bool byte);
+
 // Why read-back bytes are refused: "300 ist kein Byte", "CANBT2:
 // reservierte Bits gesetzt (0x80)", or the register fault.
 std::string decodeRefusalText(const DecodeRefusal& refusal);

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-std::string nodeInputFaultText(NodeInputFault fault)
+std::string nodeInputFaultText(NodeInputFault fault, const std::string& bytes)
 {
     switch (fault) {
     case NodeInputFault::None:
@@ -19,9 +19,15 @@ std::string nodeInputFaultText(NodeInputFault fault)
     case NodeInputFault::NoClock:
         return translated("Kein Takt angegeben");
     case NodeInputFault::Clock:
-        return translated("Takt ist keine Zahl über 0");
+        return formatMessage("Takt ist keine Zahl ab %s Hz", shortDecimal(kClockMinHz).c_str());
     case NodeInputFault::Bytes:
         return translated("Drei Bytes von 0 bis 255 erwartet, z. B. 0x02 0x28 0x1E");
+    case NodeInputFault::LeadingZeroBytes: {
+        const std::string byte = leadingZeroByte(bytes).value_or("");
+        if (const std::optional<LeadingZero> value = leadingZeroInteger(byte))
+            return leadingZeroText(byte, *value, true);
+        return translated("Drei Bytes von 0 bis 255 erwartet, z. B. 0x02 0x28 0x1E");
+    }
     }
     return "";
 }

@@ -11,8 +11,9 @@
 // the locale's notation through the message catalogue, and the warnings
 // also as generated code carries them (TextFor).
 
-// Why a node as typed is not read (readNetworkNode).
-std::string nodeInputFaultText(NodeInputFault fault);
+// Why a node as typed is not read (readNetworkNode); bytes are its bytes as
+// typed, which LeadingZeroBytes names.
+std::string nodeInputFaultText(NodeInputFault fault, const std::string& bytes = "");
 
 // Why the plan failed: "Knoten gateway: ..." with the refusal of its
 // bytes, the rate they give, or why its table has no row to take

@@ -283,3 +283,37 @@ std::optional<double> parseCNumber(std::string_view text)
     static const Notation notation = cNotation();
     return parseNumber(text, notation);
 }
+
+std::string_view trimmedSpace(std::string_view text)
+{
+    constexpr std::string_view kSpace = " \t\n\r\f\v";
+    const std::size_t first = text.find_first_not_of(kSpace);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
+
+std::optional<LeadingZero> leadingZeroInteger(std::string_view text)
+{
+    text = trimmedSpace(text);
+    if (!text.empty() && (text[0] == '+' || text[0] == '-'))
+        text.remove_prefix(1);
+    // Longer than any value a caller reads: no overflow to care for.
+    if (text.size() < 2 || text.size() > 18 || text[0] != '0')
+        return std::nullopt;
+    LeadingZero value{0ULL, 0};
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        const unsigned digit = static_cast<unsigned>(c - '0');
+        value.decimal = value.decimal * 10 + digit;
+        if (value.octal && digit < 8)
+            value.octal = *value.octal * 8 + digit;
+        else
+            value.octal.reset();
+    }
+    // "02" is 2 either way.
+    if (value.octal == value.decimal)
+        return std::nullopt;
+    return value;
+}

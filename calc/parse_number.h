@@ -42,6 +42,22 @@ Notation cNotation();
 // parseNumber in C notation.
 std::optional<double> parseCNumber(std::string_view text);
 
+// The text without the white space around it.
+std::string_view trimmedSpace(std::string_view text);
+
+// An integer written as C would read it otherwise: digits after a leading
+// 0 ("046", "016000000"), which a compiler reads in octal, where that is
+// not the decimal value too ("02" is). Its value as octal (none where a
+// digit is 8 or 9) and as decimal.
+struct LeadingZero {
+    std::optional<unsigned long long> octal;
+    unsigned long long decimal;
+};
+
+// Whether the text, white space around it aside, is such an integer, with
+// an optional sign; "0", "0.3", "0x2E" and "046.5" are not.
+std::optional<LeadingZero> leadingZeroInteger(std::string_view text);
+
 // The digits with the notation's group separators put in, as parseNumber
 // reads them: "16000000" becomes "16.000.000" in German notation.
 std::string groupDigits(std::string_view digits, const Notation& notation);

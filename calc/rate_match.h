@@ -18,6 +18,17 @@ inline bool positiveFinite(double value)
     return std::isfinite(value) && value > 0;
 }
 
+// The slowest clock a setting is handed out for, Hz: below it every
+// figure of a bit is out of any range.
+constexpr double kClockMinHz = 1;
+
+// Whether a setting can be handed out for the clock: finite and at least
+// kClockMinHz.
+inline bool handableClock(double fcpu)
+{
+    return std::isfinite(fcpu) && fcpu >= kClockMinHz;
+}
+
 // Deviation of a resulting rate from the wanted one, in percent: positive
 // when the result is below the wanted rate, negative when above.
 inline double errorPercent(double rate, double wanted)

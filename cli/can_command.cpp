@@ -11,7 +11,9 @@
 #include "calc/can_timing.h"
 #include "calc/search_tables.h"
 #include "calc/table_columns.h"
+#include "calc/rate_match.h"
 #include "calc/text_format.h"
+#include "calc/translated_later.h"
 
 #include <cstdio>
 
@@ -34,6 +36,13 @@ int runCan(const Invocation& call)
 {
     const double fcpu = call.numbers[0], can = call.numbers[1];
     const BusInputs& bus = call.bus;
+    // Code is written only for a clock and a rate it can stand for.
+    if (call.format == Format::C || call.format == Format::Header) {
+        if (!handableClock(fcpu))
+            return usageError(clockFault(call.operands[0]));
+        if (!positiveFinite(can))
+            return usageError(rateFault(N_("KBIT"), call.operands[1]));
+    }
     const SearchTable<CanCandidate> table = canTable(fcpu, can, bus);
     const std::vector<CanCandidate>& rows = table.rows;
     const bool onlyRecommended = call.best || call.format == Format::C || call.format == Format::Header;
@@ -43,14 +52,17 @@ int runCan(const Invocation& call)
         return kNoRow;
     }
     // With the SJW or the sampling mode prescribed, the best row that
-    // takes it; the line says what that costs the sample point.
+    // takes it, in every format (none where no row does); the line says
+    // what that costs the sample point.
     std::ptrdiff_t recommended = table.opening;
-    if (onlyRecommended && (call.sjw || call.oversampling)) {
+    if (call.sjw || call.oversampling) {
         recommended = canRowTaking(rows, fcpu, can, bus, call.sjw, call.oversampling);
-        if (recommended < 0) {
+        if (onlyRecommended && recommended < 0) {
             printMessage(canNoRowTakingText(rows, fcpu, can, bus, call.sjw, call.oversampling));
             return kNoRow;
         }
+    }
+    if (onlyRecommended && recommended != table.opening) {
         const double before = shownSamplePoint(rows[table.opening]), after = shownSamplePoint(rows[recommended]);
         if (after != before)
             printMessage(formatMessage("Abtastpunkt %s %% statt %s %%, damit die Vorgabe passt",
@@ -80,7 +92,7 @@ int runCan(const Invocation& call)
             return kPrinted;
         }
         if (call.format == Format::Header) {
-            const std::string prefix = call.name.empty() ? "CANBT" : call.name;
+            const std::string prefix = call.name.empty() ? kCanHeaderPrefix : call.name;
             std::fputs(canSettingAsHeader(fcpu, row, sjw, oversampling, prefix, bus, inCode)->c_str(), stdout);
             return kPrinted;
         }

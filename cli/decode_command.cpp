@@ -46,11 +46,13 @@ void writeRecord(Format format, const PlannedNode& node)
 int runDecode(const Invocation& call)
 {
     const double fcpu = call.numbers[0];
-    if (!positiveFinite(fcpu))
-        return usageError(formatMessage("%s \"%s\" ist keine Zahl über 0", translated("TAKT"),
-                                        shownArgument(call.operands[0]).c_str()));
+    if (!handableClock(fcpu))
+        return usageError(clockFault(call.operands[0]));
     int bytes[3];
     for (int i = 0; i < 3; ++i) {
+        const std::string what = "CANBT" + std::to_string(i + 1);
+        if (const std::optional<LeadingZero> value = leadingZeroInteger(call.operands[i + 1]))
+            return usageError(what + " " + leadingZeroText(std::string(trimmedSpace(call.operands[i + 1])), *value, true));
         const std::optional<int> byte = parseRegisterByte(call.operands[i + 1]);
         if (!byte || *byte > 255)
             return usageError(formatMessage("CANBT%d \"%s\" ist kein Byte (0 bis 255, 0x1E oder 30)", i + 1,
@@ -78,7 +80,7 @@ int runDecode(const Invocation& call)
         break;
     case Format::Header:
         std::fputs(canSettingAsHeader(fcpu, row, setting.sjw, setting.oversampling,
-                                      call.name.empty() ? "CANBT" : call.name, call.bus, inCode)
+                                      call.name.empty() ? kCanHeaderPrefix : call.name, call.bus, inCode)
                        ->c_str(),
                    stdout);
         break;

@@ -44,6 +44,20 @@ std::string shownArgument(const std::string& text);
 // C form where it is a number in the locale's notation.
 std::string notACNumber(const std::string& what, const std::string& argument);
 
+// Why an argument is no number the tool reads, naming it as what: a number
+// in C notation, white space around it aside, but not digits after a
+// leading 0, which C reads in octal (leadingZeroText; byte names the hex
+// reading too). None where it is one.
+std::optional<std::string> cNumberFault(const std::string& what, const std::string& argument, bool byte = false);
+
+// Why a clock operand is none a setting is handed out for (handableClock):
+// "TAKT "0.5" ist kein Takt ab 1 Hz".
+std::string clockFault(const std::string& argument);
+
+// Why a rate operand is no positive number: "KBIT "-500" ist keine Zahl
+// über 0".
+std::string rateFault(const char* operand, const std::string& argument);
+
 // The commands, each in its own file.
 int runUart(const Invocation& call);
 int runCan(const Invocation& call);

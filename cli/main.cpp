@@ -22,10 +22,14 @@
 #include "varnolt_version.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iconv.h>
+#include <langinfo.h>
+#include <stdio_ext.h>
 #include <string>
 #include <vector>
 
@@ -55,6 +59,7 @@ struct OptionEntry {
     Option option;
     const char* value;  // the value's name in the usage text; none for a flag
     const char* help;   // untranslated
+    bool repeatable = false;  // given once for each of several values
 };
 
 // In the order the usage text lists them.
@@ -64,10 +69,11 @@ const std::vector<OptionEntry>& optionEntries()
         {"best", Option::Best, nullptr, N_("nur die Einstellung, die zu nehmen ist")},
         {"format", Option::Format, "text|csv|json|c|h",
          N_("text (Vorgabe), csv, json, c (die Einstellung als C) oder h (als Header)")},
-        {"name", Option::Name, N_("PRÄFIX"), N_("Präfix der Namen im Header (Vorgabe CANBT, bei uart UART)")},
+        {"name", Option::Name, N_("PRÄFIX"), N_("Präfix der Namen im Header (Vorgabe %s)")},
         {"frame", Option::Frame, N_("RAHMEN"), N_("UART-Rahmen: %s (Vorgabe %s)")},
         {"sjw", Option::Sjw, "N",
-         N_("Synchronisationssprungweite %d bis %d für jede Zeile (Vorgabe: je Zeile min(%d, PHS2))")},
+         N_("Synchronisationssprungweite als Registerwert %d bis %d für jede Zeile, der Sprung ist SJW + 1 tq "
+            "(Vorgabe: je Zeile min(%d, PHS2))")},
         {"oversampling", Option::Oversampling, nullptr, N_("dreifache Abtastung für jede Zeile")},
         {"no-oversampling", Option::NoOversampling, nullptr,
          N_("einfache Abtastung für jede Zeile (Vorgabe: dreifach bei BRP > 0 bis %d kbit/s, sonst einfach)")},
@@ -79,7 +85,7 @@ const std::vector<OptionEntry>& optionEntries()
         {"sample-point", Option::SamplePoint, N_("PROZENT"),
          N_("vorgegebener Abtastpunkt in %: ein Ziel (87.5) oder ein Fenster (80-85), in das jede Wahl fällt")},
         {"node", Option::Node, N_("NAME=TAKT[=B1,B2,B3]"),
-         N_("ein Knoten des Netzes, mit den Bytes eines Knotens, dessen Firmware bleibt")},
+         N_("ein Knoten des Netzes, mit den Bytes eines Knotens, dessen Firmware bleibt; einmal je Knoten"), true},
         {"help", Option::Help, nullptr, N_("diese Hilfe, nach einem Befehl die des Befehls")},
         {"version", Option::Version, nullptr, N_("die Version")},
     };
@@ -98,6 +104,8 @@ struct Command {
     std::vector<Option> options;
     std::vector<Format> formats;
     int (*run)(const Invocation& call);
+    std::vector<Option> required = {};  // of the options, those that must be given
+    const char* headerPrefix = nullptr;  // --name's default; none where it takes no --name
 };
 
 constexpr Format kAllFormats[] = {Format::Text, Format::Csv, Format::Json, Format::C, Format::Header};
@@ -109,21 +117,23 @@ const std::vector<Command>& commands()
         {"uart", {{N_("TAKT"), true}, {N_("RATE"), true}},
          N_("Alle UART-Einstellungen (BTR, BRR) zum CPU-Takt TAKT (Hz) und der Rate RATE (bit/s), in "
             "Fehlerreihenfolge."),
-         {Option::Frame, Option::ClockAccuracy, Option::Best, Option::Format, Option::Name}, all, runUart},
+         {Option::Frame, Option::ClockAccuracy, Option::Best, Option::Format, Option::Name}, all, runUart, {},
+         kUartHeaderPrefix},
         {"can", {{N_("TAKT"), true}, {N_("KBIT"), true}},
          N_("Alle CAN-Einstellungen (BRP, PRS, PHS1, PHS2) zum CPU-Takt TAKT (Hz) und der Rate KBIT "
             "(kbit/s), in Fehlerreihenfolge, mit ihren Registerbytes."),
          {Option::Sjw, Option::Oversampling, Option::NoOversampling, Option::BusLength, Option::NodeDelay,
           Option::ClockAccuracy, Option::SamplePoint, Option::Best, Option::Format, Option::Name},
-         all, runCan},
+         all, runCan, {}, kCanHeaderPrefix},
         {"decode", {{N_("TAKT"), true}, {"CANBT1", false}, {"CANBT2", false}, {"CANBT3", false}},
          N_("Liest Registerbytes (0x1E oder 30) zurück in ihre Einstellung."),
-         {Option::NodeDelay, Option::SamplePoint, Option::Format, Option::Name}, all, runDecode},
+         {Option::NodeDelay, Option::SamplePoint, Option::Format, Option::Name}, all, runDecode, {},
+         kCanHeaderPrefix},
         {"network", {{N_("KBIT"), true}},
          N_("Plant eine Einstellung je Knoten eines Netzes, feste Knoten mit ihren Bytes."),
          {Option::Node, Option::BusLength, Option::NodeDelay, Option::ClockAccuracy, Option::SamplePoint,
           Option::Format},
-         all, runNetwork},
+         all, runNetwork, {Option::Node}},
     };
     return table;
 }
@@ -151,10 +161,25 @@ const OptionEntry& entryOf(Option option)
                          [option](const OptionEntry& entry) { return entry.option == option; });
 }
 
-// An option's help, its numbers from the constants they state.
-std::string optionHelp(const OptionEntry& entry)
+// An option's help, its numbers from the constants they state; for the
+// command (none: all of them).
+std::string optionHelp(const OptionEntry& entry, const Command* command)
 {
     switch (entry.option) {
+    case Option::Name: {
+        if (command)
+            return formatMessage(entry.help, command->headerPrefix);
+        // Each default with the commands it is theirs for.
+        std::string defaults;
+        for (const char* prefix : {kCanHeaderPrefix, kUartHeaderPrefix}) {
+            std::string names;
+            for (const Command& each : commands())
+                if (each.headerPrefix && std::string(each.headerPrefix) == prefix)
+                    names += (names.empty() ? "" : ", ") + std::string(each.name);
+            defaults += (defaults.empty() ? "" : "; ") + std::string(prefix) + " (" + names + ")";
+        }
+        return formatMessage(entry.help, defaults.c_str());
+    }
     case Option::Frame: {
         std::string names;
         for (const UartFrame& frame : uartFrames())
@@ -196,7 +221,14 @@ std::string optionUsage(const OptionEntry& entry)
     return "--" + std::string(entry.name) + (entry.value ? std::string(" ") + translated(entry.value) : "");
 }
 
-// "  varnolt-calc can TAKT KBIT [--sjw N] ...", wrapped under the operands.
+bool requiredBy(const Command& command, Option option)
+{
+    return std::find(command.required.begin(), command.required.end(), option) != command.required.end();
+}
+
+// "  varnolt-calc can TAKT KBIT [--sjw N] ...", wrapped under the operands:
+// an option the command needs without brackets, one given once for each
+// of several values with "...".
 std::string commandLine(const Command& command)
 {
     std::string line = "  varnolt-calc " + std::string(command.name);
@@ -205,7 +237,10 @@ std::string commandLine(const Command& command)
     const std::size_t indent = 19;
     std::size_t lineStart = 0;
     for (Option option : command.options) {
-        const std::string item = " [" + optionUsage(entryOf(option)) + "]";
+        const OptionEntry& entry = entryOf(option);
+        const std::string usage = optionUsage(entry);
+        const std::string item = " " + (requiredBy(command, option) ? usage : "[" + usage + "]")
+                                 + (entry.repeatable ? "..." : "");
         if (line.size() - lineStart + item.size() > 79) {
             line += "\n";
             lineStart = line.size();
@@ -216,12 +251,12 @@ std::string commandLine(const Command& command)
     return line + "\n";
 }
 
-std::string optionLines(const std::vector<Option>& options)
+std::string optionLines(const std::vector<Option>& options, const Command* command)
 {
     std::string text;
     for (Option option : options) {
         const OptionEntry& entry = entryOf(option);
-        text += "  " + optionUsage(entry) + "\n" + wrapped(optionHelp(entry), 6);
+        text += "  " + optionUsage(entry) + "\n" + wrapped(optionHelp(entry, command), 6);
     }
     return text;
 }
@@ -249,13 +284,13 @@ std::string usageText()
     std::vector<Option> all;
     for (const OptionEntry& entry : optionEntries())
         all.push_back(entry.option);
-    return text + optionLines(all) + "\n" + commonText();
+    return text + optionLines(all, nullptr) + "\n" + commonText();
 }
 
 std::string commandHelp(const Command& command)
 {
     std::string text = std::string(translated("Aufruf:")) + "\n" + commandLine(command) + "\n"
-                       + wrapped(translated(command.summary), 0) + "\n" + optionLines(command.options);
+                       + wrapped(translated(command.summary), 0) + "\n" + optionLines(command.options, &command);
     std::string formats;
     for (Format format : command.formats)
         formats += (formats.empty() ? "" : ", ") + std::string(formatName(format));
@@ -294,13 +329,18 @@ std::optional<std::string> readOption(const OptionEntry& entry, const std::strin
     case Option::NoOversampling:
         call.oversampling = entry.option == Option::Oversampling;
         break;
-    case Option::Format:
-        for (Format format : kAllFormats)
+    case Option::Format: {
+        std::string names;
+        for (Format format : kAllFormats) {
             if (value == formatName(format)) {
                 call.format = format;
                 return std::nullopt;
             }
-        return formatMessage("unbekanntes Format %s", shownArgument(value).c_str());
+            names += (names.empty() ? "" : ", ") + std::string(formatName(format));
+        }
+        return formatMessage("unbekanntes Format \"%s\": erlaubt sind %s", shownArgument(value).c_str(),
+                             names.c_str());
+    }
     case Option::Name:
         if (!isCIdentifier(value))
             return formatMessage("--name %s: kein C-Bezeichner", shownArgument(value).c_str());
@@ -309,17 +349,17 @@ std::optional<std::string> readOption(const OptionEntry& entry, const std::strin
     case Option::BusLength:
     case Option::NodeDelay:
     case Option::ClockAccuracy: {
-        const std::optional<double> number = parseCNumber(value);
-        if (!number)
-            return notACNumber(shownName, value);
-        if (!validBusValue(*number))
+        if (const std::optional<std::string> why = cNumberFault(shownName, value))
+            return why;
+        const double number = *parseCNumber(value);
+        if (!validBusValue(number))
             return formatMessage("%s %s: keine Zahl ab 0", shownName.c_str(), shownArgument(value).c_str());
         if (entry.option == Option::BusLength)
-            call.bus.lengthM = *number;
+            call.bus.lengthM = number;
         else if (entry.option == Option::NodeDelay)
-            call.bus.nodeDelayNs = *number;
+            call.bus.nodeDelayNs = number;
         else
-            call.bus.clockAccuracyPercent = *number;
+            call.bus.clockAccuracyPercent = number;
         break;
     }
     case Option::SamplePoint: {
@@ -330,12 +370,16 @@ std::optional<std::string> readOption(const OptionEntry& entry, const std::strin
         break;
     }
     case Option::Frame: {
-        const std::optional<UartFrame> frame = uartFrameNamed(value);
+        // In any case: 8n1 is 8N1.
+        std::string name = value;
+        for (char& c : name)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const std::optional<UartFrame> frame = uartFrameNamed(name);
         if (!frame) {
             std::string names;
             for (const UartFrame& known : uartFrames())
                 names += (names.empty() ? "" : ", ") + std::string(known.name);
-            return formatMessage("--frame %s: erlaubt sind %s", shownArgument(value).c_str(), names.c_str());
+            return formatMessage("--frame \"%s\": erlaubt sind %s", shownArgument(value).c_str(), names.c_str());
         }
         call.frame = *frame;
         break;
@@ -343,14 +387,58 @@ std::optional<std::string> readOption(const OptionEntry& entry, const std::strin
     case Option::Node:
         call.nodes.push_back(value);
         break;
-    case Option::Sjw:
-        if (value.size() != 1 || value[0] < '0' + kSjwMin || value[0] > '0' + kSjwMax)
-            return formatMessage("--sjw %s: erlaubt sind %d bis %d", shownArgument(value).c_str(), kSjwMin,
-                                 kSjwMax);
-        call.sjw = value[0] - '0';
+    case Option::Sjw: {
+        const std::string_view digit = trimmedSpace(value);
+        if (digit.size() != 1 || digit[0] < '0' + kSjwMin || digit[0] > '0' + kSjwMax)
+            return formatMessage("--sjw \"%s\": erlaubt sind %d bis %d (der Registerwert, der Sprung ist SJW + 1 tq)",
+                                 shownArgument(value).c_str(), kSjwMin, kSjwMax);
+        call.sjw = digit[0] - '0';
         break;
     }
+    }
     return std::nullopt;
+}
+
+// Whether one edit (a letter added, dropped, changed, or two swapped)
+// makes a of b.
+bool oneEditApart(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return false;
+    const std::string& shorter = a.size() <= b.size() ? a : b;
+    const std::string& longer = a.size() <= b.size() ? b : a;
+    if (longer.size() - shorter.size() > 1)
+        return false;
+    std::size_t at = 0;
+    while (at < shorter.size() && shorter[at] == longer[at])
+        ++at;
+    if (shorter.size() == longer.size())
+        return shorter.compare(at + 1, std::string::npos, longer, at + 1, std::string::npos) == 0
+               || (at + 1 < shorter.size() && shorter[at] == longer[at + 1] && shorter[at + 1] == longer[at]
+                   && shorter.compare(at + 2, std::string::npos, longer, at + 2, std::string::npos) == 0);
+    return shorter.compare(at, std::string::npos, longer, at + 1, std::string::npos) == 0;
+}
+
+// The option a mistyped name means: the one a single edit away, or the
+// only one it is the start of. Abbreviations are not taken as options.
+const OptionEntry* meantOption(const std::string& name)
+{
+    const OptionEntry* meant = nullptr;
+    int candidates = 0;
+    for (const OptionEntry& entry : optionEntries())
+        if (oneEditApart(name, entry.name) || (!name.empty() && std::string(entry.name).rfind(name, 0) == 0)) {
+            meant = &entry;
+            ++candidates;
+        }
+    return candidates == 1 ? meant : nullptr;
+}
+
+// "unbekannte Option --bus; gemeint --bus-length?"
+std::string unknownOptionText(const std::string& arg, const std::string& name)
+{
+    if (const OptionEntry* meant = meantOption(name))
+        return formatMessage("unbekannte Option %s; gemeint --%s?", shownArgument(arg).c_str(), meant->name);
+    return formatMessage("unbekannte Option %s (varnolt-calc --help)", shownArgument(arg).c_str());
 }
 
 int run(int argc, char** argv)
@@ -365,6 +453,15 @@ int run(int argc, char** argv)
     bool onlyOperands = false;
     for (int i = 1; i < argc && !help; ++i) {
         const std::string arg = argv[i];
+        // A short option is none ("-b"); a negative number is an operand.
+        if (!onlyOperands && arg.size() > 1 && arg[0] == '-' && arg[1] != '-'
+            && std::isalpha(static_cast<unsigned char>(arg[1])) && !parseCNumber(arg)) {
+            const OptionEntry* meant = meantOption(arg.substr(1));
+            return usageError(meant ? formatMessage("%s: keine Option, nur lange wie --%s", shownArgument(arg).c_str(),
+                                                    meant->name)
+                                    : formatMessage("%s: keine Option, nur lange wie --best (varnolt-calc --help)",
+                                                    shownArgument(arg).c_str()));
+        }
         if (onlyOperands || arg.rfind("--", 0) != 0) {
             operands.push_back(arg);
             continue;
@@ -378,7 +475,7 @@ int run(int argc, char** argv)
         const auto known = std::find_if(optionEntries().begin(), optionEntries().end(),
                                         [&](const OptionEntry& entry) { return name == entry.name; });
         if (known == optionEntries().end())
-            return usageError(formatMessage("unbekannte Option %s", shownArgument(arg).c_str()));
+            return usageError(unknownOptionText(arg, name));
         const std::string shownName = "--" + name;
         if (!known->value && equals != std::string::npos)
             return usageError(formatMessage("%s nimmt keinen Wert", shownName.c_str()));
@@ -390,6 +487,10 @@ int run(int argc, char** argv)
                 value = argv[++i];
             else
                 return usageError(formatMessage("%s braucht einen Wert", shownName.c_str()));
+            // Leaving an option out says none; an empty value says nothing.
+            if (trimmedSpace(value).empty())
+                return usageError(formatMessage("%s braucht einen Wert, nicht \"%s\"", shownName.c_str(),
+                                                shownArgument(value).c_str()));
         }
         if (known->option == Option::Version) {
             std::puts("varnolt-calc " VARNOLT_VERSION);
@@ -420,6 +521,10 @@ int run(int argc, char** argv)
             formatMessage("--format %s gilt nicht für %s", formatName(call.format), command->name));
     if (!call.name.empty() && call.format != Format::Header)
         return usageError(translated("--name gilt nur für --format h"));
+    for (Option option : command->required)
+        if (std::find(given.begin(), given.end(), option) == given.end())
+            return usageError(formatMessage("--%s erwartet (varnolt-calc %s --help)", entryOf(option).name,
+                                            command->name));
     call.operands.assign(operands.begin() + 1, operands.end());
     if (call.operands.size() != command->operands.size()) {
         std::string names;
@@ -431,22 +536,25 @@ int run(int argc, char** argv)
     for (std::size_t i = 0; i < command->operands.size(); ++i) {
         if (!command->operands[i].number)
             continue;
-        const std::optional<double> value = parseCNumber(call.operands[i]);
-        if (!value)
-            return usageError(notACNumber(translated(command->operands[i].name), call.operands[i]));
-        call.numbers.push_back(*value);
+        if (const std::optional<std::string> why =
+                cNumberFault(translated(command->operands[i].name), call.operands[i]))
+            return usageError(*why);
+        call.numbers.push_back(*parseCNumber(call.operands[i]));
     }
     return command->run(call);
 }
 
 // Whether everything written to the stream reached its file, as coreutils
 // checks it at exit: no error on the stream, and closing it flushed the
-// rest. The reason where it did not.
+// rest; a stream that was closed from the start is no error where nothing
+// was to be written to it. The reason where it did not.
 std::optional<std::string> closeFailure(std::FILE* stream)
 {
+    const bool pending = __fpending(stream) != 0;
     const bool failed = std::ferror(stream);
     errno = 0;
-    if (std::fclose(stream) != 0 || failed)
+    const bool closeFailed = std::fclose(stream) != 0;
+    if (failed || (closeFailed && (pending || errno != EBADF)))
         return std::strerror(errno ? errno : EIO);
     return std::nullopt;
 }
@@ -463,9 +571,60 @@ std::string notACNumber(const std::string& what, const std::string& argument)
                          shownArgument(argument).c_str());
 }
 
+std::optional<std::string> cNumberFault(const std::string& what, const std::string& argument, bool byte)
+{
+    if (const std::optional<LeadingZero> value = leadingZeroInteger(argument))
+        return what + " " + leadingZeroText(std::string(trimmedSpace(argument)), *value, byte);
+    if (!parseCNumber(argument))
+        return notACNumber(what, argument);
+    return std::nullopt;
+}
+
+std::string clockFault(const std::string& argument)
+{
+    return formatMessage("%s \"%s\" ist kein Takt ab %s Hz", translated("TAKT"), shownArgument(argument).c_str(),
+                         shortDecimal(kClockMinHz).c_str());
+}
+
+std::string rateFault(const char* operand, const std::string& argument)
+{
+    return formatMessage("%s \"%s\" ist keine Zahl über 0", translated(operand), shownArgument(argument).c_str());
+}
+
+namespace {
+
+// The UTF-8 text in the character set of the locale's LC_CTYPE, what it
+// cannot hold transliterated; as it is under UTF-8, where the set is not
+// known, and under C and POSIX, whose ASCII a build's log takes UTF-8 in
+// as ever (transliterated, "für" would read "f?r").
+std::string inLocaleCodeset(const std::string& text)
+{
+    const std::string codeset = nl_langinfo(CODESET);
+    if (codeset == "UTF-8" || codeset == "ANSI_X3.4-1968")
+        return text;
+    const iconv_t convert = iconv_open((codeset + "//TRANSLIT").c_str(), "UTF-8");
+    if (convert == reinterpret_cast<iconv_t>(-1))
+        return text;
+    std::string converted(4 * text.size() + 16, '\0');
+    char* in = const_cast<char*>(text.data());
+    std::size_t inLeft = text.size();
+    char* out = converted.data();
+    std::size_t outLeft = converted.size();
+    const std::size_t result = iconv(convert, &in, &inLeft, &out, &outLeft);
+    iconv_close(convert);
+    if (result == static_cast<std::size_t>(-1))
+        return text;
+    converted.resize(converted.size() - outLeft);
+    return converted;
+}
+
+} // namespace
+
 void printMessage(const std::string& text)
 {
-    std::fprintf(stderr, "varnolt-calc: %s\n", text.c_str());
+    // What a person reads, in the terminal's character set; stdout's
+    // formats stay the same bytes everywhere.
+    std::fprintf(stderr, "varnolt-calc: %s\n", inLocaleCodeset(text).c_str());
 }
 
 int usageError(const std::string& message)

@@ -11,26 +11,31 @@
 #include "calc/parse_number.h"
 #include "calc/rate_match.h"
 #include "calc/text_format.h"
+#include "calc/translated_later.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <unordered_set>
 
 namespace {
 
 // "NAME=TAKT" or "NAME=TAKT=B1,B2,B3" as --node gives it; clock is the
 // clock's text.
-NodeInputFault readNode(const std::string& text, const std::vector<NetworkNode>& before, NetworkNode& node,
-                        std::string& clock)
+NodeInputFault readNode(const std::string& text, std::unordered_set<std::string>& names, NetworkNode& node,
+                        std::string& clock, std::string& bytes)
 {
     const std::size_t first = text.find('=');
+    const std::string name = text.substr(0, first);
+    const bool taken = !names.insert(name).second;
     if (first == std::string::npos)
-        return readNetworkNode(text, "", std::nullopt, cNotation(), before, node);
+        return readNetworkNode(name, "", std::nullopt, cNotation(), taken, node);
     const std::size_t second = text.find('=', first + 1);
     clock = text.substr(first + 1, second == std::string::npos ? second : second - first - 1);
-    const std::optional<std::string> bytes =
-        second == std::string::npos ? std::nullopt : std::optional(text.substr(second + 1));
-    return readNetworkNode(text.substr(0, first), clock, bytes, cNotation(), before, node);
+    if (second != std::string::npos)
+        bytes = text.substr(second + 1);
+    return readNetworkNode(name, clock, second == std::string::npos ? std::nullopt : std::optional(bytes),
+                           cNotation(), taken, node);
 }
 
 // Why the node's #define prefix cannot be taken: it is no C identifier,
@@ -72,30 +77,33 @@ void writeRecords(Format format, const NetworkPlan& plan)
 
 int runNetwork(const Invocation& call)
 {
-    if (call.nodes.empty())
-        return usageError(translated("KBIT und mindestens ein --node erwartet (varnolt-calc --help)"));
     const double can = call.numbers[0];
     if (!positiveFinite(can))
-        return usageError(formatMessage("%s \"%s\" ist keine Zahl über 0", translated("KBIT"),
-                                        shownArgument(call.operands[0]).c_str()));
+        return usageError(rateFault(N_("KBIT"), call.operands[0]));
     std::vector<NetworkNode> nodes;
     std::vector<std::string> names;
+    std::unordered_set<std::string> taken;
     for (const std::string& text : call.nodes) {
         NetworkNode node;
-        std::string clock;
-        if (const NodeInputFault fault = readNode(text, nodes, node, clock); fault != NodeInputFault::None) {
-            // A clock in the locale's notation is told its C form.
-            const std::string why = fault == NodeInputFault::Clock && !parseCNumber(clock)
-                                        ? notACNumber(translated("Takt"), clock)
-                                        : nodeInputFaultText(fault);
+        std::string clock, bytes;
+        const NodeInputFault fault = readNode(text, taken, node, clock, bytes);
+        const auto wrong = [&](const std::string& why) {
             return usageError(formatMessage("--node %s: %s", shownArgument(text).c_str(), why.c_str()));
-        }
+        };
+        // A clock C would read otherwise, or in the locale's notation, is
+        // told so.
+        if (fault == NodeInputFault::Clock)
+            if (const std::optional<std::string> why = cNumberFault(translated("Takt"), clock))
+                return wrong(*why);
+        if (fault != NodeInputFault::None)
+            return wrong(nodeInputFaultText(fault, bytes));
         names.push_back(node.name);
-        if (call.format == Format::Header)
-            if (const std::optional<std::string> clash = networkPrefixClash(names))
-                return usageError(prefixClashText(*clash, names));
         nodes.push_back(node);
     }
+    // The headers' prefixes, once for all nodes.
+    if (call.format == Format::Header)
+        if (const std::optional<std::string> clash = networkPrefixClash(names))
+            return usageError(prefixClashText(*clash, names));
     const NetworkPlan plan = planNetwork(can, nodes, call.bus);
     if (plan.failure) {
         printMessage(networkFailureText(plan));

@@ -4,8 +4,10 @@
 #include "record_writer.h"
 
 #include "calc/c_text.h"
+#include "calc/rate_match.h"
 #include "calc/search_tables.h"
 #include "calc/table_columns.h"
+#include "calc/translated_later.h"
 #include "calc/uart_text.h"
 
 #include <cstdio>
@@ -13,6 +15,13 @@
 int runUart(const Invocation& call)
 {
     const double fcpu = call.numbers[0], rate = call.numbers[1];
+    // Code is written only for a clock and a rate it can stand for.
+    if (call.format == Format::C || call.format == Format::Header) {
+        if (!handableClock(fcpu))
+            return usageError(clockFault(call.operands[0]));
+        if (!positiveFinite(rate))
+            return usageError(rateFault(N_("RATE"), call.operands[1]));
+    }
     const UartInputs inputs{call.frame, call.bus.clockAccuracyPercent};
     const auto [rows, chosen] = uartTable(fcpu, rate, inputs);
     const bool onlyChosen = call.best || call.format == Format::C || call.format == Format::Header;
@@ -26,7 +35,7 @@ int runUart(const Invocation& call)
         return kPrinted;
     }
     if (call.format == Format::Header) {
-        const std::string prefix = call.name.empty() ? "UART" : call.name;
+        const std::string prefix = call.name.empty() ? kUartHeaderPrefix : call.name;
         std::fputs(uartSettingAsHeader(fcpu, rows[chosen], inputs, prefix)->c_str(), stdout);
         return kPrinted;
     }

@@ -209,9 +209,9 @@ TEST(CanNetwork, WhatCannotBePlannedIsRefused)
     } cases[] = {
         {500, {{"a", 16e6, {}}, {"a", 12e6, {}}}, "Knoten a: Der Name ist doppelt"},
         {500, {{"a b", 16e6, {}}}, "Knoten a b: Name aus 1 bis 40 Buchstaben, Ziffern, _ - . erwartet"},
-        {500, {{"a", -16e6, {}}}, "Knoten a: Takt ist keine Zahl über 0"},
-        {500, {{"a", NAN, std::array<int, 3>{0x02, 0x2E, 0x18}}}, "Knoten a: Takt ist keine Zahl über 0"},
-        {500, {{"a", 0, {}}}, "Knoten a: Takt ist keine Zahl über 0"},
+        {500, {{"a", -16e6, {}}}, "Knoten a: Takt ist keine Zahl ab 1 Hz"},
+        {500, {{"a", NAN, std::array<int, 3>{0x02, 0x2E, 0x18}}}, "Knoten a: Takt ist keine Zahl ab 1 Hz"},
+        {500, {{"a", 0, {}}}, "Knoten a: Takt ist keine Zahl ab 1 Hz"},
         {500, {{"a", 16e6, std::array<int, 3>{256, 0x2E, 0x18}}},
          "Knoten a: Drei Bytes von 0 bis 255 erwartet, z. B. 0x02 0x28 0x1E"},
         {-500, {{"a", 16e6, {}}}, "CAN-Baud ist keine Zahl über 0"},

@@ -167,14 +167,20 @@ TEST(CanRegisters, WritesAHeaderABuildIncludes)
 {
     EXPECT_EQ(canSettingAsHeader(16000000, candidate(1, 7, 4, 1, 500), 1, false, "CANBT"),
               "/* 16000000 Hz, 500 kbit/s, Abtastpunkt 87.5 %, 16 tq, SJW 2 tq, "
-              "einfach abgetastet */\n#ifndef CANBT_H\n#define CANBT_H\n"
+              "einfach abgetastet */\n#ifndef VARNOLT_CANBT_H\n#define VARNOLT_CANBT_H\n"
               "#define CANBT1_VALUE 0x02\n#define CANBT2_VALUE 0x2E\n#define CANBT3_VALUE 0x18\n"
               "#endif\n");
     const std::optional<std::string> other =
         canSettingAsHeader(16000000, candidate(1, 7, 4, 1, 500), 1, false, "can0_bt");
     ASSERT_TRUE(other);
-    EXPECT_NE(other->find("#ifndef can0_bt_H\n"), std::string::npos);
+    EXPECT_NE(other->find("#ifndef VARNOLT_can0_bt_H\n"), std::string::npos);
     EXPECT_NE(other->find("#define can0_bt3_VALUE 0x18\n"), std::string::npos);
+    // A prefix ending in a digit keeps it apart from the byte's number.
+    const std::optional<std::string> numbered =
+        canSettingAsHeader(16000000, candidate(1, 7, 4, 1, 500), 1, false, "CAN2");
+    ASSERT_TRUE(numbered);
+    EXPECT_NE(numbered->find("#ifndef VARNOLT_CAN2_H\n"), std::string::npos);
+    EXPECT_NE(numbered->find("#define CAN2_1_VALUE 0x02\n"), std::string::npos);
     EXPECT_FALSE(canSettingAsHeader(16000000, candidate(1, 7, 4, 1, 500), 2, false, "CANBT"));
     EXPECT_FALSE(canSettingAsHeader(16000000, candidate(1, 7, 4, 1, 500), 1, false, "1CAN"));
 }

@@ -147,7 +147,11 @@ TEST(Cli, CsvHoldsTheCoresRowsExactly)
             const int sjw = c.sjw >= 0 ? c.sjw : chosenSjw(row);
             const bool oversampling =
                 c.oversampling >= 0 ? c.oversampling == 1 : chosenOversampling(row, c.can);
-            EXPECT_EQ(cells[9], std::ptrdiff_t(i) == recommended ? "1" : "0");
+            // The recommended row under overrides: a table of worked rows
+            // below.
+            if (c.sjw < 0 && c.oversampling < 0) {
+                EXPECT_EQ(cells[9], std::ptrdiff_t(i) == recommended ? "1" : "0");
+            }
             EXPECT_EQ(std::stoi(cells[10]), sjw);
             EXPECT_EQ(std::stoi(cells[11]), oversampling ? 1 : 0);
             EXPECT_EQ(std::strtod(cells[12].c_str(), nullptr),
@@ -165,6 +169,42 @@ TEST(Cli, CsvHoldsTheCoresRowsExactly)
         if (c.oversampling == 1) {
             EXPECT_EQ(withoutBytes, 25) << "the BRP 0 rows";
         }
+    }
+}
+
+// The row csv and json mark recommended is the one --best gives for the
+// same options: worked out by hand.
+TEST(Cli, TheRecommendedRowIsTheBestOneForTheOptions)
+{
+    const struct {
+        std::vector<std::string> args;
+        const char* recommended;  // its first cells; none for nullptr
+    } cases[] = {
+        {{"can", "16000000", "500"}, "1,7,4,1,"},
+        // SJW 4 tq needs PHS2 3: 75 % rather than 87.5 %.
+        {{"can", "16000000", "500", "--sjw", "3"}, "1,6,3,3,"},
+        {{"can", "16000000", "125", "--no-oversampling"}, "7,7,4,1,"},
+        // Only BRP 0 reaches 1000 kbit/s at 8 MHz: none samples three times.
+        {{"can", "8000000", "1000", "--oversampling"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> csv = c.args, best = c.args;
+        csv.insert(csv.end(), {"--format", "csv"});
+        best.insert(best.end(), {"--format", "csv", "--best"});
+        const Result all = run(csv), chosen = run(best);
+        ASSERT_EQ(all.status, 0) << all.err;
+        std::vector<std::string> marked;
+        for (const std::string& line : lines(all.out))
+            if (split(line, ',').size() > 9 && split(line, ',')[9] == "1")
+                marked.push_back(line);
+        if (!c.recommended) {
+            EXPECT_TRUE(marked.empty()) << c.args.back();
+            EXPECT_EQ(chosen.status, 1);
+            continue;
+        }
+        ASSERT_EQ(marked.size(), 1u) << c.args.back();
+        EXPECT_EQ(marked[0].rfind(c.recommended, 0), 0u) << marked[0];
+        EXPECT_EQ(lines(chosen.out).at(1), marked[0]);
     }
 }
 
@@ -413,7 +453,7 @@ TEST(Cli, HWritesAHeaderABuildIncludes)
     Result result = run({"can", "16000000", "500", "--format", "h"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "/* 16000000 Hz, 500 kbit/s, Abtastpunkt 87.5 %, 16 tq, SJW 2 tq, "
-                          "einfach abgetastet */\n#ifndef CANBT_H\n#define CANBT_H\n"
+                          "einfach abgetastet */\n#ifndef VARNOLT_CANBT_H\n#define VARNOLT_CANBT_H\n"
                           "#define CANBT1_VALUE 0x02\n#define CANBT2_VALUE 0x2E\n"
                           "#define CANBT3_VALUE 0x18\n#endif\n");
     expectCompiles(result.out, "unsigned char bytes[] = {CANBT1_VALUE, CANBT2_VALUE, CANBT3_VALUE};");
@@ -489,7 +529,7 @@ TEST(Cli, UartHandsOutOnlyASettingItsReceiverCanUse)
     EXPECT_EQ(result.status, 0);
     expectCompiles(result.out, "int divider = DEBUG_UART_BTR_VALUE * (DEBUG_UART_BRR_VALUE + 1);");
     result = run({"uart", "14745600", "115200", "--format", "h"});
-    EXPECT_NE(result.out.find("#ifndef UART_H\n#define UART_H\n#define UART_BTR_VALUE 32\n"
+    EXPECT_NE(result.out.find("#ifndef VARNOLT_UART_H\n#define VARNOLT_UART_H\n#define UART_BTR_VALUE 32\n"
                               "#define UART_BRR_VALUE 3\n#endif\n"),
               std::string::npos)
         << result.out;
@@ -525,7 +565,7 @@ TEST(Cli, UartHandsOutOnlyASettingItsReceiverCanUse)
         const char* err;
     } wrong[] = {
         {{"uart", "16000000", "9600", "--frame", "8X1"},
-         "varnolt-calc: --frame 8X1: erlaubt sind 8N1, 7E1, 7O1, 8E1, 8O1, 8N2, 9N1\n"},
+         "varnolt-calc: --frame \"8X1\": erlaubt sind 8N1, 7E1, 7O1, 8E1, 8O1, 8N2, 9N1\n"},
         {{"can", "16000000", "500", "--frame", "8N1"}, "varnolt-calc: --frame gilt nicht für can\n"},
         {{"uart", "16000000", "9600", "--clock-accuracy", "-1"},
          "varnolt-calc: --clock-accuracy -1: keine Zahl ab 0\n"},
@@ -605,16 +645,16 @@ TEST(Cli, ExitStatusesAndMessages)
         {{"can", "16000000", "x"}, 2,
          "varnolt-calc: KBIT \"x\" ist keine Zahl in C-Schreibweise wie 16000000, 0.3 oder 1e6\n"},
         {{"can", "16000000", "500", "--sjw", "4"}, 2,
-         "varnolt-calc: --sjw 4: erlaubt sind 0 bis 3\n"},
+         "varnolt-calc: --sjw \"4\": erlaubt sind 0 bis 3 (der Registerwert, der Sprung ist SJW + 1 tq)\n"},
         {{"can", "16000000", "500", "--sjw"}, 2, "varnolt-calc: --sjw braucht einen Wert\n"},
-        {{"can", "16000000", "500", "--sjw=4"}, 2, "varnolt-calc: --sjw 4: erlaubt sind 0 bis 3\n"},
+        {{"can", "16000000", "500", "--sjw=4"}, 2, "varnolt-calc: --sjw \"4\": erlaubt sind 0 bis 3 (der Registerwert, der Sprung ist SJW + 1 tq)\n"},
         {{"can", "16000000", "500", "--best=yes"}, 2, "varnolt-calc: --best nimmt keinen Wert\n"},
-        {{"can", "16000000", "500", "--format", "xml"}, 2, "varnolt-calc: unbekanntes Format xml\n"},
+        {{"can", "16000000", "500", "--format", "xml"}, 2, "varnolt-calc: unbekanntes Format \"xml\": erlaubt sind text, csv, json, c, h\n"},
         {{"uart", "16000000", "9600", "--oversampling"}, 2,
          "varnolt-calc: --oversampling gilt nicht für uart\n"},
         {{"uart", "16000000", "9600", "--no-oversampling"}, 2,
          "varnolt-calc: --no-oversampling gilt nicht für uart\n"},
-        {{"can", "16000000", "500", "--fast"}, 2, "varnolt-calc: unbekannte Option --fast\n"},
+        {{"can", "16000000", "500", "--fast"}, 2, "varnolt-calc: unbekannte Option --fast (varnolt-calc --help)\n"},
         {{"lin", "16000000", "500"}, 2,
          "varnolt-calc: unbekannter Befehl lin: uart, can, decode oder network (varnolt-calc --help)\n"},
         {{"can", "16000000"}, 2, "varnolt-calc: TAKT und KBIT erwartet (varnolt-calc can --help)\n"},
@@ -744,10 +784,10 @@ TEST_F(HostileCatalogue, TranslationsAreDataNeverFormats)
         const char* err;
     } cases[] = {
         // Other conversions than the text's: the text as written.
-        {{"can", "16000000", "500", "--fast"}, 2, "varnolt-calc: unbekannte Option --fast\n"},
+        {{"can", "16000000", "500", "--fast"}, 2, "varnolt-calc: unbekannte Option --fast (varnolt-calc --help)\n"},
         {{"can", "16000000", "x"}, 2,
          "varnolt-calc: KBIT \"x\" ist keine Zahl in C-Schreibweise wie 16000000, 0.3 oder 1e6\n"},
-        {{"can", "16000000", "500", "--sjw", "9"}, 2, "varnolt-calc: --sjw 9: erlaubt sind 0 bis 3\n"},
+        {{"can", "16000000", "500", "--sjw", "9"}, 2, "varnolt-calc: --sjw \"9\": erlaubt sind 0 bis 3 (der Registerwert, der Sprung ist SJW + 1 tq)\n"},
         // The same conversions: the translation.
         {{"can", "16000000", "500000"}, 1,
          "varnolt-calc: EVIL 5 %; CAN rate in kbit/s, e.g. 500\n"},
@@ -858,7 +898,7 @@ TEST(Cli, DecodeReadsBytesBackInEveryFormat)
 {
     Result result = run({"decode", "16000000", "0x02", "0x2E", "24"});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, "BRP 1, PRS 7, PHS1 4, PHS2 1, SJW 1, einfach abgetastet\n"
+    EXPECT_EQ(result.out, "BRP 1, PRS 7, PHS1 4, PHS2 1, SJW 1 (2 tq), einfach abgetastet\n"
                           "500 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.48 %\n"
                           "bis 70.0 m bei 150 ns je Knoten\n");
     result = run({"decode", "16000000", "0x02", "0x2E", "0x18", "--format", "csv", "--node-delay", "100"});
@@ -901,10 +941,10 @@ TEST(Cli, DecodeReadsBytesBackInEveryFormat)
         {{"decode", "16000000", "0x02", "0x2G", "0x18"}, "CANBT2 \"0x2G\" ist kein Byte (0 bis 255, 0x1E oder 30)"},
         {{"decode", "16000000", "256", "0x2E", "0x18"}, "CANBT1 \"256\" ist kein Byte (0 bis 255, 0x1E oder 30)"},
         {{"decode", "16000000", "0x02", "0x2E", "-1"}, "CANBT3 \"-1\" ist kein Byte (0 bis 255, 0x1E oder 30)"},
-        {{"decode", "0", "0x02", "0x2E", "0x18"}, "TAKT \"0\" ist keine Zahl über 0"},
-        {{"decode", "nan", "0x02", "0x2E", "0x18"}, "TAKT \"nan\" ist keine Zahl über 0"},
-        {{"decode", "inf", "0x02", "0x2E", "0x18"}, "TAKT \"inf\" ist keine Zahl über 0"},
-        {{"decode", "-16000000", "0x02", "0x2E", "0x18"}, "TAKT \"-16000000\" ist keine Zahl über 0"},
+        {{"decode", "0", "0x02", "0x2E", "0x18"}, "TAKT \"0\" ist kein Takt ab 1 Hz"},
+        {{"decode", "nan", "0x02", "0x2E", "0x18"}, "TAKT \"nan\" ist kein Takt ab 1 Hz"},
+        {{"decode", "inf", "0x02", "0x2E", "0x18"}, "TAKT \"inf\" ist kein Takt ab 1 Hz"},
+        {{"decode", "-16000000", "0x02", "0x2E", "0x18"}, "TAKT \"-16000000\" ist kein Takt ab 1 Hz"},
     };
     for (const auto& c : wrong) {
         result = run(c.args);
@@ -965,8 +1005,8 @@ TEST(Cli, NetworkPrintsThePlanOfTheCore)
         {{"network", "500", "--node", "a=16 MHz"}, 2,
          "varnolt-calc: --node a=16 MHz: Takt \"16 MHz\" ist keine Zahl in C-Schreibweise wie 16000000, 0.3 oder 1e6\n"},
         {{"network", "500", "--node", "a=nan=0x02,0x2E,0x18", "--node", "b=16000000"}, 2,
-         "varnolt-calc: --node a=nan=0x02,0x2E,0x18: Takt ist keine Zahl über 0\n"},
-        {{"network", "500", "--node", "a=-16000000"}, 2, "varnolt-calc: --node a=-16000000: Takt ist keine Zahl über 0\n"},
+         "varnolt-calc: --node a=nan=0x02,0x2E,0x18: Takt ist keine Zahl ab 1 Hz\n"},
+        {{"network", "500", "--node", "a=-16000000"}, 2, "varnolt-calc: --node a=-16000000: Takt ist keine Zahl ab 1 Hz\n"},
         {{"network", "500", "--node", "body"}, 2, "varnolt-calc: --node body: Kein Takt angegeben\n"},
         {{"network", "-500", "--node", "a=16000000"}, 2, "varnolt-calc: KBIT \"-500\" ist keine Zahl über 0\n"},
         {{"network", "500", "--node", "a=16000000=0x02,0x2E"}, 2,
@@ -977,7 +1017,7 @@ TEST(Cli, NetworkPrintsThePlanOfTheCore)
          "varnolt-calc: Knoten gw: feste Bytes ergeben 245.76 kbit/s, nicht 500 kbit/s\n"},
         {{"network", "500", "--node", "a.b=1e6", "--node", "a-b=2e6", "--format", "h"}, 2,
          "varnolt-calc: --node a-b: A_B ist schon der Präfix von a.b\n"},
-        {{"network", "500"}, 2, "varnolt-calc: KBIT und mindestens ein --node erwartet (varnolt-calc --help)\n"},
+        {{"network", "500"}, 2, "varnolt-calc: --node erwartet (varnolt-calc network --help)\n"},
         {{"network", "500", "--node", "old=16000000=0x02,0x4E,0x18"}, 1,
          "varnolt-calc: Knoten old: Fehler: SJW länger als PHS2\n"},
         {{"network", "1000", "--node", "slow=1000000"}, 1,

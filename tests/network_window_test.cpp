@@ -327,7 +327,7 @@ TEST_F(NetworkWindowTest, UnreadableNodesAreMarkedWithTheReason)
     edit(1, "Takt[Hz]", "12000000");
     calculate(window, "16000000", "9600", "500");
     EXPECT_EQ(warningIcon(0), "gtk-dialog-warning");
-    EXPECT_EQ(reason(0), "Takt ist keine Zahl über 0");
+    EXPECT_EQ(reason(0), "Takt ist keine Zahl ab 1 Hz");
     EXPECT_EQ(reason(1), "Der Name ist doppelt");
     EXPECT_EQ(plan().get_model()->children().size(), 0u);
     EXPECT_EQ(summary(), "Nicht jeder Knoten ist lesbar: siehe die Warnzeichen");
@@ -347,7 +347,7 @@ TEST_F(NetworkWindowTest, UnreadableNodesAreMarkedWithTheReason)
     EXPECT_EQ(reason(1), "Drei Bytes von 0 bis 255 erwartet, z. B. 0x02 0x28 0x1E");
     edit(1, "Takt[Hz]", "-12000000");
     calculate(window, "16000000", "9600", "500");
-    EXPECT_EQ(reason(1), "Takt ist keine Zahl über 0");
+    EXPECT_EQ(reason(1), "Takt ist keine Zahl ab 1 Hz");
 }
 
 } // namespace
