@@ -92,7 +92,7 @@ int runNetwork(const Invocation& call)
         };
         // A clock C would read otherwise, or in the locale's notation, is
         // told so.
-        if (fault == NodeInputFault::Clock)
+        if (fault == NodeInputFault::None || fault == NodeInputFault::Clock)
             if (const std::optional<std::string> why = cNumberFault(translated("Takt"), clock))
                 return wrong(*why);
         if (fault != NodeInputFault::None)

@@ -41,8 +41,9 @@ struct Result {
 
 // Runs varnolt-calc with the arguments under the given environment
 // additions ("NAME=value"); the rest of the environment is the test's.
-// With outputFile, standard output goes to that file instead of a pipe;
-// program runs another copy of the tool.
+// With outputFile, standard output goes to that file instead of a pipe
+// (kClosedOutput: it is closed); program runs another copy of the tool.
+constexpr const char* kClosedOutput = "";
 Result run(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
            const char* outputFile = nullptr, const char* program = VARNOLT_CALC)
 {
@@ -52,7 +53,10 @@ Result run(const std::vector<std::string>& args, const std::vector<std::string>&
     // The error pipe is small: read it after stdout, which can be large.
     const pid_t pid = fork();
     if (pid == 0) {
-        dup2(outputFile ? open(outputFile, O_WRONLY) : out[1], 1);
+        if (outputFile == kClosedOutput)
+            close(1);
+        else
+            dup2(outputFile ? open(outputFile, O_WRONLY) : out[1], 1);
         dup2(err[1], 2);
         close(out[0]);
         close(err[0]);
@@ -469,6 +473,16 @@ TEST(Cli, HWritesAHeaderABuildIncludes)
                                0),
               0u)
         << result.out;
+    // The guard is the program's own: after a driver's UART_H, the names
+    // are still defined.
+    result = run({"uart", "16000000", "9600", "--format", "h"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    expectCompiles("#ifndef UART_H\n#define UART_H\nvoid uart_init(void);\n#endif\n" + result.out,
+                   "int btr = UART_BTR_VALUE, brr = UART_BRR_VALUE;");
+    result = run({"network", "500", "--node", "body=16000000", "--format", "h"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    expectCompiles("#ifndef CAN_NETWORK_H\n#define CAN_NETWORK_H\n#endif\n" + result.out,
+                   "int bt = BODY_CANBT1_VALUE;");
     // A setting with a warning says it above the code, and still compiles;
     // so do read-back bytes with theirs.
     result = run({"can", "14745600", "250", "--format", "h"});
@@ -734,6 +748,24 @@ TEST(Cli, TakesOptionsAsGnuToolsDo)
     // After "--" an option's name is an operand like any other.
     EXPECT_EQ(run({"can", "16000000", "--", "--best"}).err,
               "varnolt-calc: KBIT \"--best\" ist keine Zahl in C-Schreibweise wie 16000000, 0.3 oder 1e6\n");
+}
+
+// A closed stdout is an error only where something was to be written to
+// it, as coreutils has it.
+TEST(Cli, AClosedStdoutKeepsEveryOtherStatus)
+{
+    const struct {
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {{"can", "16000000", "500", "--sjw", "7"}, 2},
+        {{"can", "16000000", "500", "--clock-accuracy", "5", "--best"}, 1},
+        {{"can", "16000000", "500", "--format", "h"}, 3},
+    };
+    for (const auto& c : cases) {
+        const Result result = run(c.args, {}, kClosedOutput);
+        EXPECT_EQ(result.status, c.status) << c.args.back() << ": " << result.err;
+    }
 }
 
 TEST(Cli, AnOutputErrorIsStatusThree)
@@ -1139,6 +1171,108 @@ TEST(Cli, ThePlanKeepsToItsPrescriptions)
                           "varnolt-calc: Knoten b: deckt bei 400 ns je Knoten keinen Bus ab\n");
     EXPECT_NE(result.out.find("/* Warnung: Knoten a: deckt bei 400 ns je Knoten keinen Bus ab */"),
               std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// Every number the tool reads, as C reads it: white space around it aside,
+// but not digits after a leading 0, which C reads in octal; no empty value
+// for an option; code only for a clock and a rate it can stand for.
+TEST(Cli, ReadsNumbersAsCReadsThem)
+{
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* err;
+    } cases[] = {
+        {{"decode", "16000000", "02", "046", "024"}, 2, "CANBT2 046: in C oktal 38; gemeint 0x2E oder 46?"},
+        {{"decode", "16000000", "0x02", "0x2E", "09"}, 2, "CANBT3 09: in C keine Zahl; gemeint 0x09 oder 9?"},
+        {{"can", "016000000", "500"}, 2, "TAKT 016000000: in C oktal 3670016; gemeint 16000000?"},
+        {{"can", "16000000", "500", "--bus-length", "040"}, 2, "--bus-length 040: in C oktal 32; gemeint 40?"},
+        {{"network", "500", "--node", "a=16000000=0x02,046,0x18"}, 2,
+         "--node a=16000000=0x02,046,0x18: 046: in C oktal 38; gemeint 0x2E oder 46?"},
+        {{"network", "500", "--node", "a=016000000"}, 2,
+         "--node a=016000000: Takt 016000000: in C oktal 3670016; gemeint 16000000?"},
+        // 0, 0.3, 0x... and a 0 that reads the same either way stay.
+        {{"decode", "8000000", "0", "0x24", "0x12"}, 0, ""},
+        {{"can", "16000000", "500", "--clock-accuracy", "0.3", "--best"}, 0, ""},
+        // White space around a number, wherever it is read.
+        {{"decode", "16000000", " 0x02", "0x2E\n", "\t0x18"}, 0, ""},
+        {{"can", "16000000\n", "500", "--bus-length", " 40 ", "--sjw", "1 ", "--best"}, 0, ""},
+        {{"network", "500", "--node", "a=16000000 = 0x02 ,0x2E, 0x18 "}, 0, ""},
+        // Leaving an option out says none; an empty value is no value.
+        {{"can", "16000000", "500", "--sample-point", ""}, 2, "--sample-point braucht einen Wert, nicht \"\""},
+        {{"can", "16000000", "500", "--format="}, 2, "--format braucht einen Wert, nicht \"\""},
+        {{"can", "16000000", "500", "--sjw", " "}, 2, "--sjw braucht einen Wert, nicht \" \""},
+        // No code for a clock below 1 Hz or a rate that is not above 0; the
+        // tables still list what the search finds.
+        {{"can", "-16000000", "-500", "--format", "h"}, 2, "TAKT \"-16000000\" ist kein Takt ab 1 Hz"},
+        {{"uart", "-16000000", "-9600", "--format", "c"}, 2, "TAKT \"-16000000\" ist kein Takt ab 1 Hz"},
+        {{"can", "16000000", "1e309", "--format", "c"}, 2, "KBIT \"1e309\" ist keine Zahl über 0"},
+        {{"decode", "1e-300", "0x02", "0x2E", "0x18"}, 2, "TAKT \"1e-300\" ist kein Takt ab 1 Hz"},
+        {{"network", "500", "--node", "a=0.5"}, 2, "--node a=0.5: Takt ist keine Zahl ab 1 Hz"},
+        {{"can", "-16000000", "-500", "--format", "csv"}, 0, ""},
+    };
+    for (const auto& c : cases) {
+        std::string call;
+        for (const std::string& arg : c.args)
+            call += " '" + arg + "'";
+        SCOPED_TRACE(call);
+        const Result result = run(c.args);
+        EXPECT_EQ(result.status, c.status) << result.err;
+        EXPECT_EQ(result.err, *c.err ? std::string("varnolt-calc: ") + c.err + "\n" : "");
+    }
+}
+
+// What the tool says where a call is wrong or asks for help: the calls and
+// the line each must print.
+TEST(Cli, SaysWhatACallGotWrongAndWhatItMeant)
+{
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* line;  // on stderr for status 2, else a line of stdout
+    } cases[] = {
+        {{"uart", "16000000", "9600", "--frame", "8n1", "--best"}, 0, "49\t33\t9603.841537\t-0.040016\t2.346938"},
+        {{"can", "16000000", "500", "--format", "C"}, 2, "unbekanntes Format \"C\": erlaubt sind text, csv, json, c, h"},
+        {{"can", "16000000", "500", "--bus", "40"}, 2, "unbekannte Option --bus; gemeint --bus-length?"},
+        {{"can", "16000000", "500", "--formt", "csv"}, 2, "unbekannte Option --formt; gemeint --format?"},
+        {{"can", "16000000", "500", "--no", "x"}, 2, "unbekannte Option --no (varnolt-calc --help)"},
+        {{"can", "16000000", "500", "-bu"}, 2, "-bu: keine Option, nur lange wie --bus-length"},
+        {{"can", "16000000", "500", "-b"}, 2, "-b: keine Option, nur lange wie --best (varnolt-calc --help)"},
+        {{"network", "500"}, 2, "--node erwartet (varnolt-calc network --help)"},
+        {{"can", "16000000"}, 2, "TAKT und KBIT erwartet (varnolt-calc can --help)"},
+        {{"network", "--help"}, 0,
+         "  varnolt-calc network KBIT --node NAME=TAKT[=B1,B2,B3]... [--bus-length M]"},
+        {{"uart", "--help"}, 0, "      Präfix der Namen im Header (Vorgabe UART)"},
+        {{"decode", "--help"}, 0, "      Präfix der Namen im Header (Vorgabe CANBT)"},
+        {{"can", "--help"}, 0, "      Synchronisationssprungweite als Registerwert 0 bis 3 für jede Zeile, der"},
+        {{"decode", "16000000", "0x02", "0x2E", "0x18"}, 0,
+         "BRP 1, PRS 7, PHS1 4, PHS2 1, SJW 1 (2 tq), einfach abgetastet"},
+    };
+    for (const auto& c : cases) {
+        std::string call;
+        for (const std::string& arg : c.args)
+            call += " " + arg;
+        SCOPED_TRACE(call);
+        const Result result = run(c.args);
+        EXPECT_EQ(result.status, c.status) << result.err;
+        if (c.status == 2) {
+            EXPECT_EQ(result.err, std::string("varnolt-calc: ") + c.line + "\n");
+        } else {
+            const std::vector<std::string> shown = lines(result.out);
+            EXPECT_NE(std::find(shown.begin(), shown.end(), c.line), shown.end()) << result.out;
+        }
+    }
+    // A message in a terminal of another character set is in that set;
+    // what stdout writes stays the same bytes.
+    const Result latin1 = run({"can", "16000000", "500", "--clock-accuracy", "2", "--best"}, {"LC_ALL=fr_FR"});
+    EXPECT_EQ(latin1.err, "varnolt-calc: Keine Einstellung f\xFCr \xB1" "2 % Taktgenauigkeit: h\xF6" "chstens \xB1"
+                          "1,25 %\n");
+    EXPECT_EQ(run({"can", "16000000", "500", "--format", "h"}, {"LC_ALL=fr_FR"}).out,
+              run({"can", "16000000", "500", "--format", "h"}).out);
 }
 
 } // namespace

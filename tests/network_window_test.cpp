@@ -345,6 +345,10 @@ TEST_F(NetworkWindowTest, UnreadableNodesAreMarkedWithTheReason)
     edit(1, "Feste Bytes", "0x02 0x4E");
     calculate(window, "16000000", "9600", "500");
     EXPECT_EQ(reason(1), "Drei Bytes von 0 bis 255 erwartet, z. B. 0x02 0x28 0x1E");
+    // A byte C reads in octal is not read either way.
+    edit(1, "Feste Bytes", "02 046 024");
+    calculate(window, "16000000", "9600", "500");
+    EXPECT_EQ(reason(1), "046: in C oktal 38; gemeint 0x2E oder 46?");
     edit(1, "Takt[Hz]", "-12000000");
     calculate(window, "16000000", "9600", "500");
     EXPECT_EQ(reason(1), "Takt ist keine Zahl ab 1 Hz");
