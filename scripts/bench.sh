@@ -16,3 +16,13 @@ TIMEFORMAT="%R s"
 for run in 1 2 3 4 5; do
     time "$BUILD_DIR/varnolt-calc" uart -16000000 -9600 --format csv >/dev/null
 done
+echo
+step "timing varnolt-calc network: 4,096 nodes, each format once"
+NODES=()
+for node in $(seq 4096); do
+    NODES+=(--node "n$node=$((8000000 + (node % 16) * 1000000))")
+done
+for format in json h c text; do
+    printf '%s: ' "$format"
+    time "$BUILD_DIR/varnolt-calc" network 500 "${NODES[@]}" --format "$format" >/dev/null
+done
