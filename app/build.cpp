@@ -7,6 +7,7 @@
 #include "calc/can_registers.h"
 #include "calc/translated_later.h"
 #include "calc/text_format.h"
+#include "calc/uart_text.h"
 
 #include <gtk/gtk.h>
 #include <gtkmm/stock.h>
@@ -120,6 +121,24 @@ void MainWindow::build()
         uartRow.pack_start(*shown, false, false);
     }
     inputPane.pack_start(uartRow, false, false);
+    // The receiver at the link's other end.
+    setUpBox(partnerRow, "hbox_partner");
+    setUpLabel(partnerLabel, "label_partner", N_("Gegenstelle"));
+    partnerCombo.set_name("combo_partner");
+    std::vector<std::string> partnerNames, untranslatedNames;
+    for (UartPartner partner : uartPartners()) {
+        partnerNames.push_back(uartPartnerName(partner));
+        untranslatedNames.push_back(uartPartnerName(partner, TextFor::Build));
+        partnerCombo.append(partnerNames.back());
+    }
+    boundItems(partnerCombo, partnerNames, untranslatedNames);
+    partnerCombo.set_active(0);
+    for (Gtk::Widget* shown : std::initializer_list<Gtk::Widget*>{&partnerLabel, &partnerCombo}) {
+        shown->set_tooltip_text(translated("Abtastungen je Bit des Empfängers am anderen Ende der Verbindung: "
+                                           "die Toleranz jeder Seite ist die Hälfte des kleineren Spielraums"));
+        partnerRow.pack_start(*shown, false, false);
+    }
+    inputPane.pack_start(partnerRow, false, false);
     buildInputRow(canRow, "hbox4", canLabel, "label11", N_("CAN Baud"), canEntry, "entry_can",
                   N_("CAN-Bitrate in kbit/s"));
     inputPane.pack_start(canRow, false, false);
@@ -296,7 +315,8 @@ void MainWindow::connectHandlers()
     timingLines.signal_style_changed().connect([this](const Glib::RefPtr<Gtk::Style>&) { sizeLinesScroller(); });
     canView.signal_cursor_changed().connect(sigc::mem_fun(*this, &MainWindow::onCanRowChanged));
     uartView.signal_cursor_changed().connect(sigc::mem_fun(*this, &MainWindow::onUartRowChanged));
-    frameCombo.signal_changed().connect(sigc::mem_fun(*this, &MainWindow::onFrameChanged));
+    frameCombo.signal_changed().connect(sigc::mem_fun(*this, &MainWindow::onUartLinkChanged));
+    partnerCombo.signal_changed().connect(sigc::mem_fun(*this, &MainWindow::onUartLinkChanged));
     notebook.signal_switch_page().connect(sigc::mem_fun(*this, &MainWindow::onPageSwitched));
     networkPage.signalSelectedNodeChanged().connect([this] {
         if (networkInFront)

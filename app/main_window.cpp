@@ -118,7 +118,7 @@ void MainWindow::onCalculate()
     else if (clockAccuracyUnreadable)
         clearUartSearch(busUnreadable);
     else
-        showUartSearch(*clock, *uartRate, {selectedFrame(), bus.clockAccuracyPercent});
+        showUartSearch(*clock, *uartRate, {selectedFrame(), bus.clockAccuracyPercent, selectedPartner()});
     if (canRate && busUnreadable.empty()) {
         showCanSearch(*clock, *canRate, bus);
     } else {

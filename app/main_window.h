@@ -63,7 +63,8 @@ private:
     void onCanRowChanged();
     void onPageSwitched(GtkNotebookPage* page, guint number);
     void onCopyRegisters();
-    void onFrameChanged();
+    // The frame or the partner changed: the UART table is marked anew.
+    void onUartLinkChanged();
     void onUartRowChanged();
     void onCopyUart();
     // Keeps the wrapping lines under the register displays as wide as the
@@ -83,6 +84,7 @@ private:
     void showUartLine();
     void clearUartSearch(const std::string& why);
     UartFrame selectedFrame();
+    UartPartner selectedPartner();
     void showCanSearch(double fcpu, double can, const BusInputs& bus);
 
     // The register displays, SJW, Oversampling, the lines under them and
@@ -153,6 +155,9 @@ private:
     Gtk::Entry uartEntry;
     Gtk::Label frameLabel;
     Gtk::ComboBoxText frameCombo;
+    Gtk::HBox partnerRow;
+    Gtk::Label partnerLabel;
+    Gtk::ComboBoxText partnerCombo;
     Gtk::HBox canRow;
     Gtk::Label canLabel;
     Gtk::Entry canEntry;

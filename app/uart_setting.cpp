@@ -1,5 +1,6 @@
-// The UART side of the main window beyond its table: the frame, the line
-// under the table that describes the selected setting, and its copy as C.
+// The UART side of the main window beyond its table: the frame and the
+// partner, the line under the table that describes the selected setting,
+// and its copy as C.
 
 #include "app/main_window.h"
 #include "calc/c_text.h"
@@ -10,6 +11,13 @@
 UartFrame MainWindow::selectedFrame()
 {
     return uartFrameNamed(frameCombo.get_active_text().raw()).value_or(defaultUartFrame());
+}
+
+UartPartner MainWindow::selectedPartner()
+{
+    // The items in the order of uartPartners().
+    const int active = partnerCombo.get_active_row_number();
+    return active >= 0 ? uartPartners()[static_cast<std::size_t>(active)] : uartPartners().front();
 }
 
 void MainWindow::showUartLine()
@@ -31,13 +39,13 @@ void MainWindow::clearUartSearch(const std::string& why)
     showUartLine();
 }
 
-void MainWindow::onFrameChanged()
+void MainWindow::onUartLinkChanged()
 {
     // The rows stay those of the last search; their tolerance and the
-    // choice follow the frame at once.
+    // choice follow the frame and the partner at once.
     if (uartSearched)
         showUartSearch(uartTableFcpu, uartTableRate,
-                       {selectedFrame(), uartTableInputs.clockAccuracyPercent});
+                       {selectedFrame(), uartTableInputs.clockAccuracyPercent, selectedPartner()});
 }
 
 void MainWindow::onUartRowChanged()

@@ -6,6 +6,7 @@
 #include "network_text.h"
 #include "text_format.h"
 #include "translated_later.h"
+#include "uart_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -130,13 +131,14 @@ std::string uartSettingComment(double fcpu, const UartCandidate& row, const Uart
                                TextFor use)
 {
     const std::string accuracy = accuracyText(inputs.clockAccuracyPercent, use);
-    return commentLine("", formatFor(use, "%s Hz, %s bit/s, Fehler %s %%, %s, %d Abtastungen je Bit, Toleranz ±%s %%%s",
-                                      shortDecimalC(fcpu).c_str(), shortDecimalC(row.baud).c_str(),
-                                      shortDecimalC(row.error).c_str(), inputs.frame.name, row.btr,
-                                      fixedDecimalsC(shownUartTolerance(row.btr, inputs.frame.bits, kToleranceDecimals),
-                                                     kToleranceDecimals)
-                                          .c_str(),
-                                      accuracy.c_str()));
+    const std::string tolerance = fixedDecimalsC(
+        shownUartTolerance(row.btr, inputs.frame.bits, inputs.partner, kToleranceDecimals), kToleranceDecimals);
+    return commentLine("", formatFor(use,
+                                     "%s Hz, %s bit/s, Fehler %s %%, %s, %d Abtastungen je Bit, Toleranz ±%s %%, "
+                                     "Gegenstelle %s%s",
+                                     shortDecimalC(fcpu).c_str(), shortDecimalC(row.baud).c_str(),
+                                     shortDecimalC(row.error).c_str(), inputs.frame.name, row.btr, tolerance.c_str(),
+                                     uartPartnerName(inputs.partner, use).c_str(), accuracy.c_str()));
 }
 
 std::optional<std::string> uartSettingAsC(double fcpu, const UartCandidate& row,

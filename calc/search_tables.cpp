@@ -10,8 +10,8 @@ SearchTable<UartCandidate> uartTable(double fcpu, double uart, const UartInputs&
 {
     SearchTable<UartCandidate> table{searchUart(fcpu, uart), -1};
     for (UartCandidate& row : table.rows) {
-        row.tolerance = 100 * uartTolerance(row.btr, inputs.frame.bits);
-        row.shownTolerance = shownUartTolerance(row.btr, inputs.frame.bits, kCellDecimals);
+        row.tolerance = 100 * uartTolerance(row.btr, inputs.frame.bits, inputs.partner);
+        row.shownTolerance = shownUartTolerance(row.btr, inputs.frame.bits, inputs.partner, kCellDecimals);
         row.suits = uartSuits(row, fcpu, uart, inputs);
     }
     orderByError(table.rows);

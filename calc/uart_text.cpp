@@ -3,9 +3,41 @@
 #include "figure_rounding.h"
 #include "rate_match.h"
 #include "text_format.h"
+#include "translated_later.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+
+std::string uartPartnerName(UartPartner partner, TextFor use)
+{
+    if (const std::optional<int> samples = partnerSamples(partner))
+        return formatFor(use, "%d Abtastungen", *samples);
+    return patternFor(use, N_("wie diese Seite"));
+}
+
+std::string uartPartnerPhrase(UartPartner partner, TextFor use)
+{
+    if (const std::optional<int> samples = partnerSamples(partner))
+        return formatFor(use, "mit einer Gegenstelle von %d Abtastungen", *samples);
+    return patternFor(use, N_("mit einer Gegenstelle wie diese Seite"));
+}
+
+std::string uartPartnerKey(UartPartner partner)
+{
+    const std::optional<int> samples = partnerSamples(partner);
+    return samples ? std::to_string(*samples) : "same";
+}
+
+std::optional<UartPartner> uartPartnerNamed(std::string key)
+{
+    for (char& c : key)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (UartPartner partner : uartPartners())
+        if (key == uartPartnerKey(partner))
+            return partner;
+    return std::nullopt;
+}
 
 std::string uartNoSettingText()
 {
@@ -21,17 +53,20 @@ std::string uartNoChoiceText(const std::vector<UartCandidate>& rows, double fcpu
     // value, among the rows whose error fits their tolerance at all.
     double mostLeft = 0;
     bool anyFits = false;
-    const UartInputs noAccuracy{inputs.frame, std::nullopt};
+    UartInputs noAccuracy = inputs;
+    noAccuracy.clockAccuracyPercent.reset();
     for (const UartCandidate& row : rows)
         if (uartSuits(row, fcpu, uart, noAccuracy)) {
             anyFits = true;
-            mostLeft = std::max(mostLeft, shownUartToleranceLeft(row, fcpu, uart, inputs.frame.bits));
+            mostLeft = std::max(mostLeft, shownUartToleranceLeft(row, fcpu, uart, inputs));
         }
     const std::optional<double>& accuracy = inputs.clockAccuracyPercent;
+    // The partner is named: the tolerance is the link's.
     const std::string head =
-        accuracy ? formatMessage("Keine UART-Einstellung für ±%s %% Taktgenauigkeit",
-                                 shortDecimalAbove(*accuracy, mostLeft).c_str())
-                 : translated("Keine UART-Einstellung");
+        accuracy ? formatMessage("Keine UART-Einstellung für ±%s %% Taktgenauigkeit %s",
+                                 shortDecimalAbove(*accuracy, mostLeft).c_str(),
+                                 uartPartnerPhrase(inputs.partner).c_str())
+                 : formatMessage("Keine UART-Einstellung %s", uartPartnerPhrase(inputs.partner).c_str());
     if (!accuracy || !anyFits)
         return head + ": " + translated("kein Ratenfehler passt in seine Toleranz");
     return head + ": " + formatMessage("höchstens ±%.2f %%", mostLeft);
@@ -43,9 +78,16 @@ std::string uartRowText(const UartCandidate& row, const UartInputs& inputs)
                                      shortDecimal(row.baud).c_str(), shortDecimal(row.error).c_str(),
                                      row.btr);
     text += '\n';
-    text += formatMessage("Toleranz ±%.2f %% für %s (%d Bit)",
-                          shownUartTolerance(row.btr, inputs.frame.bits, kToleranceDecimals), inputs.frame.name,
-                          inputs.frame.bits);
+    text += formatMessage("Toleranz ±%.2f %% für %s (%d Bit) %s",
+                          shownUartTolerance(row.btr, inputs.frame.bits, inputs.partner, kToleranceDecimals),
+                          inputs.frame.name, inputs.frame.bits, uartPartnerPhrase(inputs.partner).c_str());
+    // Where this end's own budget is the smaller, the link's tolerance is
+    // its half.
+    if (partnerSamples(inputs.partner) && !partnerLimits(row.btr, inputs.frame.bits, inputs.partner)
+        && uartBudget(row.btr, inputs.frame.bits) < uartBudget(*partnerSamples(inputs.partner), inputs.frame.bits))
+        text += formatMessage("; diese Seite trägt nur ±%.2f %% (%d Abtastungen)",
+                              shownUartTolerance(row.btr, inputs.frame.bits, std::nullopt, kToleranceDecimals),
+                              row.btr);
     if (row.suits)
         return text;
     text += '\n';

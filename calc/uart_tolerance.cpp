@@ -31,6 +31,26 @@ UartFrame defaultUartFrame()
     return uartFrames().front();
 }
 
+const std::vector<UartPartner>& uartPartners()
+{
+    static const std::vector<UartPartner> partners = {UartPartner::Samples16, UartPartner::Samples8,
+                                                      UartPartner::LikeThisEnd};
+    return partners;
+}
+
+std::optional<int> partnerSamples(UartPartner partner)
+{
+    switch (partner) {
+    case UartPartner::Samples16:
+        return 16;
+    case UartPartner::Samples8:
+        return 8;
+    case UartPartner::LikeThisEnd:
+        break;
+    }
+    return std::nullopt;
+}
+
 namespace {
 
 // ceil(N/2) - 2: the samples between the edge's uncertainty and the
@@ -38,6 +58,37 @@ namespace {
 int spareSamples(int samplesPerBit)
 {
     return samplesPerBit < kUartMinSamples ? 0 : (samplesPerBit + 1) / 2 - 2;
+}
+
+// A budget as a fraction of integers: spare / (N L).
+struct Fraction {
+    long long numerator;
+    long long denominator;
+};
+
+Fraction budgetOf(int samplesPerBit, int frameBits)
+{
+    if (samplesPerBit < kUartMinSamples)
+        return {0, 1};
+    return {spareSamples(samplesPerBit), static_cast<long long>(samplesPerBit) * frameBits};
+}
+
+bool smaller(const Fraction& a, const Fraction& b)
+{
+    return a.numerator * b.denominator < b.numerator * a.denominator;
+}
+
+// Half the smaller budget of this end's and the partner's, as a fraction.
+Fraction toleranceOf(int samplesPerBit, int frameBits, std::optional<UartPartner> partner)
+{
+    Fraction budget = budgetOf(samplesPerBit, frameBits);
+    if (partner)
+        if (const std::optional<int> samples = partnerSamples(*partner)) {
+            const Fraction other = budgetOf(*samples, frameBits);
+            if (smaller(other, budget))
+                budget = other;
+        }
+    return {budget.numerator, 2 * budget.denominator};
 }
 
 // The row's figures as exact rationals: the fraction |rate error| and the
@@ -48,43 +99,53 @@ struct ExactFigures {
     mpq_class tolerance;
 };
 
-ExactFigures exactFigures(const UartCandidate& row, double fcpu, double uart, int frameBits)
+ExactFigures exactFigures(const UartCandidate& row, double fcpu, double uart, const UartInputs& inputs)
 {
     const mpq_class wantedTimesDivider =
         mpq_class(uart) * (static_cast<long>(row.btr) * (row.brr + 1));
     mpq_class error = (wantedTimesDivider - mpq_class(fcpu)) / wantedTimesDivider;
     error = abs(error);
-    const mpq_class tolerance(spareSamples(row.btr), 2L * row.btr * frameBits);
-    return {error, tolerance};
+    const Fraction tolerance = toleranceOf(row.btr, inputs.frame.bits, inputs.partner);
+    return {error, mpq_class(static_cast<long>(tolerance.numerator), static_cast<long>(tolerance.denominator))};
 }
 
 } // namespace
 
-double shownUartTolerance(int samplesPerBit, int frameBits, int decimals)
+double uartBudget(int samplesPerBit, int frameBits)
 {
-    // 100 (ceil(N/2) - 2) / (2 N L), down to the decimals, in integers.
-    if (samplesPerBit < kUartMinSamples)
-        return 0;
+    const Fraction budget = budgetOf(samplesPerBit, frameBits);
+    return static_cast<double>(budget.numerator) / static_cast<double>(budget.denominator);
+}
+
+double uartTolerance(int samplesPerBit, int frameBits, UartPartner partner)
+{
+    const Fraction tolerance = toleranceOf(samplesPerBit, frameBits, partner);
+    return static_cast<double>(tolerance.numerator) / static_cast<double>(tolerance.denominator);
+}
+
+bool partnerLimits(int samplesPerBit, int frameBits, UartPartner partner)
+{
+    const std::optional<int> samples = partnerSamples(partner);
+    return samples && smaller(budgetOf(*samples, frameBits), budgetOf(samplesPerBit, frameBits));
+}
+
+double shownUartTolerance(int samplesPerBit, int frameBits, std::optional<UartPartner> partner, int decimals)
+{
+    // 100 times the fraction, down to the decimals, in integers.
+    const Fraction tolerance = toleranceOf(samplesPerBit, frameBits, partner);
     long long scale = 1;
     for (int i = 0; i < decimals; ++i)
         scale *= 10;
-    const long long whole = 100LL * spareSamples(samplesPerBit) * scale / (2LL * samplesPerBit * frameBits);
+    const long long whole = 100LL * tolerance.numerator * scale / tolerance.denominator;
     return static_cast<double>(whole) / static_cast<double>(scale);
 }
 
-double shownUartToleranceLeft(const UartCandidate& row, double fcpu, double uart, int frameBits)
+double shownUartToleranceLeft(const UartCandidate& row, double fcpu, double uart, const UartInputs& inputs)
 {
     if (!std::isfinite(fcpu) || !std::isfinite(uart) || uart == 0)
         return roundedFigure(row.tolerance - std::fabs(row.error), kToleranceDecimals, Rounding::Down);
-    const ExactFigures exact = exactFigures(row, fcpu, uart, frameBits);
+    const ExactFigures exact = exactFigures(row, fcpu, uart, inputs);
     return roundedFigure(100 * (exact.tolerance - exact.error), kToleranceDecimals, Rounding::Down);
-}
-
-double uartTolerance(int samplesPerBit, int frameBits)
-{
-    if (samplesPerBit < kUartMinSamples)
-        return 0;
-    return static_cast<double>(spareSamples(samplesPerBit)) / (2.0 * samplesPerBit * frameBits);
 }
 
 bool uartSuits(const UartCandidate& row, double fcpu, double uart, const UartInputs& inputs)
@@ -92,10 +153,10 @@ bool uartSuits(const UartCandidate& row, double fcpu, double uart, const UartInp
     if (row.btr < kUartMinSamples || !std::isfinite(fcpu) || !std::isfinite(uart) || uart == 0)
         return false;
     const double accuracy = inputs.clockAccuracyPercent.value_or(0);
-    const double tolerance = 100 * uartTolerance(row.btr, inputs.frame.bits);
+    const double tolerance = 100 * uartTolerance(row.btr, inputs.frame.bits, inputs.partner);
     // |error| + accuracy <= tolerance.
     return compareFigures(std::fabs(row.error) + accuracy, tolerance, 1 + accuracy, [&] {
-               const ExactFigures exact = exactFigures(row, fcpu, uart, inputs.frame.bits);
+               const ExactFigures exact = exactFigures(row, fcpu, uart, inputs);
                return cmp(exact.error * 100 + mpq_class(accuracy), exact.tolerance * 100);
            }) <= 0;
 }
@@ -113,9 +174,7 @@ std::ptrdiff_t chosenUartRow(const std::vector<UartCandidate>& rows, double fcpu
             continue;
         }
         const UartCandidate& chosen = rows[best];
-        const auto exact = [&](const UartCandidate& r) {
-            return exactFigures(r, fcpu, uart, inputs.frame.bits);
-        };
+        const auto exact = [&](const UartCandidate& r) { return exactFigures(r, fcpu, uart, inputs); };
         const int margin = compareFigures(
             row.tolerance - std::fabs(row.error), chosen.tolerance - std::fabs(chosen.error), 1,
             [&] {
@@ -127,7 +186,8 @@ std::ptrdiff_t chosenUartRow(const std::vector<UartCandidate>& rows, double fcpu
         if (margin == 0) {
             const int error = compareFigures(std::fabs(row.error), std::fabs(chosen.error), 1,
                                              [&] { return cmp(exact(row).error, exact(chosen).error); });
-            if (error >= 0)
+            // Of equal margins and errors, the most samples per bit.
+            if (error > 0 || (error == 0 && row.btr <= chosen.btr))
                 continue;
         }
         best = static_cast<std::ptrdiff_t>(i);

@@ -27,6 +27,7 @@ struct Invocation {
     std::string name;  // the header's prefix; empty for the command's own
     BusInputs bus;
     UartFrame frame = defaultUartFrame();
+    UartPartner partner = UartPartner::Samples16;
     std::vector<std::string> nodes;  // network: NAME=TAKT[=B1,B2,B3]
 };
 

@@ -18,6 +18,7 @@
 #include "calc/parse_number.h"
 #include "calc/text_format.h"
 #include "calc/translated_later.h"
+#include "calc/uart_text.h"
 #include "calc/uart_tolerance.h"
 #include "varnolt_version.h"
 
@@ -44,6 +45,7 @@ enum class Option {
     Format,
     Name,
     Frame,
+    Partner,
     Sjw,
     Oversampling,
     NoOversampling,
@@ -71,6 +73,8 @@ const std::vector<OptionEntry>& optionEntries()
          N_("text (Vorgabe), csv, json, c (die Einstellung als C) oder h (als Header)")},
         {"name", Option::Name, N_("PRÄFIX"), N_("Präfix der Namen im Header (Vorgabe %s)")},
         {"frame", Option::Frame, N_("RAHMEN"), N_("UART-Rahmen: %s (Vorgabe %s)")},
+        {"partner", Option::Partner, "16|8|same",
+         N_("Abtastungen je Bit des Empfängers am anderen Ende: 16 (Vorgabe), 8 oder same (wie diese Seite)")},
         {"sjw", Option::Sjw, "N",
          N_("Synchronisationssprungweite als Registerwert %d bis %d für jede Zeile, der Sprung ist SJW + 1 tq "
             "(Vorgabe: je Zeile min(%d, PHS2))")},
@@ -117,7 +121,8 @@ const std::vector<Command>& commands()
         {"uart", {{N_("TAKT"), true}, {N_("RATE"), true}},
          N_("Alle UART-Einstellungen (BTR, BRR) zum CPU-Takt TAKT (Hz) und der Rate RATE (bit/s), in "
             "Fehlerreihenfolge."),
-         {Option::Frame, Option::ClockAccuracy, Option::Best, Option::Format, Option::Name}, all, runUart, {},
+         {Option::Frame, Option::Partner, Option::ClockAccuracy, Option::Best, Option::Format, Option::Name}, all,
+         runUart, {},
          kUartHeaderPrefix},
         {"can", {{N_("TAKT"), true}, {N_("KBIT"), true}},
          N_("Alle CAN-Einstellungen (BRP, PRS, PHS1, PHS2) zum CPU-Takt TAKT (Hz) und der Rate KBIT "
@@ -382,6 +387,17 @@ std::optional<std::string> readOption(const OptionEntry& entry, const std::strin
             return formatMessage("--frame \"%s\": erlaubt sind %s", shownArgument(value).c_str(), names.c_str());
         }
         call.frame = *frame;
+        break;
+    }
+    case Option::Partner: {
+        const std::optional<UartPartner> partner = uartPartnerNamed(std::string(trimmedSpace(value)));
+        if (!partner) {
+            std::string keys;
+            for (UartPartner known : uartPartners())
+                keys += (keys.empty() ? "" : ", ") + uartPartnerKey(known);
+            return formatMessage("--partner \"%s\": erlaubt sind %s", shownArgument(value).c_str(), keys.c_str());
+        }
+        call.partner = *partner;
         break;
     }
     case Option::Node:

@@ -22,7 +22,7 @@ int runUart(const Invocation& call)
         if (!positiveFinite(rate))
             return usageError(rateFault(N_("RATE"), call.operands[1]));
     }
-    const UartInputs inputs{call.frame, call.bus.clockAccuracyPercent};
+    const UartInputs inputs{call.frame, call.bus.clockAccuracyPercent, call.partner};
     const auto [rows, chosen] = uartTable(fcpu, rate, inputs);
     const bool onlyChosen = call.best || call.format == Format::C || call.format == Format::Header;
     // A build must not go on with a setting its receiver cannot use.
@@ -43,9 +43,13 @@ int runUart(const Invocation& call)
     std::vector<RecordField> fields;
     for (const TableColumn<UartCandidate>& column : columns)
         fields.push_back({column.key, column.title});
+    // The tolerance is the link's: csv and json name the partner it is for.
+    fields.push_back({"partner"});
     fields.push_back({"suits"});
     fields.push_back({"recommended"});
     RecordWriter writer(call.format, fields);
+    const std::string partner = call.format == Format::Json ? "\"" + uartPartnerKey(call.partner) + "\""
+                                                            : uartPartnerKey(call.partner);
     std::vector<std::string> cells;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const bool isChosen = static_cast<std::ptrdiff_t>(i) == chosen;
@@ -56,6 +60,7 @@ int runUart(const Invocation& call)
             cells.push_back(column.integer ? writer.number(column.value(rows[i]), true)
                                            : writer.figure(column.value(rows[i]), shownValue(column, rows[i]),
                                                            column.decimals));
+        cells.push_back(partner);
         cells.push_back(writer.flag(rows[i].suits));
         cells.push_back(writer.flag(isChosen));
         writer.record(cells);

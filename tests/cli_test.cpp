@@ -243,7 +243,7 @@ TEST(Cli, TextIsTheWindowsTableAndJsonItsNumbers)
     ASSERT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "[\n  {\"btr\": 49, \"brr\": 33, \"rate\": 9603.8415366146455, "
                           "\"error_percent\": -0.040016006402552762, "
-                          "\"tolerance_percent\": 2.3469387755102042, \"suits\": true, "
+                          "\"tolerance_percent\": 1.875, \"partner\": \"16\", \"suits\": true, "
                           "\"recommended\": true}\n]\n");
 
     result = run({"can", "16000000", "1000", "--best", "--format", "json"});
@@ -261,7 +261,7 @@ TEST(Cli, TextIsTheWindowsTableAndJsonItsNumbers)
     shown = lines(result.out);
     ASSERT_EQ(shown.size(), 262144u + 2);
     EXPECT_EQ(shown[1], "  {\"btr\": 0, \"brr\": 0, \"rate\": null, \"error_percent\": null, "
-                        "\"tolerance_percent\": 0, \"suits\": false, \"recommended\": false},");
+                        "\"tolerance_percent\": 0, \"partner\": \"16\", \"suits\": false, \"recommended\": false},");
 
     // --best: the window's row, then its bytes, SJW and sampling.
     result = run({"can", "16000000", "500", "--best"});
@@ -521,16 +521,17 @@ TEST(Cli, UartHandsOutOnlyASettingItsReceiverCanUse)
     ASSERT_EQ(result.status, 0) << result.err;
     const std::vector<std::string> shown = lines(result.out);
     ASSERT_EQ(shown.size(), table.rows.size() + 1);
-    EXPECT_EQ(shown[0], "btr,brr,rate,error_percent,tolerance_percent,suits,recommended\r");
+    EXPECT_EQ(shown[0], "btr,brr,rate,error_percent,tolerance_percent,partner,suits,recommended\r");
     for (std::size_t i = 0; i < table.rows.size(); ++i) {
         const UartCandidate& row = table.rows[i];
         const std::vector<std::string> cells = split(shown[i + 1].substr(0, shown[i + 1].size() - 1), ',');
-        ASSERT_EQ(cells.size(), 7u);
+        ASSERT_EQ(cells.size(), 8u);
         EXPECT_EQ(cells[0], std::to_string(row.btr));
         EXPECT_EQ(cells[1], std::to_string(row.brr));
         EXPECT_EQ(cells[4], exactNumberC(row.tolerance));
-        EXPECT_EQ(cells[5], row.suits ? "1" : "0");
-        EXPECT_EQ(cells[6], std::ptrdiff_t(i) == table.opening ? "1" : "0");
+        EXPECT_EQ(cells[5], "16");
+        EXPECT_EQ(cells[6], row.suits ? "1" : "0");
+        EXPECT_EQ(cells[7], std::ptrdiff_t(i) == table.opening ? "1" : "0");
     }
 
     // c is the window's copy; h a header that compiles.
@@ -538,7 +539,7 @@ TEST(Cli, UartHandsOutOnlyASettingItsReceiverCanUse)
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, *uartSettingAsC(16e6, table.rows[table.opening], inputs));
     EXPECT_EQ(result.out, "/* 16000000 Hz, 9603.842 bit/s, Fehler -0.04 %, 8E1, 49 Abtastungen je "
-                          "Bit, Toleranz ±2.13 %, Taktgenauigkeit ±0.5 % */\nBTR = 49;\nBRR = 33;\n");
+                          "Bit, Toleranz ±1.70 %, Gegenstelle 16 Abtastungen, Taktgenauigkeit ±0.5 % */\nBTR = 49;\nBRR = 33;\n");
     result = withFormat({"h", "--name", "DEBUG_UART"});
     EXPECT_EQ(result.status, 0);
     expectCompiles(result.out, "int divider = DEBUG_UART_BTR_VALUE * (DEBUG_UART_BRR_VALUE + 1);");
@@ -555,9 +556,11 @@ TEST(Cli, UartHandsOutOnlyASettingItsReceiverCanUse)
         const char* err;
     } none[] = {
         {{"uart", "16000000", "9600", "--clock-accuracy", "2.5"},
-         "varnolt-calc: Keine UART-Einstellung für ±2.5 % Taktgenauigkeit: höchstens ±2.30 %\n"},
+         "varnolt-calc: Keine UART-Einstellung für ±2.5 % Taktgenauigkeit mit einer Gegenstelle von 16 "
+         "Abtastungen: höchstens ±1.83 %\n"},
         {{"uart", "1843200", "460800"},
-         "varnolt-calc: Keine UART-Einstellung: kein Ratenfehler passt in seine Toleranz\n"},
+         "varnolt-calc: Keine UART-Einstellung mit einer Gegenstelle von 16 Abtastungen: kein Ratenfehler passt "
+         "in seine Toleranz\n"},
     };
     for (const auto& c : none) {
         for (const std::vector<std::string>& more :
@@ -1102,9 +1105,10 @@ TEST(Cli, FiguresAndReasonsSayWhatHolds)
     } cases[] = {
         // ±2.3 % is taken at 12 MHz / 9600 (BTR 50, BRR 24), so the most
         // that exists is not shown as ±2.29 %.
-        {{"uart", "12000000", "9600", "--clock-accuracy", "2.5", "--best"}, 1,
-         "Keine UART-Einstellung für ±2.5 % Taktgenauigkeit: höchstens ±2.30 %"},
-        {{"uart", "12000000", "9600", "--clock-accuracy", "2.3", "--best"}, 0,
+        {{"uart", "12000000", "9600", "--partner", "same", "--clock-accuracy", "2.5", "--best"}, 1,
+         "Keine UART-Einstellung für ±2.5 % Taktgenauigkeit mit einer Gegenstelle wie diese Seite: höchstens "
+         "±2.30 %"},
+        {{"uart", "12000000", "9600", "--partner", "same", "--clock-accuracy", "2.3", "--best"}, 0,
          "50\t24\t9600.000000\t0.000000\t2.300000"},
         // 86.666... m: shown as 86.6 m, which is taken, and 86.7 m is not.
         {{"can", "12000000", "500", "--bus-length", "86.7", "--best"}, 1,
@@ -1235,7 +1239,9 @@ TEST(Cli, SaysWhatACallGotWrongAndWhatItMeant)
         int status;
         const char* line;  // on stderr for status 2, else a line of stdout
     } cases[] = {
-        {{"uart", "16000000", "9600", "--frame", "8n1", "--best"}, 0, "49\t33\t9603.841537\t-0.040016\t2.346938"},
+        {{"uart", "16000000", "9600", "--frame", "8n1", "--best"}, 0, "49\t33\t9603.841537\t-0.040016\t1.875000"},
+        {{"uart", "16000000", "9600", "--partner", "Same", "--best"}, 0, "49\t33\t9603.841537\t-0.040016\t2.346938"},
+        {{"uart", "16000000", "9600", "--partner", "12"}, 2, "--partner \"12\": erlaubt sind 16, 8, same"},
         {{"can", "16000000", "500", "--format", "C"}, 2, "unbekanntes Format \"C\": erlaubt sind text, csv, json, c, h"},
         {{"can", "16000000", "500", "--bus", "40"}, 2, "unbekannte Option --bus; gemeint --bus-length?"},
         {{"can", "16000000", "500", "--formt", "csv"}, 2, "unbekannte Option --formt; gemeint --format?"},

@@ -391,7 +391,7 @@ TEST_F(DesktopTest, TheUartMenuCopiesTheRowAndTheSettingAsC)
     ASSERT_TRUE(gtk_widget_get_visible(GTK_WIDGET(menuOf(uartView()))));
     choose(uartView(), "UART als C kopieren");  // the chosen setting
     EXPECT_EQ(clipboard(), "/* 16000000 Hz, 9603.842 bit/s, Fehler -0.04 %, 8N1, 49 Abtastungen "
-                           "je Bit, Toleranz ±2.34 % */\nBTR = 49;\nBRR = 33;\n");
+                           "je Bit, Toleranz ±1.87 %, Gegenstelle 16 Abtastungen */\nBTR = 49;\nBRR = 33;\n");
 
     uartView().get_selection()->unselect_all();
     pressKey(uartView(), GDK_KEY_F10, GDK_SHIFT_MASK);

@@ -67,12 +67,14 @@ TEST(Figures, TheRulesFiguresAreRoundedOnTheirExactValues)
     EXPECT_EQ(shownCanToleranceLeft(row, 1, 16e6, std::nullopt), 0.48);
     EXPECT_EQ(shownCanToleranceLeft(CanCandidate{1, 7, 4, 1, 498.5, 0.3, 87.5}, 1, 16e6, std::nullopt), 0.18);
     // UART: 49 samples on 10 bits, 2.3469 %; 50 on 10 bits, exactly 2.3 %.
-    EXPECT_EQ(shownUartTolerance(49, 10, 2), 2.34);
-    EXPECT_EQ(shownUartTolerance(50, 10, 2), 2.3);
-    EXPECT_EQ(shownUartTolerance(16, 11, 6), 1.704545);
-    EXPECT_EQ(shownUartTolerance(4, 10, 2), 0);
+    EXPECT_EQ(shownUartTolerance(49, 10, std::nullopt, 2), 2.34);
+    EXPECT_EQ(shownUartTolerance(50, 10, UartPartner::LikeThisEnd, 2), 2.3);
+    EXPECT_EQ(shownUartTolerance(50, 10, UartPartner::Samples16, 2), 1.87);
+    EXPECT_EQ(shownUartTolerance(16, 11, UartPartner::Samples16, 6), 1.704545);
+    EXPECT_EQ(shownUartTolerance(4, 10, UartPartner::Samples16, 2), 0);
     const UartCandidate exact{50, 24, 9600, 0, 2.3};
-    EXPECT_EQ(shownUartToleranceLeft(exact, 12e6, 9600, 10), 2.3);
+    EXPECT_EQ(shownUartToleranceLeft(exact, 12e6, 9600, {*uartFrameNamed("8N1"), std::nullopt, UartPartner::LikeThisEnd}),
+              2.3);
 }
 
 } // namespace

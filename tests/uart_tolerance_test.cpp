@@ -13,9 +13,10 @@
 
 namespace {
 
-UartInputs frame(const char* name, std::optional<double> accuracy = std::nullopt)
+UartInputs frame(const char* name, std::optional<double> accuracy = std::nullopt,
+                 UartPartner partner = UartPartner::Samples16)
 {
-    return {*uartFrameNamed(name), accuracy};
+    return {*uartFrameNamed(name), accuracy, partner};
 }
 
 const UartCandidate& rowOf(const SearchTable<UartCandidate>& table, int btr, int brr)
@@ -28,57 +29,100 @@ const UartCandidate& rowOf(const SearchTable<UartCandidate>& table, int btr, int
     return *row;
 }
 
-TEST(UartTolerance, HalfOfWhatTheFrameLeavesBetweenTheTwoClocks)
+TEST(UartTolerance, EachEndTakesHalfOfTheSmallerBudget)
 {
+    // The budget (ceil(N/2) - 2) / (N L), worked out by hand for 10 and 11
+    // bits, and what each end takes against each partner.
+    const double b16[] = {6.0 / 160, 6.0 / 176}, b8[] = {2.0 / 80, 2.0 / 88};
     const struct {
         int samples;
-        const char* frame;
-        double tolerance;
+        double budget[2];  // 10 and 11 bits
     } cases[] = {
-        {0, "8N1", 0},   {4, "8N1", 0},         {4, "9N1", 0},
-        {5, "8N1", 0.01}, {8, "8N1", 0.0125},   {16, "8N1", 0.01875},  // the application notes' 2.5 and 3.75 % between the two ends
-        {63, "8N1", 30.0 / 1260}, {16, "7E1", 0.01875}, {8, "7E1", 0.0125},
-        {16, "9N1", 6.0 / 352},   {5, "9N1", 1.0 / 110}, {63, "9N1", 30.0 / 1386},
+        {4, {0, 0}},
+        {5, {1.0 / 50, 1.0 / 55}},
+        {8, {2.0 / 80, 2.0 / 88}},
+        {13, {5.0 / 130, 5.0 / 143}},
+        {14, {5.0 / 140, 5.0 / 154}},
+        {15, {6.0 / 150, 6.0 / 165}},
+        {16, {6.0 / 160, 6.0 / 176}},
+        {63, {30.0 / 630, 30.0 / 693}},
     };
     for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(uartTolerance(c.samples, uartFrameNamed(c.frame)->bits), c.tolerance)
-            << c.samples << " samples, " << c.frame;
+        for (int l = 0; l < 2; ++l) {
+            const int bits = l == 0 ? 10 : 11;
+            SCOPED_TRACE(testing::Message() << c.samples << " samples, " << bits << " bits");
+            EXPECT_DOUBLE_EQ(uartBudget(c.samples, bits), c.budget[l]);
+            EXPECT_DOUBLE_EQ(uartTolerance(c.samples, bits, UartPartner::LikeThisEnd), c.budget[l] / 2);
+            EXPECT_DOUBLE_EQ(uartTolerance(c.samples, bits, UartPartner::Samples16),
+                             std::min(c.budget[l], b16[l]) / 2);
+            EXPECT_DOUBLE_EQ(uartTolerance(c.samples, bits, UartPartner::Samples8),
+                             std::min(c.budget[l], b8[l]) / 2);
+        }
+    // 13, 15 and 16 or more samples all take ±1.875 % against 16 on 10 bits.
+    for (int samples : {13, 15, 16, 40, 63})
+        EXPECT_EQ(uartTolerance(samples, 10, UartPartner::Samples16), 0.01875) << samples;
+    EXPECT_TRUE(partnerLimits(13, 10, UartPartner::Samples16));
+    EXPECT_FALSE(partnerLimits(14, 10, UartPartner::Samples16));
+    EXPECT_FALSE(partnerLimits(14, 10, UartPartner::LikeThisEnd));
     EXPECT_EQ(uartFrameNamed("8N2")->bits, 10) << "the second stop bit is never sampled";
     EXPECT_EQ(uartFrameNamed("8E1")->bits, 11);
     EXPECT_FALSE(uartFrameNamed("8N3"));
 }
 
-TEST(UartChoice, TheLargestMarginThenTheSmallestError)
+TEST(UartChoice, TheLargestMarginThenTheSmallestErrorThenTheMostSamples)
 {
     const struct {
         double fcpu, uart;
+        UartPartner partner;
         int btr, brr;
-        double tolerance;
     } cases[] = {
-        {16e6, 9600, 49, 33, 2.3469},
-        {16e6, 115200, 46, 2, 2.2826},
-        {14745600, 115200, 32, 3, 2.1875},
-        {20e6, 9600, 63, 32, 2.3810},
+        // Against 16 samples every row of 13, 15 and 16 to 63 samples
+        // tolerates the same: the exact divider wins.
+        {16e6, 9600, UartPartner::Samples16, 49, 33},
+        {16e6, 115200, UartPartner::Samples16, 46, 2},
+        {14745600, 115200, UartPartner::Samples16, 32, 3},
+        {20e6, 9600, UartPartner::Samples16, 15, 138},
+        {32e6, 31250, UartPartner::Samples16, 32, 31},
+        {14745600, 14400, UartPartner::Samples16, 32, 31},
+        {8e6, 115200, UartPartner::Samples16, 23, 2},
+        {16e6, 1e6, UartPartner::Samples16, 16, 0},
+        // Like this end: this end's own margin, and of equal margins and
+        // errors the most samples.
+        {16e6, 9600, UartPartner::LikeThisEnd, 49, 33},
+        {20e6, 9600, UartPartner::LikeThisEnd, 63, 32},
+        {1728000, 9600, UartPartner::LikeThisEnd, 60, 2},
+        {1497600, 9600, UartPartner::LikeThisEnd, 52, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.fcpu << " Hz / " << c.uart << " bit/s");
-        const SearchTable<UartCandidate> table = uartTable(c.fcpu, c.uart);
+        UartInputs inputs;
+        inputs.partner = c.partner;
+        const SearchTable<UartCandidate> table = uartTable(c.fcpu, c.uart, inputs);
         ASSERT_GE(table.opening, 0);
         const UartCandidate& chosen = table.rows[table.opening];
         EXPECT_EQ(chosen.btr, c.btr);
         EXPECT_EQ(chosen.brr, c.brr);
-        EXPECT_NEAR(chosen.tolerance, c.tolerance, 1e-4);
         EXPECT_TRUE(chosen.suits);
-        // No row at one sample per bit, whatever its rate.
+        // No row at four samples per bit or fewer suits, whatever its rate.
         EXPECT_TRUE(std::all_of(table.rows.begin(), table.rows.end(), [](const UartCandidate& r) {
             return r.btr >= kUartMinSamples || (!r.suits && r.tolerance == 0);
         }));
     }
-    // At 20 MHz a smaller error exists, with less room for the clocks.
-    const SearchTable<UartCandidate> table = uartTable(20e6, 9600);
-    const UartCandidate& closer = rowOf(table, 6, 346);
-    EXPECT_LT(std::fabs(closer.error), std::fabs(table.rows[table.opening].error));
-    EXPECT_NEAR(closer.tolerance, 0.8333, 1e-4);
+}
+
+// ±2 % of clock accuracy at 16 MHz / 9600 bit/s: more than a 16-sample
+// partner leaves any row, less than this end alone takes.
+TEST(UartChoice, ThePartnerDecidesWhatAnAccuracyLeaves)
+{
+    UartInputs inputs = frame("8N1", 2.0);
+    EXPECT_EQ(uartTable(16e6, 9600, inputs).opening, -1);
+    EXPECT_EQ(uartNoChoiceText(uartTable(16e6, 9600, inputs).rows, 16e6, 9600, inputs),
+              "Keine UART-Einstellung für ±2 % Taktgenauigkeit mit einer Gegenstelle von 16 Abtastungen: "
+              "höchstens ±1.83 %");
+    inputs.partner = UartPartner::LikeThisEnd;
+    const SearchTable<UartCandidate> table = uartTable(16e6, 9600, inputs);
+    ASSERT_GE(table.opening, 0);
+    EXPECT_EQ(table.rows[table.opening].btr, 49);
 }
 
 TEST(UartChoice, NoneWhereNoRowSuits)
@@ -89,15 +133,22 @@ TEST(UartChoice, NoneWhereNoRowSuits)
         const char* why;
     } cases[] = {
         // An accuracy no row's margin takes: the largest margin rounded down.
-        {16e6, 9600, frame("8N1", 2.5),
-         "Keine UART-Einstellung für ±2.5 % Taktgenauigkeit: höchstens ±2.30 %"},
-        {16e6, 9600, frame("8N1", 2.307),
-         "Keine UART-Einstellung für ±2.307 % Taktgenauigkeit: höchstens ±2.30 %"},
+        {16e6, 9600, frame("8N1", 2.5, UartPartner::LikeThisEnd),
+         "Keine UART-Einstellung für ±2.5 % Taktgenauigkeit mit einer Gegenstelle wie diese Seite: höchstens ±2.30 %"},
+        {16e6, 9600, frame("8N1", 2.307, UartPartner::LikeThisEnd),
+         "Keine UART-Einstellung für ±2.307 % Taktgenauigkeit mit einer Gegenstelle wie diese Seite: höchstens "
+         "±2.30 %"},
+        {16e6, 9600, frame("8N1", 1.9),
+         "Keine UART-Einstellung für ±1.9 % Taktgenauigkeit mit einer Gegenstelle von 16 Abtastungen: höchstens "
+         "±1.83 %"},
         // 9 samples at 111,111 bit/s is 3.5 % off, beyond its ±1.67 %.
-        {1e6, 115200, frame("8N1"), "Keine UART-Einstellung: kein Ratenfehler passt in seine Toleranz"},
+        {1e6, 115200, frame("8N1"),
+         "Keine UART-Einstellung mit einer Gegenstelle von 16 Abtastungen: kein Ratenfehler passt in seine "
+         "Toleranz"},
         // Exact only at 4 samples per bit and fewer.
-        {1843200, 460800, frame("8N1"),
-         "Keine UART-Einstellung: kein Ratenfehler passt in seine Toleranz"},
+        {1843200, 460800, frame("8N1", std::nullopt, UartPartner::Samples8),
+         "Keine UART-Einstellung mit einer Gegenstelle von 8 Abtastungen: kein Ratenfehler passt in seine "
+         "Toleranz"},
         {16e6, 0, frame("8N1"), "Keine UART-Einstellung innerhalb von 5 %"},
     };
     for (const auto& c : cases) {

@@ -28,14 +28,15 @@ TEST_F(UartWindowTest, TheLineDescribesTheSelectedSetting)
 {
     calculate(window, "16000000", "9600", "500");
     EXPECT_EQ(line(), "9603.842 bit/s · Fehler -0.04 % · 49 Abtastungen je Bit\n"
-                      "Toleranz ±2.34 % für 8N1 (10 Bit)");
+                      "Toleranz ±1.87 % für 8N1 (10 Bit) mit einer Gegenstelle von 16 Abtastungen");
     EXPECT_TRUE(cellSensitive(view(), cursorRow(view()), 0));
 
     // One sample per bit: greyed, and the line says why.
     selectRow(view(), 0);
     EXPECT_FALSE(cellSensitive(view(), 0, 0));
     EXPECT_EQ(line(), "10101.01 bit/s · Fehler -5.219 % · 1 Abtastungen je Bit\n"
-                      "Toleranz ±0.00 % für 8N1 (10 Bit)\n"
+                      "Toleranz ±0.00 % für 8N1 (10 Bit) mit einer Gegenstelle von 16 Abtastungen; diese Seite "
+                      "trägt nur ±0.00 % (1 Abtastungen)\n"
                       "Unter 5 Abtastungen je Bit findet kein Empfänger die Bitmitte");
     // 16 samples, 5.2 % off: more than its tolerance.
     const std::vector<Row> rows = shownRows(view());
@@ -63,7 +64,7 @@ TEST_F(UartWindowTest, TheFrameRemarksTheTableAtOnce)
     EXPECT_EQ(shownRows(view()).size(), count);
     const Row row = chosen();
     // The table shows the tolerance rounded down to its six decimals.
-    EXPECT_DOUBLE_EQ(row[4], shownUartTolerance(static_cast<int>(row[0]), 11, 6));
+    EXPECT_DOUBLE_EQ(row[4], shownUartTolerance(static_cast<int>(row[0]), 11, UartPartner::Samples16, 6));
     EXPECT_NE(line().find("für 9N1 (11 Bit)"), std::string::npos) << line();
     for (const Row& shown : shownRows(view())) {
         if (shown[0] == 16) {
@@ -81,7 +82,8 @@ TEST_F(UartWindowTest, AnAccuracyNoRowTakesLeavesNoChoice)
     calculate(window, "16000000", "9600", "500");
     EXPECT_EQ(cursorRow(view()), -1);
     EXPECT_EQ(view().get_selection()->count_selected_rows(), 0);
-    EXPECT_EQ(line(), "Keine UART-Einstellung für ±2.5 % Taktgenauigkeit: höchstens ±2.30 %");
+    EXPECT_EQ(line(), "Keine UART-Einstellung für ±2.5 % Taktgenauigkeit mit einer Gegenstelle von 16 Abtastungen: "
+                      "höchstens ±1.83 %");
     const std::vector<Row> rows = shownRows(view());
     ASSERT_EQ(rows.size(), 813u);
     for (std::size_t i = 0; i < rows.size(); ++i)
@@ -89,7 +91,7 @@ TEST_F(UartWindowTest, AnAccuracyNoRowTakesLeavesNoChoice)
 
     // With less, the choice comes back, and the line names the accuracy
     // where a row cannot take it.
-    widget<Gtk::Entry>(window, "entry_clock_accuracy").set_text("2");
+    widget<Gtk::Entry>(window, "entry_clock_accuracy").set_text("1.5");
     calculate(window, "16000000", "9600", "500");
     EXPECT_EQ(chosen()[0], 49);
     int missing = 0;  // enough samples, too little room for 2 %
@@ -138,6 +140,45 @@ TEST_F(UartWindowTest, TheChosenRowIsShownAfterEverySearch)
     pump();
     calculate(window, "16000000", "300", "125");
     expectChosenOnTop("searched on the CAN page");
+}
+
+} // namespace
+
+namespace {
+
+// The partner re-marks the table and the line at once, as the frame does.
+TEST_F(UartWindowTest, ThePartnerReMarksTheTable)
+{
+    auto& partner = widget<Gtk::ComboBoxText>(window, "combo_partner");
+    EXPECT_EQ(partner.get_active_text(), "16 Abtastungen");
+    EXPECT_EQ(widget<Gtk::Label>(window, "label_partner").get_text(), "Gegenstelle");
+    widget<Gtk::Entry>(window, "entry_clock_accuracy").set_text("2");
+    calculate(window, "16000000", "9600", "500");
+    EXPECT_EQ(cursorRow(view()), -1) << "no row takes ±2 % against 16 samples";
+    partner.set_active_text("wie diese Seite");
+    pump();
+    EXPECT_EQ(chosen()[0], 49);
+    EXPECT_NEAR(chosen()[4], 2.346938, 1e-9);
+    EXPECT_EQ(line(), "9603.842 bit/s · Fehler -0.04 % · 49 Abtastungen je Bit\n"
+                      "Toleranz ±2.34 % für 8N1 (10 Bit) mit einer Gegenstelle wie diese Seite");
+    // 14 samples against 8: the partner's budget is the smaller.
+    widget<Gtk::Entry>(window, "entry_clock_accuracy").set_text("");
+    partner.set_active_text("8 Abtastungen");
+    calculate(window, "16000000", "9600", "500");
+    const std::vector<Row> rows = shownRows(view());
+    int fourteen = 0;
+    while (rows[fourteen][0] != 14)
+        ++fourteen;
+    EXPECT_DOUBLE_EQ(rows[fourteen][4], 1.25);
+    // And 5 samples against 16: this end's.
+    partner.set_active_text("16 Abtastungen");
+    pump();
+    const std::vector<Row> again = shownRows(view());
+    int five = 0;
+    while (again[five][0] != 5)
+        ++five;
+    selectRow(view(), five);
+    EXPECT_NE(line().find("; diese Seite trägt nur ±1.00 % (5 Abtastungen)"), std::string::npos) << line();
 }
 
 } // namespace
