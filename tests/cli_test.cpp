@@ -1282,3 +1282,32 @@ TEST(Cli, SaysWhatACallGotWrongAndWhatItMeant)
 }
 
 } // namespace
+
+namespace {
+
+// The other end in every format: 14 samples against 8 at 16 MHz / 9600
+// bit/s take ±1.25 %, the 8-sample receiver's half.
+TEST(Cli, ThePartnerIsTheLinksOtherEndInEveryFormat)
+{
+    const std::vector<std::string> call{"uart", "16000000", "9600", "--partner", "8"};
+    const auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> args = call;
+        args.insert(args.end(), more.begin(), more.end());
+        return run(args);
+    };
+    Result result = with({"--best"});
+    EXPECT_EQ(lines(result.out).at(1), "49\t33\t9603.841537\t-0.040016\t1.250000");
+    result = with({"--best", "--format", "csv"});
+    EXPECT_EQ(lines(result.out).at(0), "btr,brr,rate,error_percent,tolerance_percent,partner,suits,recommended\r");
+    EXPECT_EQ(lines(result.out).at(1), "49,33,9603.8415366146455,-0.040016006402552762,1.25,8,1,1\r");
+    result = with({"--best", "--format", "json"});
+    EXPECT_NE(result.out.find("\"tolerance_percent\": 1.25, \"partner\": \"8\", "), std::string::npos) << result.out;
+    result = with({"--format", "c"});
+    EXPECT_NE(result.out.find("Toleranz ±1.25 %, Gegenstelle 8 Abtastungen */"), std::string::npos) << result.out;
+    result = with({"--format", "h"});
+    EXPECT_NE(result.out.find("Toleranz ±1.25 %, Gegenstelle 8 Abtastungen */"), std::string::npos) << result.out;
+    result = run({"uart", "16000000", "9600", "--partner", "same", "--format", "c"});
+    EXPECT_NE(result.out.find("Toleranz ±2.34 %, Gegenstelle wie diese Seite */"), std::string::npos) << result.out;
+}
+
+} // namespace
