@@ -121,10 +121,6 @@ void ResultTableBase::clear()
 {
     view_.unset_model();
     model_.reset();
-    // The position goes with the rows: a new table scrolled to where the
-    // old one stood would not move, and the view would go back to the
-    // position it keeps for its model, the top.
-    view_.get_vadjustment()->set_value(0);
 }
 
 void ResultTableBase::fitColumns(const std::vector<ColumnExtent>& extents)
@@ -148,6 +144,10 @@ void ResultTableBase::attach(Glib::RefPtr<Gtk::TreeModel> model, std::ptrdiff_t 
     // Until the view is laid out the toolkit keeps the request and scrolls
     // when it first validates the rows.
     view_.scroll_to_row(path, 0.0);
+    // A new table scrolled to where the old one stood does not move the
+    // adjustment, and the view would go back to the position it keeps for
+    // its model, the top: it is told the position is the new table's.
+    view_.get_vadjustment()->value_changed();
     // A view on screen moves what it drew of the old rows as it scrolls,
     // and redraws only part of them: the new table is drawn whole.
     if (view_.get_realized())

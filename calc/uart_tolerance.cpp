@@ -174,6 +174,15 @@ std::ptrdiff_t chosenUartRow(const std::vector<UartCandidate>& rows, double fcpu
             continue;
         }
         const UartCandidate& chosen = rows[best];
+        // The same divider has the same rate error, and the same tolerance
+        // double the same fraction (a double tells fractions of such small
+        // terms apart): the two tie exactly, and the samples decide. Against
+        // one partner many rows share a tolerance.
+        if (row.btr * (row.brr + 1) == chosen.btr * (chosen.brr + 1) && row.tolerance == chosen.tolerance) {
+            if (row.btr > chosen.btr)
+                best = static_cast<std::ptrdiff_t>(i);
+            continue;
+        }
         const auto exact = [&](const UartCandidate& r) { return exactFigures(r, fcpu, uart, inputs); };
         const int margin = compareFigures(
             row.tolerance - std::fabs(row.error), chosen.tolerance - std::fabs(chosen.error), 1,
