@@ -195,6 +195,8 @@ TEST_F(BusWindowTest, NoLineMakesTheWindowTaller)
     widget<Gtk::Expander>(window, "expander_bus").set_expanded(true);
     calculateFor("500", "");
     settle();
+    // Every input and the lines' least height fit the default size.
+    EXPECT_LE(window.size_request().height, MainWindow::kDefaultHeight);
     const int before = window.get_allocation().get_height();
     const struct {
         const char *length, *delay, *accuracy;
