@@ -95,7 +95,7 @@ void MainWindow::build()
     panes.set_position(315);
 
     inputPane.set_name("vbox2");
-    inputPane.set_spacing(6);
+    inputPane.set_spacing(5);
 
     buildInputRow(clockRow, "hbox2", clockLabel, "label8", N_("Frequenz"), clockEntry,
                   "entry_fcpu", N_("CPU-Takt in Hz"));

@@ -1093,16 +1093,41 @@ TEST(Cli, NetworkPrintsThePlanOfTheCore)
 
 namespace {
 
+// A call of the tool and what it must answer: its status, and its line,
+// on stderr after "varnolt-calc: " where the status is not 0, else one of
+// stdout's lines (for "": no message at all).
+struct Call {
+    std::vector<std::string> args;
+    int status;
+    std::string line;
+};
+
+void expectCalls(const std::vector<Call>& calls)
+{
+    for (const Call& c : calls) {
+        std::string shown;
+        for (const std::string& arg : c.args)
+            shown += " '" + arg + "'";
+        SCOPED_TRACE(shown);
+        const Result result = run(c.args);
+        EXPECT_EQ(result.status, c.status) << result.err;
+        if (c.status != 0) {
+            EXPECT_EQ(result.err, "varnolt-calc: " + c.line + "\n");
+        } else if (c.line.empty()) {
+            EXPECT_EQ(result.err, "");
+        } else {
+            const std::vector<std::string> out = lines(result.out);
+            EXPECT_NE(std::find(out.begin(), out.end(), c.line), out.end()) << result.out;
+        }
+    }
+}
+
 // Every figure a user types back as a bound is rounded to the side that
 // keeps it true, every other half away from zero, and a refusal names the
 // rule that fails: the calls and the line each must print.
 TEST(Cli, FiguresAndReasonsSayWhatHolds)
 {
-    const struct {
-        std::vector<std::string> args;
-        int status;
-        const char* line;  // on stdout for status 0 (a line of it), else stderr
-    } cases[] = {
+    expectCalls({
         // ±2.3 % is taken at 12 MHz / 9600 (BTR 50, BRR 24), so the most
         // that exists is not shown as ±2.29 %.
         {{"uart", "12000000", "9600", "--partner", "same", "--clock-accuracy", "2.5", "--best"}, 1,
@@ -1136,21 +1161,7 @@ TEST(Cli, FiguresAndReasonsSayWhatHolds)
         // 100 kbit/s is one of CAN's usual rates.
         {{"can", "12000000", "125", "--node-delay", "120.5", "--bus-length", "505", "--best"}, 1,
          "Keine Einstellung für 505 m: höchstens 442.5 m bei 125 kbit/s; 505 m erreicht 100 kbit/s"},
-    };
-    for (const auto& c : cases) {
-        std::string call;
-        for (const std::string& arg : c.args)
-            call += " " + arg;
-        SCOPED_TRACE(call);
-        const Result result = run(c.args);
-        EXPECT_EQ(result.status, c.status);
-        if (c.status == 0) {
-            const std::vector<std::string> shown = lines(result.out);
-            EXPECT_NE(std::find(shown.begin(), shown.end(), c.line), shown.end()) << result.out;
-        } else {
-            EXPECT_EQ(result.err, std::string("varnolt-calc: ") + c.line + "\n");
-        }
-    }
+    });
 }
 
 // The plan aims at a prescribed target whatever the fixed nodes sample at,
@@ -1186,11 +1197,7 @@ namespace {
 // for an option; code only for a clock and a rate it can stand for.
 TEST(Cli, ReadsNumbersAsCReadsThem)
 {
-    const struct {
-        std::vector<std::string> args;
-        int status;
-        const char* err;
-    } cases[] = {
+    expectCalls({
         {{"decode", "16000000", "02", "046", "024"}, 2, "CANBT2 046: in C oktal 38; gemeint 0x2E oder 46?"},
         {{"decode", "16000000", "0x02", "0x2E", "09"}, 2, "CANBT3 09: in C keine Zahl; gemeint 0x09 oder 9?"},
         {{"can", "016000000", "500"}, 2, "TAKT 016000000: in C oktal 3670016; gemeint 16000000?"},
@@ -1218,27 +1225,14 @@ TEST(Cli, ReadsNumbersAsCReadsThem)
         {{"decode", "1e-300", "0x02", "0x2E", "0x18"}, 2, "TAKT \"1e-300\" ist kein Takt ab 1 Hz"},
         {{"network", "500", "--node", "a=0.5"}, 2, "--node a=0.5: Takt ist keine Zahl ab 1 Hz"},
         {{"can", "-16000000", "-500", "--format", "csv"}, 0, ""},
-    };
-    for (const auto& c : cases) {
-        std::string call;
-        for (const std::string& arg : c.args)
-            call += " '" + arg + "'";
-        SCOPED_TRACE(call);
-        const Result result = run(c.args);
-        EXPECT_EQ(result.status, c.status) << result.err;
-        EXPECT_EQ(result.err, *c.err ? std::string("varnolt-calc: ") + c.err + "\n" : "");
-    }
+    });
 }
 
 // What the tool says where a call is wrong or asks for help: the calls and
 // the line each must print.
 TEST(Cli, SaysWhatACallGotWrongAndWhatItMeant)
 {
-    const struct {
-        std::vector<std::string> args;
-        int status;
-        const char* line;  // on stderr for status 2, else a line of stdout
-    } cases[] = {
+    expectCalls({
         {{"uart", "16000000", "9600", "--frame", "8n1", "--best"}, 0, "49\t33\t9603.841537\t-0.040016\t1.875000"},
         {{"uart", "16000000", "9600", "--partner", "Same", "--best"}, 0, "49\t33\t9603.841537\t-0.040016\t2.346938"},
         {{"uart", "16000000", "9600", "--partner", "12"}, 2, "--partner \"12\": erlaubt sind 16, 8, same"},
@@ -1257,21 +1251,7 @@ TEST(Cli, SaysWhatACallGotWrongAndWhatItMeant)
         {{"can", "--help"}, 0, "      Synchronisationssprungweite als Registerwert 0 bis 3 für jede Zeile, der"},
         {{"decode", "16000000", "0x02", "0x2E", "0x18"}, 0,
          "BRP 1, PRS 7, PHS1 4, PHS2 1, SJW 1 (2 tq), einfach abgetastet"},
-    };
-    for (const auto& c : cases) {
-        std::string call;
-        for (const std::string& arg : c.args)
-            call += " " + arg;
-        SCOPED_TRACE(call);
-        const Result result = run(c.args);
-        EXPECT_EQ(result.status, c.status) << result.err;
-        if (c.status == 2) {
-            EXPECT_EQ(result.err, std::string("varnolt-calc: ") + c.line + "\n");
-        } else {
-            const std::vector<std::string> shown = lines(result.out);
-            EXPECT_NE(std::find(shown.begin(), shown.end(), c.line), shown.end()) << result.out;
-        }
-    }
+    });
     // A message in a terminal of another character set is in that set;
     // what stdout writes stays the same bytes.
     const Result latin1 = run({"can", "16000000", "500", "--clock-accuracy", "2", "--best"}, {"LC_ALL=fr_FR"});
