@@ -320,7 +320,7 @@ void NetworkPage::makePlan(double can, const BusInputs& bus)
             !names.insert(name).second, node);
         const std::string why = nodeInputFaultText(fault, bytes);
         row[nodeColumns.warning] = why.empty() ? "" : Gtk::Stock::DIALOG_WARNING.id;
-        row[nodeColumns.reason] = why;
+        row[nodeColumns.reason] = Glib::Markup::escape_text(why);  // the tooltip column holds markup
         readable = readable && why.empty();
         network.push_back(node);
     }
