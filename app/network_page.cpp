@@ -297,8 +297,10 @@ void NetworkPage::onNodesChanged()
 void NetworkPage::clearPlan(const std::string& why)
 {
     plan.reset();
-    planRows->clear();
-    fitColumnsToRows(planView);
+    if (!planRows->children().empty()) {
+        planRows->clear();
+        fitColumnsToRows(planView);
+    }
     summary.set_text(why);
     summary.set_has_tooltip(false);
     selectedNodeChanged.emit();
@@ -332,8 +334,10 @@ void NetworkPage::makePlan(double can, const BusInputs& bus)
     if (made.failure)
         return clearPlan(networkFailureText(made));
     plan.reset();
-    planRows->clear();
-    fitColumnsToRows(planView);
+    if (!planRows->children().empty()) {
+        planRows->clear();
+        fitColumnsToRows(planView);
+    }
     for (std::size_t n = 0; n < made.nodes.size(); ++n) {
         Gtk::TreeModel::Row row = *planRows->append();
         for (std::size_t i = 0; i < networkColumns().size(); ++i)
