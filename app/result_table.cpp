@@ -143,11 +143,14 @@ void ResultTableBase::attach(Glib::RefPtr<Gtk::TreeModel> model, std::ptrdiff_t 
         view_.set_cursor(path);
     // Until the view is laid out the toolkit keeps the request and scrolls
     // when it first validates the rows.
+    Gtk::Adjustment* position = view_.get_vadjustment();
+    const double before = position->get_value();
     view_.scroll_to_row(path, 0.0);
     // A new table scrolled to where the old one stood does not move the
     // adjustment, and the view would go back to the position it keeps for
     // its model, the top: it is told the position is the new table's.
-    view_.get_vadjustment()->value_changed();
+    if (position->get_value() == before)
+        position->value_changed();
     // A view on screen moves what it drew of the old rows as it scrolls,
     // and redraws only part of them: the new table is drawn whole.
     if (view_.get_realized())
