@@ -511,10 +511,7 @@ TEST_F(CanWindowTest, TheChosenRowIsShownAfterEverySearch)
     const auto expectChosenOnTop = [&](const char* step) {
         notebook.set_current_page(1);
         settle();
-        const int chosen = openingOf(canView()).selected;
-        ASSERT_GE(chosen, 0) << step;
-        EXPECT_TRUE(shownAtTheTop(canView(), chosen)) << step << ": row " << chosen << ", the top " << topVisibleRow(canView());
-        EXPECT_TRUE(drawnAsAFullRedraw(canView())) << step << ": the rows drawn are not the view's";
+        expectShownAtTheTopAndDrawn(canView(), openingOf(canView()).selected, step);
     };
     // Searched on the UART page, shown when the CAN page comes to front.
     calculate(window, "14745600", "9600", "250");

@@ -1,5 +1,7 @@
 #include "gui_support.h"
 
+#include <gtest/gtest.h>
+
 #include <gtk/gtk.h>
 #include <gtkmm/button.h>
 #include <gtkmm/main.h>
@@ -256,6 +258,13 @@ bool shownAtTheTop(Gtk::TreeView& view, int row)
         return false;
     const int rows = static_cast<int>(view.get_model()->children().size());
     return first[0] == row || (first[0] < row && last[0] == rows - 1);
+}
+
+void expectShownAtTheTopAndDrawn(Gtk::TreeView& view, int row, const std::string& step)
+{
+    ASSERT_GE(row, 0) << step;
+    EXPECT_TRUE(shownAtTheTop(view, row)) << step << ": row " << row << ", the top " << topVisibleRow(view);
+    EXPECT_TRUE(drawnAsAFullRedraw(view)) << step << ": the rows drawn are not the view's";
 }
 
 bool drawnAsAFullRedraw(Gtk::TreeView& view)

@@ -85,3 +85,7 @@ std::vector<guchar> shownPixels(Gtk::TreeView& view);
 
 // Whether the view draws what a full redraw of its rows draws.
 bool drawnAsAFullRedraw(Gtk::TreeView& view);
+
+// That the row is at the top of the view (shownAtTheTop) and the view
+// draws what a full redraw draws; step names the check in a failure.
+void expectShownAtTheTopAndDrawn(Gtk::TreeView& view, int row, const std::string& step);

@@ -121,10 +121,7 @@ TEST_F(UartWindowTest, TheChosenRowIsShownAfterEverySearch)
     const auto expectChosenOnTop = [&](const char* step) {
         notebook.set_current_page(0);
         settle();
-        const int chosen = cursorRow(view());
-        ASSERT_GE(chosen, 0) << step;
-        EXPECT_TRUE(shownAtTheTop(view(), chosen)) << step << ": row " << chosen << ", the top " << topVisibleRow(view());
-        EXPECT_TRUE(drawnAsAFullRedraw(view())) << step << ": the rows drawn are not the view's";
+        expectShownAtTheTopAndDrawn(view(), cursorRow(view()), step);
     };
     calculate(window, "16000000", "300", "125");
     expectChosenOnTop("16 MHz / 300");
