@@ -15,7 +15,10 @@ std::vector<ResultColumn<Row>> shownColumns(const std::vector<TableColumn<Row>>&
     for (const TableColumn<Row>& column : columns)
         shown.push_back({column.key, column.title, Shown::Text,
                          column.integer ? G_TYPE_INT : G_TYPE_DOUBLE,
-                         [column](const Row& row, bool) { return shownValue(column, row); },
+                         // The figure as shown: the view draws and sorts it.
+                         [value = column.shown ? column.shown : column.value](const Row& row, bool) {
+                             return value(row);
+                         },
                          column.decimals, column.tooltip});
     return shown;
 }
