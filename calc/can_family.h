@@ -1,0 +1,126 @@
+#pragma once
+
+#include "calc/can_registers.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// The bit-timing registers of the widely used CAN controller families, each
+// one description: its registers, the fields in them, the limits on their
+// lengths and the rules its manual adds. Packing a timing into register
+// values and reading values back are written once over that description.
+//
+// Every segment and SJW field holds its length in quanta minus one; the
+// prescaler fields together hold the divider minus one. The bit is sync
+// (1 tq) + TSEG1 + phase 2, TSEG1 = propagation + phase 1.
+
+// What a field holds. A family's prescaler may span fields (a low part and
+// an extension), each with its place in the divider's value.
+enum class FamilyFieldRole { Prescaler, Sjw, Tseg1, Prop, Phase1, Phase2, ThreeSamples, Phase2Programmed };
+
+struct FamilyField {
+    const char* name;
+    FamilyFieldRole role;
+    CanRegisterField bits;  // register, lowest bit, width
+    int valueShift = 0;     // Prescaler: where its bits lie in the divider's value
+};
+
+struct FamilyRegister {
+    const char* name;
+    int width;  // bits
+};
+
+// The least and most quanta (or, for the prescaler, the divider) a
+// quantity may take.
+struct LengthRange {
+    int min;
+    int max;
+
+    constexpr bool holds(int length) const { return length >= min && length <= max; }
+};
+
+struct CanFamily {
+    const char* name;
+    const char* clock;       // the clock the quantum counts, as the manual names it (untranslated)
+    int clockPerQuantum;     // the quantum is clockPerQuantum * divider clock periods
+    std::vector<FamilyRegister> registers;
+    std::vector<FamilyField> fields;
+    LengthRange divider;
+    LengthRange tseg1;       // propagation + phase 1
+    LengthRange prop;        // where a field holds it alone
+    LengthRange phase1;      // where a field holds it alone
+    LengthRange phase2;
+    LengthRange sjw;
+    bool phase2AtMostTseg1;  // rule: phase 2 no longer than propagation + phase 1
+    bool sjwBelowPhase2;     // rule: SJW shorter than phase 2
+};
+
+// The five families besides this program's own controller, in the order
+// they are listed.
+const std::vector<CanFamily>& canFamilies();
+
+// The family of that name; none for an unknown one.
+const CanFamily* findCanFamily(const char* name);
+
+// Whether one field holds propagation and phase 1 together.
+bool splitsTseg1(const CanFamily& family);
+
+// A bit timing in lengths of quanta.
+struct FamilyTiming {
+    int divider;
+    int prop;
+    int phase1;
+    int phase2;
+    int sjw;
+    bool threeSamples;
+
+    int tseg1() const { return prop + phase1; }
+    int bitQuanta() const { return 1 + tseg1() + phase2; }
+    bool operator==(const FamilyTiming& other) const;
+};
+
+// Where one field holds TSEG1, the row's figures take phase 1 as long as
+// the tolerance allows (no longer than phase 2, leaving propagation at least
+// 1 tq) and propagation the rest; the register values do not depend on it.
+FamilyTiming splitTseg1(int divider, int tseg1, int phase2, int sjw, bool threeSamples);
+
+// Why a family's registers do not hold a timing, or what values it does not
+// take, in the order they are checked: a wrong count of values, a value
+// wider than its register, a length outside its field's range (TSEG1 for
+// propagation and phase 1 together), three samples where the family samples
+// once, phase 2 longer than TSEG1, an SJW not shorter than phase 2 (where
+// the family has these rules).
+struct FamilyRefusal {
+    enum class Kind { None, Count, NotInRegister, Range, NoThreeSamples, Phase2AboveTseg1, SjwNotBelowPhase2 };
+    Kind kind = Kind::None;
+    int reg = 0;                               // NotInRegister: the register
+    FamilyFieldRole role = FamilyFieldRole::Prescaler;  // Range: the quantity
+};
+
+// The timing's register values, timing fields only; refused where a field
+// does not hold its length or a rule is broken.
+struct FamilyEncoded {
+    std::vector<std::uint32_t> values;
+    FamilyRefusal refusal;
+};
+FamilyEncoded encodeFamilyTiming(const CanFamily& family, const FamilyTiming& timing);
+
+// The bits of each register the timing fields hold; everything else is the
+// firmware's (modes, interrupt masks) and left alone.
+std::vector<std::uint32_t> familyTimingMasks(const CanFamily& family);
+
+// The timing the register values program. Bits outside the timing fields
+// are ignored. A phase 2 the registers do not program (MCP2515 with BTLMODE
+// 0) is max(phase 1, 2 tq), as that manual says.
+struct FamilyDecoded {
+    std::optional<FamilyTiming> timing;
+    FamilyRefusal refusal;
+};
+FamilyDecoded decodeFamilyRegisters(const CanFamily& family, const std::vector<std::uint32_t>& values);
+
+// The quantum in ns and the rate in kbit/s a timing gives at the clock (Hz).
+double familyQuantumNs(const CanFamily& family, const FamilyTiming& timing, double clockHz);
+double familyRateKbit(const CanFamily& family, const FamilyTiming& timing, double clockHz);
+// The sample point in percent of the bit.
+double familySamplePointPercent(const FamilyTiming& timing);

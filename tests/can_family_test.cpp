@@ -1,0 +1,190 @@
+#include "calc/can_family.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+const CanFamily& family(const char* name)
+{
+    const CanFamily* found = findCanFamily(name);
+    EXPECT_NE(found, nullptr) << name;
+    return *found;
+}
+
+// The manuals' worked examples, read back.
+struct Example {
+    const char* family;
+    double clockHz;
+    std::vector<std::uint32_t> values;
+    double rateKbit;
+    double quantumNs;
+    int prop;  // for families that split TSEG1, the split the figures take
+    int phase1;
+    int phase2;
+    int sjw;
+    double samplePoint;
+};
+
+TEST(CanFamily, TheManualsExamplesReadBackToTheirTiming)
+{
+    const Example examples[] = {
+        {"sja1000", 16e6, {0x00, 0x1C}, 500, 125, 11, 2, 2, 1, 87.5},
+        {"sja1000", 16e6, {0x43, 0x23}, 250, 500, 1, 3, 3, 2, 62.5},
+        {"mcp2515", 16e6, {0x00, 0xB5, 0x01}, 500, 125, 6, 7, 2, 1, 87.5},
+        {"mcp2515", 20e6, {0x04, 0xB1, 0x05}, 125, 500, 2, 7, 6, 1, 62.5},
+        {"bxcan", 48e6, {0x001C0005}, 500, 125, 11, 2, 2, 1, 87.5},
+        {"c_can", 10e6, {0x1600, 0}, 1000, 100, 5, 2, 2, 1, 80},
+        {"c_can", 2e6, {0x34C1, 0}, 100, 1000, 1, 4, 4, 4, 60},
+        {"flexcan", 24e6, {0x02310005}, 500, 125, 6, 7, 2, 1, 87.5},
+    };
+    for (const Example& example : examples) {
+        SCOPED_TRACE(example.family + (" " + std::to_string(example.values[0])));
+        const CanFamily& f = family(example.family);
+        const FamilyDecoded decoded = decodeFamilyRegisters(f, example.values);
+        ASSERT_TRUE(decoded.timing);
+        const FamilyTiming& t = *decoded.timing;
+        EXPECT_DOUBLE_EQ(familyRateKbit(f, t, example.clockHz), example.rateKbit);
+        EXPECT_DOUBLE_EQ(familyQuantumNs(f, t, example.clockHz), example.quantumNs);
+        EXPECT_EQ(t.prop, example.prop);
+        EXPECT_EQ(t.phase1, example.phase1);
+        EXPECT_EQ(t.phase2, example.phase2);
+        EXPECT_EQ(t.sjw, example.sjw);
+        EXPECT_DOUBLE_EQ(familySamplePointPercent(t), example.samplePoint);
+        EXPECT_FALSE(t.threeSamples);
+        const FamilyEncoded encoded = encodeFamilyTiming(f, t);
+        EXPECT_EQ(encoded.values, example.values);
+    }
+}
+
+// Every combination of the timing fields' values: those the family takes
+// come back from their timing unchanged, and there are as many as its
+// manual's limits allow.
+TEST(CanFamily, EveryValueTheRegistersTakeComesBackFromItsTiming)
+{
+    const struct {
+        const char* family;
+        long accepted;
+    } counts[] = {
+        {"sja1000", 64L * 4 * 2 * 8 * 16},
+        // BTLMODE 1: PRSEG + PHSEG1 >= PHSEG2 > SJW, PHSEG2 of 2 tq or more.
+        {"mcp2515", 152192},
+        {"bxcan", 1024L * 4 * 8 * 16},
+        {"c_can", 1024L * 4 * 8 * 15},
+        // PROPSEG + PSEG1 of 4 tq or more, PSEG2 of 2 tq or more.
+        {"flexcan", 256L * 4 * 2 * 61 * 7},
+    };
+    for (const auto& expected : counts) {
+        SCOPED_TRACE(expected.family);
+        const CanFamily& f = family(expected.family);
+        int bits = 0;
+        for (const FamilyField& field : f.fields)
+            bits += field.bits.width;
+        long accepted = 0;
+        for (std::uint32_t combination = 0; combination < (std::uint32_t{1} << bits); ++combination) {
+            std::vector<std::uint32_t> values(f.registers.size(), 0);
+            std::uint32_t rest = combination;
+            bool programmed = true;
+            for (const FamilyField& field : f.fields) {
+                const std::uint32_t raw = rest & ((std::uint32_t{1} << field.bits.width) - 1);
+                rest >>= field.bits.width;
+                values[field.bits.reg] |= raw << field.bits.shift;
+                if (field.role == FamilyFieldRole::Phase2Programmed)
+                    programmed = raw != 0;
+            }
+            const FamilyDecoded decoded = decodeFamilyRegisters(f, values);
+            if (!programmed || !decoded.timing)
+                continue;
+            ++accepted;
+            const FamilyEncoded encoded = encodeFamilyTiming(f, *decoded.timing);
+            ASSERT_EQ(encoded.values, values) << combination;
+        }
+        EXPECT_EQ(accepted, expected.accepted);
+    }
+}
+
+TEST(CanFamily, BitsOutsideTheTimingAreTheFirmwaresAndIgnored)
+{
+    // FlexCAN CTRL1 with CLK_SRC, LPB and LOM set; bxCAN BTR with SILM and
+    // LBKM; MCP2515 CNF3 with SOF and WAKFIL.
+    const struct {
+        const char* family;
+        std::vector<std::uint32_t> withOthers;
+        std::vector<std::uint32_t> timingOnly;
+        std::vector<std::uint32_t> masks;
+    } cases[] = {
+        {"flexcan", {0x02312005 | 0x1008}, {0x02310005}, {0xFFFF0087}},
+        {"bxcan", {0xC01C0005}, {0x001C0005}, {0x037F03FF}},
+        {"mcp2515", {0x00, 0xB5, 0xC1}, {0x00, 0xB5, 0x01}, {0xFF, 0xFF, 0x07}},
+        {"c_can", {0x9600, 0xFFF0}, {0x1600, 0}, {0x7FFF, 0x000F}},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.family);
+        const CanFamily& f = family(each.family);
+        EXPECT_EQ(familyTimingMasks(f), each.masks);
+        const FamilyDecoded decoded = decodeFamilyRegisters(f, each.withOthers);
+        ASSERT_TRUE(decoded.timing);
+        EXPECT_EQ(encodeFamilyTiming(f, *decoded.timing).values, each.timingOnly);
+    }
+}
+
+TEST(CanFamily, Mcp2515WithoutBtlmodeTakesPhase2FromPhase1)
+{
+    const CanFamily& f = family("mcp2515");
+    // PHSEG1 7 tq, PHSEG2 field 2 tq but not programmed.
+    FamilyDecoded decoded = decodeFamilyRegisters(f, {0x00, 0x35, 0x01});
+    ASSERT_TRUE(decoded.timing);
+    EXPECT_EQ(decoded.timing->phase2, 7);
+    // PHSEG1 1 tq: phase 2 is the 2 tq the controller needs at least.
+    decoded = decodeFamilyRegisters(f, {0x00, 0x05, 0x07});
+    ASSERT_TRUE(decoded.timing);
+    EXPECT_EQ(decoded.timing->phase2, 2);
+}
+
+TEST(CanFamily, RefusalsNameWhatIsWrong)
+{
+    using Kind = FamilyRefusal::Kind;
+    using Role = FamilyFieldRole;
+    const struct {
+        const char* family;
+        std::vector<std::uint32_t> values;
+        Kind kind;
+        Role role;
+        int reg;
+    } cases[] = {
+        {"sja1000", {0x00}, Kind::Count, Role::Prescaler, 0},
+        {"bxcan", {0x001C0005, 0}, Kind::Count, Role::Prescaler, 0},
+        {"sja1000", {0x00, 0x11C}, Kind::NotInRegister, Role::Prescaler, 1},
+        {"c_can", {0x10000, 0}, Kind::NotInRegister, Role::Prescaler, 0},
+        {"c_can", {0x1000, 0}, Kind::Range, Role::Tseg1, 0},           // TSEG1 of 1 tq
+        {"flexcan", {0x02000001}, Kind::Range, Role::Tseg1, 0},         // PROPSEG + PSEG1 of 3 tq
+        {"flexcan", {0x02300005}, Kind::Range, Role::Phase2, 0},        // PSEG2 of 1 tq
+        {"mcp2515", {0x00, 0xB5, 0x00}, Kind::Range, Role::Phase2, 0},  // PHSEG2 of 1 tq
+        {"mcp2515", {0x00, 0x80, 0x02}, Kind::Phase2AboveTseg1, Role::Prescaler, 0},
+        {"mcp2515", {0x40, 0xB5, 0x01}, Kind::SjwNotBelowPhase2, Role::Prescaler, 0},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.family + (" " + std::to_string(each.values.back())));
+        const FamilyDecoded decoded = decodeFamilyRegisters(family(each.family), each.values);
+        EXPECT_FALSE(decoded.timing);
+        EXPECT_EQ(decoded.refusal.kind, each.kind);
+        if (each.kind == Kind::Range) {
+            EXPECT_EQ(decoded.refusal.role, each.role);
+        }
+        EXPECT_EQ(decoded.refusal.reg, each.reg);
+    }
+
+    // Timings the registers cannot hold.
+    const FamilyTiming wide{1025, 11, 2, 2, 1, false};
+    EXPECT_EQ(encodeFamilyTiming(family("bxcan"), wide).refusal.role, Role::Prescaler);
+    const FamilyTiming threeSamples{2, 11, 2, 2, 1, true};
+    EXPECT_EQ(encodeFamilyTiming(family("bxcan"), threeSamples).refusal.kind, Kind::NoThreeSamples);
+    const FamilyTiming sampledThrice{3, 6, 7, 2, 1, true};
+    EXPECT_EQ(encodeFamilyTiming(family("flexcan"), sampledThrice).values, std::vector<std::uint32_t>{0x02310085});
+    EXPECT_EQ(findCanFamily("sja2000"), nullptr);
+}
+
+}  // namespace
