@@ -1,6 +1,7 @@
-// The two candidate searches and the network plan alone, without the
+// The candidate searches and the network plan alone, without the
 // toolkit.
 
+#include "calc/can_family.h"
 #include "calc/can_network.h"
 #include "calc/can_search.h"
 #include "calc/search_tables.h"
@@ -52,6 +53,17 @@ BENCHMARK_CAPTURE(UartTable, all_candidates_negative, -16000000, -9600)->Unit(be
 BENCHMARK_CAPTURE(CanSearch, typical_16MHz_500, 16000000, 500)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(CanSearch, many_rows_16MHz_125, 16000000, 125)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(CanSearch, negative_inputs, -16000000, -500)->Unit(benchmark::kMicrosecond);
+
+// The largest family search: bxCAN's 1,024 prescalers, 16 TS1 by 8 TS2.
+void BxcanSearch(benchmark::State& state, double fcpu, double can)
+{
+    const CanFamily& bxcan = *findCanFamily("bxcan");
+    runSearch(state, [&bxcan](double f, double c) { return searchFamily(bxcan, f, c); }, 1024.0 * 16 * 8, fcpu,
+              can);
+}
+
+BENCHMARK_CAPTURE(BxcanSearch, typical_48MHz_500, 48000000, 500)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BxcanSearch, many_rows_72MHz_10, 72000000, 10)->Unit(benchmark::kMicrosecond);
 
 // Sixteen nodes at 500 kbit/s, each with its own clock, and the number of
 // candidates each brings to the plan.

@@ -1,5 +1,8 @@
 #include "calc/can_family.h"
 
+#include "calc/can_recommend.h"
+#include "calc/rate_match.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -255,4 +258,52 @@ double familyRateKbit(const CanFamily& family, const FamilyTiming& timing, doubl
 double familySamplePointPercent(const FamilyTiming& timing)
 {
     return 100.0 * (1 + timing.tseg1()) / timing.bitQuanta();
+}
+
+int familyRowSjw(const CanFamily& family, int phase1, int phase2)
+{
+    const int longest = std::min({family.sjw.max, phase1, family.sjwBelowPhase2 ? phase2 - 1 : phase2});
+    return std::max(family.sjw.min, longest);
+}
+
+std::vector<FamilyRow> searchFamily(const CanFamily& family, double fcpu, double can)
+{
+    std::vector<FamilyRow> rows;
+    const bool sampleThrice = hasRole(family, Role::ThreeSamples);
+    const bool split = splitsTseg1(family);
+    const int mostQuanta = 1 + family.tseg1.max + family.phase2.max;
+    std::vector<char> listed(mostQuanta + 1);
+    for (int divider = family.divider.min; divider <= family.divider.max; ++divider) {
+        const long periods = long(family.clockPerQuantum) * divider;
+        bool any = false;
+        for (int quanta = 1 + family.tseg1.min + family.phase2.min; quanta <= mostQuanta; ++quanta) {
+            listed[quanta] = canBitListed(fcpu, periods, can, quanta);
+            any = any || listed[quanta];
+        }
+        if (!any)
+            continue;
+        const auto add = [&](FamilyTiming timing) {
+            const int quanta = timing.bitQuanta();
+            if (quanta > mostQuanta || !listed[quanta])
+                return;
+            // One division by the exact divider product, as for the own
+            // controller's rows.
+            const double rate = fcpu / (double(periods) * quanta * 1000.0);
+            timing.sjw = familyRowSjw(family, timing.phase1, timing.phase2);
+            timing.threeSamples = sampleThrice && rate <= kThreeSamplesUpToKbit;
+            if (timingFault(family, timing).kind == FamilyRefusal::Kind::None)
+                rows.push_back({timing, rate, errorPercent(rate, can), familySamplePointPercent(timing)});
+        };
+        if (split) {
+            for (int tseg1 = family.tseg1.min; tseg1 <= family.tseg1.max; ++tseg1)
+                for (int phase2 = family.phase2.min; phase2 <= family.phase2.max; ++phase2)
+                    add(splitTseg1(divider, tseg1, phase2, 0, false));
+        } else {
+            for (int prop = family.prop.min; prop <= family.prop.max; ++prop)
+                for (int phase1 = family.phase1.min; phase1 <= family.phase1.max; ++phase1)
+                    for (int phase2 = family.phase2.min; phase2 <= family.phase2.max; ++phase2)
+                        add({divider, prop, phase1, phase2, 0, false});
+        }
+    }
+    return rows;
 }

@@ -124,3 +124,25 @@ double familyQuantumNs(const CanFamily& family, const FamilyTiming& timing, doub
 double familyRateKbit(const CanFamily& family, const FamilyTiming& timing, double clockHz);
 // The sample point in percent of the bit.
 double familySamplePointPercent(const FamilyTiming& timing);
+
+// One row of a family's search: a timing its registers hold, with the SJW
+// and sampling mode it is listed with, its rate (kbit/s), the deviation
+// from the wanted rate and its sample point (percent).
+struct FamilyRow {
+    FamilyTiming timing;
+    double rate;
+    double error;
+    double samplePoint;
+};
+
+// The longest SJW the family allows for the phases: up to the shorter of
+// phase 1 and phase 2, below phase 2 where the family asks for that; at
+// least 1 tq.
+int familyRowSjw(const CanFamily& family, int phase1, int phase2);
+
+// Every timing the family's registers hold whose bit passes the listing
+// rules (canBitListed), each once, in lengths of quanta: by divider, then
+// TSEG1 (propagation, then phase 1, where fields hold them apart), then
+// phase 2. Each row takes familyRowSjw and three samples where the family
+// has them and the rate is at most kThreeSamplesUpToKbit.
+std::vector<FamilyRow> searchFamily(const CanFamily& family, double fcpu, double can);

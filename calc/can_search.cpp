@@ -8,38 +8,41 @@
 
 namespace {
 
-// The ideal fcpu / ((BRP + 1) 1000 can) quanta lies within one quantum of
-// the bit, strictly, on the exact quotient: for the few bits whose
-// distance the doubles put at 1 give or take their rounding.
-bool exactlyWithinOneQuantum(double fcpu, int brp, double can, int quanta)
+// The ideal fcpu / (periods 1000 can) quanta lies within one quantum of the
+// bit, strictly, on the exact quotient: for the few bits whose distance the
+// doubles put at 1 give or take their rounding.
+bool exactlyWithinOneQuantum(double fcpu, long periods, double can, int quanta)
 {
-    const mpq_class exact = mpq_class(fcpu) / (mpq_class(can) * (1000L * (brp + 1)));
+    const mpq_class exact = mpq_class(fcpu) / (mpq_class(can) * (1000L * periods));
     return abs(exact - quanta) < 1;
 }
 
 } // namespace
+
+bool canBitListed(double fcpu, long periods, double can, int quanta)
+{
+    const double wantedQuanta = fcpu / (1000.0 * periods * can);
+    // Within one quantum of the ideal, strictly; where the doubles put it
+    // at the edge, exactly.
+    const double off = std::fabs(wantedQuanta - quanta);
+    const double rounding = 1e-9 * (1 + quanta);
+    if (!(off < 1 + rounding))
+        return false;
+    if (off > 1 - rounding && !exactlyWithinOneQuantum(fcpu, periods, can, quanta))
+        return false;
+    return quotientCloseEnough(fcpu, double(periods) * quanta * 1000.0, can);
+}
 
 std::vector<CanCandidate> searchCan(double fcpu, double can)
 {
     std::vector<CanCandidate> rows;
     constexpr int kMostQuanta = 4 + 3 * kCanSegmentMax;
     for (int brp = 0; brp < kCanBrpCount; ++brp) {
-        const double tq = (brp + 1) / (fcpu / 1000000);  // microseconds
-        const double wantedQuanta = 1000 / tq / can;
         // Whether a bit of that many quanta is listed depends on BRP and the
         // quanta alone: decided once for each.
         bool listed[kMostQuanta + 1] = {};
-        for (int quanta = canBitQuanta(1, 1, 1); quanta <= kMostQuanta; ++quanta) {
-            // Within one quantum of the ideal, strictly; where the doubles
-            // put it at the edge, exactly.
-            const double off = std::fabs(wantedQuanta - quanta);
-            const double rounding = 1e-9 * (1 + quanta);
-            if (!(off < 1 + rounding))
-                continue;
-            if (off > 1 - rounding && !exactlyWithinOneQuantum(fcpu, brp, can, quanta))
-                continue;
-            listed[quanta] = quotientCloseEnough(fcpu, (brp + 1) * quanta * 1000.0, can);
-        }
+        for (int quanta = canBitQuanta(1, 1, 1); quanta <= kMostQuanta; ++quanta)
+            listed[quanta] = canBitListed(fcpu, brp + 1, can, quanta);
         for (int prs = 1; prs <= kCanSegmentMax; ++prs) {
             for (int phs1 = 1; phs1 <= kCanSegmentMax; ++phs1) {
                 for (int phs2 = 1; phs2 <= phs1; ++phs2) {

@@ -24,6 +24,11 @@ struct CanCandidate {
 constexpr int kCanBrpCount = 64;
 constexpr int kCanSegmentMax = 8;
 
+// Whether a bit of that many quanta, each periods clock periods long, is
+// listed for the wanted rate (kbit/s): its length within one quantum of the
+// ideal bit time, strictly, and its rate close enough (closeEnough).
+bool canBitListed(double fcpu, long periods, double can, int quanta);
+
 // Every combination whose bit time lies within one time quantum of the
 // ideal and whose rate is close to the wanted one, in loop order: BRP, PRS,
 // PHS1, then PHS2 (1 up to PHS1).

@@ -187,4 +187,61 @@ TEST(CanFamily, RefusalsNameWhatIsWrong)
     EXPECT_EQ(findCanFamily("sja2000"), nullptr);
 }
 
+// bxCAN at 8 MHz for 1000 kbit/s: 8 quanta of one period (TS1 + TS2 = 7,
+// TS2 1 to 6) and 4 of two (TS1 + TS2 = 3); three periods give 1333 or
+// 889 kbit/s, more than 5 % off.
+TEST(CanFamily, SearchListsEachTimingTheRegistersHoldOnce)
+{
+    const std::vector<FamilyRow> rows = searchFamily(family("bxcan"), 8e6, 1000);
+    ASSERT_EQ(rows.size(), 8u);
+    for (const FamilyRow& row : rows) {
+        EXPECT_DOUBLE_EQ(row.rate, 1000);
+        EXPECT_EQ(row.error, 0);
+        EXPECT_EQ(row.timing.bitQuanta(), row.timing.divider == 1 ? 8 : 4);
+        EXPECT_FALSE(row.timing.threeSamples);
+    }
+    EXPECT_EQ(rows.front().timing, splitTseg1(1, 1, 6, 1, false));
+    EXPECT_EQ(rows.back().timing, splitTseg1(2, 2, 1, 1, false));
+}
+
+// Every row of every family, for a few clocks and rates: its register
+// values read back to the row's own timing, rate and sample point, its SJW
+// the longest the phases allow, three samples only up to 125 kbit/s.
+TEST(CanFamily, EverySearchedRowReadsBackFromItsRegisters)
+{
+    const struct {
+        double fcpu;
+        double can;
+    } pairs[] = {{16e6, 500}, {8e6, 125}, {36e6, 250}, {40e6, 1000}, {20e6, 83.333}, {14745600, 100}};
+    for (const CanFamily& f : canFamilies())
+        for (const auto& pair : pairs) {
+            SCOPED_TRACE(std::string(f.name) + " " + std::to_string(pair.fcpu) + " " + std::to_string(pair.can));
+            const std::vector<FamilyRow> rows = searchFamily(f, pair.fcpu, pair.can);
+            EXPECT_FALSE(rows.empty());
+            for (const FamilyRow& row : rows) {
+                const FamilyEncoded encoded = encodeFamilyTiming(f, row.timing);
+                ASSERT_EQ(encoded.refusal.kind, FamilyRefusal::Kind::None);
+                const FamilyDecoded decoded = decodeFamilyRegisters(f, encoded.values);
+                ASSERT_TRUE(decoded.timing);
+                EXPECT_EQ(*decoded.timing, row.timing);
+                EXPECT_NEAR(familyRateKbit(f, row.timing, pair.fcpu), row.rate, 1e-9 * row.rate);
+                EXPECT_GT(row.rate, 0.95 * pair.can);
+                EXPECT_LT(row.rate, pair.can / 0.95);
+                EXPECT_DOUBLE_EQ(row.samplePoint, familySamplePointPercent(row.timing));
+                EXPECT_EQ(row.timing.sjw, familyRowSjw(f, row.timing.phase1, row.timing.phase2));
+                EXPECT_EQ(row.timing.threeSamples, f.name != std::string("bxcan") &&
+                                                       f.name != std::string("c_can") && row.rate <= 125);
+            }
+        }
+}
+
+TEST(CanFamily, SjwIsTheLongestThePhasesAllow)
+{
+    EXPECT_EQ(familyRowSjw(family("sja1000"), 7, 6), 4);
+    EXPECT_EQ(familyRowSjw(family("sja1000"), 2, 3), 2);
+    EXPECT_EQ(familyRowSjw(family("sja1000"), 0, 3), 1);  // TSEG1 of 1 tq: no phase 1
+    EXPECT_EQ(familyRowSjw(family("mcp2515"), 7, 2), 1);  // below PHSEG2
+    EXPECT_EQ(familyRowSjw(family("mcp2515"), 7, 8), 4);
+}
+
 }  // namespace
