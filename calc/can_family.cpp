@@ -101,6 +101,10 @@ bool FamilyTiming::operator==(const FamilyTiming& other) const
            sjw == other.sjw && threeSamples == other.threeSamples;
 }
 
+// The limits are the manuals' field ranges and rules. They agree with the
+// Linux drivers' can_bittiming_const (TSEG1, TSEG2, SJW, prescaler) but for
+// the MCP2515's least TSEG1: the driver has 3 tq, the manual's ranges and
+// rules allow 2 (PRSEG 1 and PHSEG1 1 tq with PHSEG2 2 tq).
 const std::vector<CanFamily>& canFamilies()
 {
     static const std::vector<CanFamily> families = {
