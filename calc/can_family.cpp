@@ -287,6 +287,7 @@ std::vector<FamilyRow> searchFamily(const CanFamily& family, double fcpu, double
         if (!any)
             continue;
         const auto add = [&](FamilyTiming timing) {
+            // Propagation and phase 1 apart may add up beyond TSEG1's range.
             const int quanta = timing.bitQuanta();
             if (quanta > mostQuanta || !listed[quanta])
                 return;
@@ -294,7 +295,7 @@ std::vector<FamilyRow> searchFamily(const CanFamily& family, double fcpu, double
             // controller's rows.
             const double rate = fcpu / (double(periods) * quanta * 1000.0);
             timing.sjw = familyRowSjw(family, timing.phase1, timing.phase2);
-            timing.threeSamples = sampleThrice && rate <= kThreeSamplesUpToKbit;
+            timing.threeSamples = sampleThrice && can <= kThreeSamplesUpToKbit;
             if (timingFault(family, timing).kind == FamilyRefusal::Kind::None)
                 rows.push_back({timing, rate, errorPercent(rate, can), familySamplePointPercent(timing)});
         };

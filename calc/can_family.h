@@ -144,5 +144,6 @@ int familyRowSjw(const CanFamily& family, int phase1, int phase2);
 // rules (canBitListed), each once, in lengths of quanta: by divider, then
 // TSEG1 (propagation, then phase 1, where fields hold them apart), then
 // phase 2. Each row takes familyRowSjw and three samples where the family
-// has them and the rate is at most kThreeSamplesUpToKbit.
+// has them and the wanted rate is at most kThreeSamplesUpToKbit, as the own
+// controller's rows do.
 std::vector<FamilyRow> searchFamily(const CanFamily& family, double fcpu, double can);

@@ -206,7 +206,8 @@ TEST(CanFamily, SearchListsEachTimingTheRegistersHoldOnce)
 
 // Every row of every family, for a few clocks and rates: its register
 // values read back to the row's own timing, rate and sample point, its SJW
-// the longest the phases allow, three samples only up to 125 kbit/s.
+// the longest the phases allow, three samples only for a wanted rate of at
+// most 125 kbit/s.
 TEST(CanFamily, EverySearchedRowReadsBackFromItsRegisters)
 {
     const struct {
@@ -230,7 +231,7 @@ TEST(CanFamily, EverySearchedRowReadsBackFromItsRegisters)
                 EXPECT_DOUBLE_EQ(row.samplePoint, familySamplePointPercent(row.timing));
                 EXPECT_EQ(row.timing.sjw, familyRowSjw(f, row.timing.phase1, row.timing.phase2));
                 EXPECT_EQ(row.timing.threeSamples, f.name != std::string("bxcan") &&
-                                                       f.name != std::string("c_can") && row.rate <= 125);
+                                                       f.name != std::string("c_can") && pair.can <= 125);
             }
         }
 }
