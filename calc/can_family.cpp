@@ -169,7 +169,7 @@ bool splitsTseg1(const CanFamily& family)
 
 FamilyTiming splitTseg1(int divider, int tseg1, int phase2, int sjw, bool threeSamples)
 {
-    const int phase1 = std::max(0, std::min(tseg1 - 1, phase2));
+    const int phase1 = std::min(tseg1 - 1, phase2);
     return {divider, tseg1 - phase1, phase1, phase2, sjw, threeSamples};
 }
 
@@ -254,6 +254,8 @@ double familyQuantumNs(const CanFamily& family, const FamilyTiming& timing, doub
     return 1e9 * family.clockPerQuantum * timing.divider / clockHz;
 }
 
+// One division by the exact product of the integers, so that timings of the
+// same product have the same rate.
 double familyRateKbit(const CanFamily& family, const FamilyTiming& timing, double clockHz)
 {
     return clockHz / (1000.0 * family.clockPerQuantum * timing.divider * timing.bitQuanta());
@@ -291,9 +293,7 @@ std::vector<FamilyRow> searchFamily(const CanFamily& family, double fcpu, double
             const int quanta = timing.bitQuanta();
             if (quanta > mostQuanta || !listed[quanta])
                 return;
-            // One division by the exact divider product, as for the own
-            // controller's rows.
-            const double rate = fcpu / (double(periods) * quanta * 1000.0);
+            const double rate = familyRateKbit(family, timing, fcpu);
             timing.sjw = familyRowSjw(family, timing.phase1, timing.phase2);
             timing.threeSamples = sampleThrice && can <= kThreeSamplesUpToKbit;
             if (timingFault(family, timing).kind == FamilyRefusal::Kind::None)
