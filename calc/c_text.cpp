@@ -3,6 +3,7 @@
 #include "can_registers.h"
 #include "can_text.h"
 #include "can_timing.h"
+#include "family_text.h"
 #include "network_text.h"
 #include "text_format.h"
 #include "translated_later.h"
@@ -127,6 +128,44 @@ std::optional<std::string> canSettingAsHeader(double fcpu, const CanCandidate& r
                    canBytesAsDefines(*encodeCanRegisters(row, sjw, oversampling), prefix, ""));
 }
 
+namespace {
+
+// The comment line of another family's setting, labelled with the family
+// (after label where one is given), and the notes on the bits its
+// registers leave to the firmware.
+std::string familyComment(const CanFamily& family, double fcpu, const CanCandidate& figures, int sjw,
+                          bool threeSamples, const BusInputs& bus, const std::string& label, TextFor use)
+{
+    std::string text = canSettingComment(fcpu, figures, sjw, threeSamples, bus,
+                                         label.empty() ? family.name : label + " (" + family.name + ")", use);
+    for (const std::string& note : familyFieldsNotes(family, use))
+        text += "\n" + commentLine("", note);
+    return text;
+}
+
+} // namespace
+
+std::string familySettingAsC(const CanFamily& family, const std::vector<std::uint32_t>& values, double fcpu,
+                             const CanCandidate& figures, int sjw, bool threeSamples, const BusInputs& bus,
+                             const std::vector<std::string>& warnings, TextFor use)
+{
+    return warningLines(warnings, use) + familyComment(family, fcpu, figures, sjw, threeSamples, bus, "", use)
+           + "\n" + familyValuesAsC(family, values);
+}
+
+std::optional<std::string> familySettingAsHeader(const CanFamily& family, const std::vector<std::uint32_t>& values,
+                                                 double fcpu, const CanCandidate& figures, int sjw,
+                                                 bool threeSamples, const std::string& prefix,
+                                                 const BusInputs& bus, const std::vector<std::string>& warnings,
+                                                 TextFor use)
+{
+    if (!prefix.empty() && !isCIdentifier(prefix))
+        return std::nullopt;
+    return guarded(guardOf(prefix.empty() ? nodeDefinePrefix(family.name) : prefix),
+                   warningLines(warnings, use) + familyComment(family, fcpu, figures, sjw, threeSamples, bus, "", use),
+                   familyValuesAsDefines(family, values, prefix));
+}
+
 std::string uartSettingComment(double fcpu, const UartCandidate& row, const UartInputs& inputs,
                                TextFor use)
 {
@@ -163,8 +202,11 @@ std::optional<std::string> uartSettingAsHeader(double fcpu, const UartCandidate&
 
 std::string plannedNodeAsC(const PlannedNode& node, const NetworkPlan& plan, TextFor use)
 {
-    return canSettingComment(node.fcpu, node.row, node.sjw, node.oversampling, plan.bus, node.name, use)
-           + "\n" + canBytesAsC(node.registers);
+    if (isOwnCanFamily(*node.family))
+        return canSettingComment(node.fcpu, node.row, node.sjw, node.oversampling, plan.bus, node.name, use) + "\n"
+               + canBytesAsC(node.registers);
+    return familyComment(*node.family, node.fcpu, node.row, node.sjw, node.oversampling, plan.bus, node.name, use)
+           + "\n" + familyValuesAsC(*node.family, node.values);
 }
 
 std::string networkPlanAsC(const NetworkPlan& plan, TextFor use)
@@ -203,8 +245,12 @@ std::optional<std::string> networkPlanAsHeader(const NetworkPlan& plan, TextFor 
         return std::nullopt;
     std::string body;
     for (const PlannedNode& node : plan.nodes)
-        body += canSettingComment(node.fcpu, node.row, node.sjw, node.oversampling, plan.bus, node.name, use)
-                + "\n" + canBytesAsDefines(node.registers, nodeDefinePrefix(node.name), "_CANBT");
+        body += isOwnCanFamily(*node.family)
+                    ? canSettingComment(node.fcpu, node.row, node.sjw, node.oversampling, plan.bus, node.name, use)
+                          + "\n" + canBytesAsDefines(node.registers, nodeDefinePrefix(node.name), "_CANBT")
+                    : familyComment(*node.family, node.fcpu, node.row, node.sjw, node.oversampling, plan.bus,
+                                    node.name, use)
+                          + "\n" + familyValuesAsDefines(*node.family, node.values, nodeDefinePrefix(node.name));
     const std::string guard = guardOf("CAN_NETWORK");
     return planWarningLines(plan, use) + "#ifndef " + guard + "\n#define " + guard + "\n" + body + "#endif\n";
 }

@@ -48,6 +48,25 @@ std::optional<std::string> canSettingAsHeader(double fcpu, const CanCandidate& r
                                               const std::vector<std::string>& warnings = {},
                                               TextFor use = TextFor::Build);
 
+// Another family's register values as C: the warnings' comment lines, the
+// setting's comment line labelled with the family ("/* sja1000: 16000000
+// Hz, ... */", canSettingComment on its figures in the own rows' terms), a
+// comment line for each register that leaves bits to the firmware
+// (familyFieldsNotes), then familyValuesAsC.
+std::string familySettingAsC(const CanFamily& family, const std::vector<std::uint32_t>& values, double fcpu,
+                             const CanCandidate& figures, int sjw, bool threeSamples, const BusInputs& bus = {},
+                             const std::vector<std::string>& warnings = {}, TextFor use = TextFor::Build);
+
+// The same as a header: the comment lines, an include guard
+// VARNOLT_PREFIX_H (VARNOLT_SJA1000_H without a prefix), and
+// familyValuesAsDefines. Nothing for a prefix that is no C identifier.
+std::optional<std::string> familySettingAsHeader(const CanFamily& family, const std::vector<std::uint32_t>& values,
+                                                 double fcpu, const CanCandidate& figures, int sjw,
+                                                 bool threeSamples, const std::string& prefix,
+                                                 const BusInputs& bus = {},
+                                                 const std::vector<std::string>& warnings = {},
+                                                 TextFor use = TextFor::Build);
+
 // The comment line of a UART setting: "/* 16000000 Hz, 9603.841 bit/s,
 // Fehler -0.04 %, 8N1, 49 Abtastungen je Bit, Toleranz ±2.35 % */" (on one
 // line), with ", Taktgenauigkeit ±0.5 %" where one is given.
@@ -67,7 +86,9 @@ std::optional<std::string> uartSettingAsHeader(double fcpu, const UartCandidate&
                                                const UartInputs& inputs, const std::string& prefix,
                                                TextFor use = TextFor::Build);
 
-// A planned node's bytes as C, behind a comment line labelled with its name.
+// A planned node's register values as C, behind a comment line labelled
+// with its name (and for another family, the family and the notes of
+// familySettingAsC).
 std::string plannedNodeAsC(const PlannedNode& node, const NetworkPlan& plan,
                            TextFor use = TextFor::Build);
 
@@ -82,8 +103,8 @@ std::string nodeDefinePrefix(const std::string& name);
 
 // Every node of a plan as one header, guard VARNOLT_CAN_NETWORK_H: the plan's
 // warnings as comment lines, then each node's comment line and "#define
-// PREFIX_CANBT1_VALUE 0x02" for each byte, the prefix nodeDefinePrefix of
-// its name. Nothing where two nodes' prefixes are the same or one is no C
+// PREFIX_CANBT1_VALUE 0x02" for each byte (another family's registers as
+// familyValuesAsDefines), the prefix nodeDefinePrefix of its name. Nothing where two nodes' prefixes are the same or one is no C
 // identifier (networkPrefixClash).
 std::optional<std::string> networkPlanAsHeader(const NetworkPlan& plan, TextFor use = TextFor::Build);
 

@@ -1,22 +1,23 @@
 #include "can_decode.h"
 
 #include "can_bus.h"
+#include "can_family.h"
 #include "can_timing.h"
 #include "parse_number.h"
 
 #include <algorithm>
 #include <vector>
 
-std::optional<int> parseRegisterByte(const std::string& typed)
+std::optional<std::uint64_t> parseRegisterValue(const std::string& typed)
 {
     const std::string text(trimmedSpace(typed));
     if (leadingZeroInteger(text))
         return std::nullopt;
     const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     const std::string digits = hex ? text.substr(2) : text;
-    if (digits.empty() || digits.size() > 4)
+    if (digits.empty() || digits.size() > (hex ? 8u : 10u))
         return std::nullopt;
-    int value = 0;
+    std::uint64_t value = 0;
     for (char c : digits) {
         const int digit = c >= '0' && c <= '9'          ? c - '0'
                           : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
@@ -26,13 +27,20 @@ std::optional<int> parseRegisterByte(const std::string& typed)
             return std::nullopt;
         value = value * (hex ? 16 : 10) + digit;
     }
+    if (value > 0xFFFFFFFFu)
+        return std::nullopt;
     return value;
 }
 
-namespace {
+std::optional<int> parseRegisterByte(const std::string& text)
+{
+    const std::optional<std::uint64_t> value = parseRegisterValue(text);
+    if (!value)
+        return std::nullopt;
+    return int(*value);
+}
 
-// Each of the bytes as typed, apart by spaces or commas.
-std::vector<std::string> byteTexts(const std::string& text)
+std::vector<std::string> registerValueTexts(const std::string& text)
 {
     std::vector<std::string> texts;
     for (std::size_t at = 0; at < text.size();) {
@@ -46,11 +54,9 @@ std::vector<std::string> byteTexts(const std::string& text)
     return texts;
 }
 
-} // namespace
-
 std::optional<std::string> leadingZeroByte(const std::string& text)
 {
-    for (const std::string& byte : byteTexts(text))
+    for (const std::string& byte : registerValueTexts(text))
         if (leadingZeroInteger(byte))
             return byte;
     return std::nullopt;
@@ -58,7 +64,7 @@ std::optional<std::string> leadingZeroByte(const std::string& text)
 
 std::optional<std::array<int, 3>> parseRegisterBytes(const std::string& text)
 {
-    const std::vector<std::string> texts = byteTexts(text);
+    const std::vector<std::string> texts = registerValueTexts(text);
     if (texts.size() != 3)
         return std::nullopt;
     std::array<int, 3> bytes{};
@@ -118,4 +124,18 @@ Decoded decodeCanRegisters(int canbt1, int canbt2, int canbt3, double fcpu, doub
         setting.warnings.push_back(DecodeWarning::NoBusReach);
     decoded.setting = setting;
     return decoded;
+}
+
+std::vector<DecodeWarning> familyDecodeWarnings(const FamilyTiming& timing, const CanCandidate& figures)
+{
+    std::vector<DecodeWarning> warnings;
+    if (timing.phase2 < 2)
+        warnings.push_back(DecodeWarning::Phase2BelowProcessingTime);
+    if (timing.phase1 < 1)
+        warnings.push_back(DecodeWarning::NoPhase1);
+    if (figures.baud > kCanMaxKbit)
+        warnings.push_back(DecodeWarning::RateAboveCan);
+    if (figures.maxBusLength == 0)
+        warnings.push_back(DecodeWarning::NoBusReach);
+    return warnings;
 }

@@ -4,6 +4,7 @@
 #include "calc/can_search.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,7 +14,17 @@
 // What CAN advises against, or the search never lists, and where the
 // timing leaves CAN: a rate above kCanMaxKbit, a propagation segment that
 // covers no bus at the node delay.
-enum class DecodeWarning { SegmentOfZero, Phs2AbovePhs1, SjwAbovePhs1, RateAboveCan, NoBusReach };
+// For the other families: phase 2 shorter than the information processing
+// time of 2 tq, TSEG1 of 1 tq (no phase 1).
+enum class DecodeWarning {
+    SegmentOfZero,
+    Phs2AbovePhs1,
+    SjwAbovePhs1,
+    RateAboveCan,
+    NoBusReach,
+    Phase2BelowProcessingTime,
+    NoPhase1
+};
 
 struct DecodedSetting {
     CanCandidate row;  // register values and figures; error 0 (there is no wanted rate)
@@ -36,10 +47,19 @@ struct Decoded {
     DecodeRefusal refusal;  // Kind::None where there is a setting
 };
 
-// A register byte as typed, white space around it aside: hexadecimal with
-// 0x ("0x1E"), else decimal; not digits after a leading 0 ("046"), which C
-// reads in octal (leadingZeroInteger).
+
+// A register value as typed, white space around it aside: hexadecimal with
+// 0x (up to 8 digits), else decimal (up to 10), no more than 32 bits; not
+// digits after a leading 0.
+std::optional<std::uint64_t> parseRegisterValue(const std::string& text);
+
+// A register byte as typed (parseRegisterValue), as the number it is;
+// whether it is a byte is for the reader to say ("046", which C reads in
+// octal, is none: leadingZeroInteger).
 std::optional<int> parseRegisterByte(const std::string& text);
+
+// Each of the values as typed, apart by spaces or commas.
+std::vector<std::string> registerValueTexts(const std::string& text);
 
 // Three register bytes, apart by spaces or commas ("0x02 0x28 0x1E").
 std::optional<std::array<int, 3>> parseRegisterBytes(const std::string& text);
@@ -56,3 +76,10 @@ std::optional<std::string> leadingZeroByte(const std::string& text);
 // above PHS1, SJW above PHS1, a rate above kCanMaxKbit, a reach of 0 m.
 Decoded decodeCanRegisters(int canbt1, int canbt2, int canbt3, double fcpu,
                            double nodeDelayNs);
+
+struct FamilyTiming;
+
+// What reading back another family's values warns of, on the timing and its
+// figures in the own rows' terms: phase 2 shorter than 2 tq, no phase 1, a
+// rate above kCanMaxKbit, a reach of 0 m.
+std::vector<DecodeWarning> familyDecodeWarnings(const FamilyTiming& timing, const CanCandidate& figures);

@@ -1,10 +1,15 @@
 #include "calc/can_family.h"
 
+#include "calc/can_bus.h"
 #include "calc/can_recommend.h"
 #include "calc/rate_match.h"
 
 #include <algorithm>
 #include <cstring>
+
+// Marks the clocks' names for the message catalogue; the texts translate
+// them where they are shown.
+#define N_(text) text
 
 namespace {
 
@@ -66,6 +71,10 @@ FamilyRefusal timingFault(const CanFamily& family, const FamilyTiming& timing)
         return refused(Kind::Phase2AboveTseg1);
     if (family.sjwBelowPhase2 && timing.sjw >= timing.phase2)
         return refused(Kind::SjwNotBelowPhase2);
+    if (family.threeSamplesNeedPrescaler && timing.threeSamples && timing.divider == 1)
+        return refused(Kind::ThreeSamplesWithoutPrescaler);
+    if (family.sjwAtMostPhase2 && timing.sjw > timing.phase2)
+        return refused(Kind::SjwAbovePhase2);
     return {};
 }
 
@@ -108,7 +117,16 @@ bool FamilyTiming::operator==(const FamilyTiming& other) const
 const std::vector<CanFamily>& canFamilies()
 {
     static const std::vector<CanFamily> families = {
-        {"sja1000", "Oszillator", 2,
+        {"canbt", N_("CPU-Takt"), 1,
+         {{"CANBT1", 8}, {"CANBT2", 8}, {"CANBT3", 8}},
+         {{"BRP", Role::Prescaler, kBrpField},
+          {"SJW", Role::Sjw, kSjwField},
+          {"PRS", Role::Prop, kPrsField},
+          {"PHS2", Role::Phase2, kPhs2Field},
+          {"PHS1", Role::Phase1, kPhs1Field},
+          {"SMP", Role::ThreeSamples, kSmpField}},
+         lengths(6), {2, 16}, lengths(3), lengths(3), lengths(3), lengths(2), false, false, true, true, true},
+        {"sja1000", N_("Oszillator"), 2,
          {{"BTR0", 8}, {"BTR1", 8}},
          {{"SJW", Role::Sjw, {0, 6, 2}},
           {"BRP", Role::Prescaler, {0, 0, 6}},
@@ -116,7 +134,7 @@ const std::vector<CanFamily>& canFamilies()
           {"TSEG2", Role::Phase2, {1, 4, 3}},
           {"TSEG1", Role::Tseg1, {1, 0, 4}}},
          lengths(6), lengths(4), kNone, kNone, lengths(3), lengths(2), false, false},
-        {"mcp2515", "Oszillator", 2,
+        {"mcp2515", N_("Oszillator"), 2,
          {{"CNF1", 8}, {"CNF2", 8}, {"CNF3", 8}},
          {{"SJW", Role::Sjw, {0, 6, 2}},
           {"BRP", Role::Prescaler, {0, 0, 6}},
@@ -126,14 +144,14 @@ const std::vector<CanFamily>& canFamilies()
           {"PRSEG", Role::Prop, {1, 0, 3}},
           {"PHSEG2", Role::Phase2, {2, 0, 3}}},
          lengths(6), {2, 16}, lengths(3), lengths(3), {2, 8}, lengths(2), true, true},
-        {"bxcan", "Peripherietakt", 1,
+        {"bxcan", N_("Peripherietakt"), 1,
          {{"BTR", 32}},
          {{"SJW", Role::Sjw, {0, 24, 2}},
           {"TS2", Role::Phase2, {0, 20, 3}},
           {"TS1", Role::Tseg1, {0, 16, 4}},
           {"BRP", Role::Prescaler, {0, 0, 10}}},
          lengths(10), lengths(4), kNone, kNone, lengths(3), lengths(2), false, false},
-        {"c_can", "CAN-Takt", 1,
+        {"c_can", N_("CAN-Takt"), 1,
          {{"BTR", 16}, {"BRPE", 16}},
          {{"TSEG2", Role::Phase2, {0, 12, 3}},
           {"TSEG1", Role::Tseg1, {0, 8, 4}},
@@ -141,7 +159,7 @@ const std::vector<CanFamily>& canFamilies()
           {"BRP", Role::Prescaler, {0, 0, 6}},
           {"BRPE", Role::Prescaler, {1, 0, 4}, 6}},
          lengths(10), {2, 16}, kNone, kNone, lengths(3), lengths(2), false, false},
-        {"flexcan", "Takt der Protokoll-Engine", 1,
+        {"flexcan", N_("Takt der Protokoll-Engine"), 1,
          {{"CTRL1", 32}},
          {{"PRESDIV", Role::Prescaler, {0, 24, 8}},
           {"RJW", Role::Sjw, {0, 22, 2}},
@@ -152,6 +170,16 @@ const std::vector<CanFamily>& canFamilies()
          lengths(8), {4, 16}, lengths(3), lengths(3), {2, 8}, lengths(2), false, false},
     };
     return families;
+}
+
+const CanFamily& ownCanFamily()
+{
+    return canFamilies().front();
+}
+
+bool isOwnCanFamily(const CanFamily& family)
+{
+    return &family == &ownCanFamily();
 }
 
 const CanFamily* findCanFamily(const char* name)
@@ -207,6 +235,15 @@ FamilyDecoded decodeFamilyRegisters(const CanFamily& family, const std::vector<s
             decoded.refusal.reg = int(reg);
             return decoded;
         }
+    if (family.reservedBitsRefused) {
+        const std::vector<std::uint32_t> masks = familyTimingMasks(family);
+        for (std::size_t reg = 0; reg < values.size(); ++reg)
+            if (values[reg] & ~masks[reg]) {
+                decoded.refusal = refused(FamilyRefusal::Kind::ReservedBits);
+                decoded.refusal.reg = int(reg);
+                return decoded;
+            }
+    }
 
     int divider = 1, tseg1 = 0, prop = 0, phase1 = 0, phase2 = 0, sjw = 0;
     bool threeSamples = false, phase2Programmed = true;
@@ -295,7 +332,8 @@ std::vector<FamilyRow> searchFamily(const CanFamily& family, double fcpu, double
                 return;
             const double rate = familyRateKbit(family, timing, fcpu);
             timing.sjw = familyRowSjw(family, timing.phase1, timing.phase2);
-            timing.threeSamples = sampleThrice && can <= kThreeSamplesUpToKbit;
+            timing.threeSamples = sampleThrice && can <= kThreeSamplesUpToKbit
+                                  && !(family.threeSamplesNeedPrescaler && divider == 1);
             if (timingFault(family, timing).kind == FamilyRefusal::Kind::None)
                 rows.push_back({timing, rate, errorPercent(rate, can), familySamplePointPercent(timing)});
         };
@@ -311,4 +349,22 @@ std::vector<FamilyRow> searchFamily(const CanFamily& family, double fcpu, double
         }
     }
     return rows;
+}
+
+CanCandidate familyFigures(const CanFamily& family, const FamilyTiming& timing, double clockHz, double can,
+                           const BusInputs& bus)
+{
+    CanCandidate row{family.clockPerQuantum * timing.divider - 1, timing.prop - 1, timing.phase1 - 1,
+                     timing.phase2 - 1, familyRateKbit(family, timing, clockHz), 0,
+                     familySamplePointPercent(timing)};
+    row.error = errorPercent(row.baud, can);
+    row.maxBusLength = canMaxBusLength(row, clockHz, bus.nodeDelayNs);
+    row.shownMaxBusLength = shownCanReach(row, clockHz, bus.nodeDelayNs);
+    row.suitsBus = canSuitsBusAt(row, timing.sjw - 1, clockHz, can, bus);
+    return row;
+}
+
+FamilyTiming ownTiming(const CanCandidate& row, int sjw, bool oversampling)
+{
+    return {row.brp + 1, row.prs + 1, row.phs1 + 1, row.phs2 + 1, sjw + 1, oversampling};
 }

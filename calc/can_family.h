@@ -1,6 +1,8 @@
 #pragma once
 
+#include "calc/can_bus.h"
 #include "calc/can_registers.h"
+#include "calc/can_search.h"
 
 #include <cstdint>
 #include <optional>
@@ -54,11 +56,18 @@ struct CanFamily {
     LengthRange sjw;
     bool phase2AtMostTseg1;  // rule: phase 2 no longer than propagation + phase 1
     bool sjwBelowPhase2;     // rule: SJW shorter than phase 2
+    bool sjwAtMostPhase2 = false;            // rule: SJW no longer than phase 2
+    bool threeSamplesNeedPrescaler = false;  // rule: three samples only with a divider above 1
+    bool reservedBitsRefused = false;        // bits outside the fields are reserved and must be 0
 };
 
-// The five families besides this program's own controller, in the order
-// they are listed.
+// This program's own controller and the five widely used families, in the
+// order they are listed; the own controller first.
 const std::vector<CanFamily>& canFamilies();
+
+// This program's own controller (CANBT1..CANBT3), the default.
+const CanFamily& ownCanFamily();
+bool isOwnCanFamily(const CanFamily& family);
 
 // The family of that name; none for an unknown one.
 const CanFamily* findCanFamily(const char* name);
@@ -89,12 +98,25 @@ FamilyTiming splitTseg1(int divider, int tseg1, int phase2, int sjw, bool threeS
 // take, in the order they are checked: a wrong count of values, a value
 // wider than its register, a length outside its field's range (TSEG1 for
 // propagation and phase 1 together), three samples where the family samples
-// once, phase 2 longer than TSEG1, an SJW not shorter than phase 2 (where
-// the family has these rules).
+// once, phase 2 longer than TSEG1, an SJW not shorter than phase 2, three
+// samples with a divider of 1, an SJW longer than phase 2 (where the family
+// has these rules); reading back, first a reserved bit set where the family
+// reserves them.
 struct FamilyRefusal {
-    enum class Kind { None, Count, NotInRegister, Range, NoThreeSamples, Phase2AboveTseg1, SjwNotBelowPhase2 };
+    enum class Kind {
+        None,
+        Count,
+        NotInRegister,
+        ReservedBits,
+        Range,
+        NoThreeSamples,
+        Phase2AboveTseg1,
+        SjwNotBelowPhase2,
+        ThreeSamplesWithoutPrescaler,
+        SjwAbovePhase2
+    };
     Kind kind = Kind::None;
-    int reg = 0;                               // NotInRegister: the register
+    int reg = 0;                               // NotInRegister, ReservedBits: the register
     FamilyFieldRole role = FamilyFieldRole::Prescaler;  // Range: the quantity
 };
 
@@ -147,3 +169,15 @@ int familyRowSjw(const CanFamily& family, int phase1, int phase2);
 // has them and the wanted rate is at most kThreeSamplesUpToKbit, as the own
 // controller's rows do.
 std::vector<FamilyRow> searchFamily(const CanFamily& family, double fcpu, double can);
+
+// A timing's figures in the own controller's terms, so that one set of
+// formulas serves every family: BRP + 1 the quantum in clock periods
+// (clockPerQuantum times the divider), PRS + 1, PHS1 + 1 and PHS2 + 1 the
+// propagation, phase 1 and phase 2 in quanta; the rate, its error against
+// can, the sample point, the reach at the bus's node delay and whether it
+// suits the bus at the timing's SJW.
+CanCandidate familyFigures(const CanFamily& family, const FamilyTiming& timing, double clockHz, double can,
+                           const BusInputs& bus);
+
+// The timing of an own-controller row: the lengths of its register values.
+FamilyTiming ownTiming(const CanCandidate& row, int sjw, bool oversampling);

@@ -17,6 +17,11 @@ double toleranceOf(const CanCandidate& row, int sjw)
     return 100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, sjw);
 }
 
+double toleranceOf(const PlanCandidate& candidate)
+{
+    return toleranceOf(candidate.row, candidate.timing.sjw - 1);
+}
+
 // A sample point of a node's candidate, or of a fixed node.
 struct Point {
     double samplePoint;
@@ -55,7 +60,7 @@ double narrowestWindow(const std::vector<Point>& points, std::size_t nodeCount)
 
 // The points of the free nodes' candidates that tolerate at least least,
 // and of the fixed nodes, sorted by sample point.
-std::vector<Point> pointsOf(const std::vector<std::vector<CanCandidate>>& candidates,
+std::vector<Point> pointsOf(const std::vector<std::vector<PlanCandidate>>& candidates,
                             const std::vector<PlannedNode>& planned, double least)
 {
     std::vector<Point> points;
@@ -64,9 +69,9 @@ std::vector<Point> pointsOf(const std::vector<std::vector<CanCandidate>>& candid
             points.push_back({planned[i].row.samplePoint, i});
             continue;
         }
-        for (const CanCandidate& row : candidates[i])
-            if (toleranceOf(row, chosenSjw(row)) >= least - kEqualPercent)
-                points.push_back({row.samplePoint, i});
+        for (const PlanCandidate& candidate : candidates[i])
+            if (toleranceOf(candidate) >= least - kEqualPercent)
+                points.push_back({candidate.row.samplePoint, i});
     }
     std::sort(points.begin(), points.end(),
               [](const Point& a, const Point& b) { return a.samplePoint < b.samplePoint; });
@@ -94,34 +99,94 @@ NodeInputFault networkNodeFault(const NetworkNode& node, bool nameTaken)
         return NodeInputFault::DuplicateName;
     if (!handableClock(node.fcpu))
         return NodeInputFault::Clock;
-    if (node.fixedBytes)
-        for (int byte : *node.fixedBytes)
-            if (byte < 0 || byte > 255)
-                return NodeInputFault::Bytes;
+    if (node.fixedValues && !valuesFitRegisters(*node.family, *node.fixedValues))
+        return isOwnCanFamily(*node.family) ? NodeInputFault::Bytes : NodeInputFault::Values;
     return NodeInputFault::None;
 }
 
-std::vector<CanCandidate> networkCandidates(double fcpu, double can, const BusInputs& bus)
+std::vector<PlanCandidate> networkCandidates(const CanFamily& family, double fcpu, double can,
+                                             const BusInputs& bus)
 {
-    const std::vector<CanCandidate> rows = canTable(fcpu, can, bus).rows;
-    std::vector<CanCandidate> best;
-    for (std::size_t i : smallestErrorRows(rows, bus.constrains()))
-        best.push_back(rows[i]);
+    std::vector<PlanCandidate> best;
+    if (isOwnCanFamily(family)) {
+        const std::vector<CanCandidate> rows = canTable(fcpu, can, bus).rows;
+        for (std::size_t i : smallestErrorRows(rows, bus.constrains()))
+            best.push_back({rows[i], ownTiming(rows[i], chosenSjw(rows[i]), chosenOversampling(rows[i], can))});
+        return best;
+    }
+    const std::vector<FamilyTableRow> rows = familyTable(family, fcpu, can, bus).rows;
+    double smallest = HUGE_VAL;
+    for (const FamilyTableRow& row : rows)
+        if (row.choosable)
+            smallest = std::min(smallest, std::fabs(row.figures.error));
+    for (const FamilyTableRow& row : rows)
+        if (row.choosable && std::fabs(row.figures.error) <= smallest + kEqualPercent)
+            best.push_back({row.figures, row.timing});
     return best;
 }
 
 NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const BusInputs& bus)
 {
-    std::vector<std::vector<CanCandidate>> candidates(nodes.size());
+    std::vector<std::vector<PlanCandidate>> candidates(nodes.size());
     if (positiveFinite(can))
         for (std::size_t i = 0; i < nodes.size(); ++i)
-            if (!nodes[i].fixedBytes && handableClock(nodes[i].fcpu))
-                candidates[i] = networkCandidates(nodes[i].fcpu, can, bus);
+            if (!nodes[i].fixedValues && handableClock(nodes[i].fcpu))
+                candidates[i] = networkCandidates(*nodes[i].family, nodes[i].fcpu, can, bus);
     return planNetwork(can, nodes, bus, std::move(candidates));
 }
 
+namespace {
+
+// A fixed node as its values program it; a failure where its family does
+// not take them or they run off the rate.
+std::optional<PlannedNode> plannedFixedNode(const NetworkNode& node, double can, const BusInputs& bus,
+                                            std::vector<DecodeWarning>& advice, NetworkFailure& failure)
+{
+    const CanFamily& family = *node.family;
+    const std::vector<std::uint32_t>& values = *node.fixedValues;
+    PlannedNode planned{node.name, node.fcpu, true, {}, 0, false, 0, {}, &family, {}, values};
+    if (isOwnCanFamily(family)) {
+        const Decoded decoded =
+            decodeCanRegisters(int(values[0]), int(values[1]), int(values[2]), node.fcpu, bus.nodeDelayNs);
+        if (!decoded.setting) {
+            failure.kind = NetworkFailure::Kind::Refused;
+            failure.refusal = decoded.refusal;
+            return std::nullopt;
+        }
+        planned.row = decoded.setting->row;
+        planned.timing = ownTiming(planned.row, decoded.setting->sjw, decoded.setting->oversampling);
+        planned.registers = {int(values[0]), int(values[1]), int(values[2])};
+        advice = decoded.setting->warnings;
+    } else {
+        const FamilyDecoded decoded = decodeFamilyRegisters(family, values);
+        if (!decoded.timing) {
+            failure.kind = NetworkFailure::Kind::Refused;
+            failure.familyRefusal = decoded.refusal;
+            return std::nullopt;
+        }
+        planned.timing = *decoded.timing;
+        planned.row = familyFigures(family, planned.timing, node.fcpu, can, bus);
+        advice = familyDecodeWarnings(planned.timing, planned.row);
+    }
+    CanCandidate& row = planned.row;
+    const double divider = 1000.0 * (row.brp + 1) * canBitQuanta(row.prs, row.phs1, row.phs2);
+    if (!quotientCloseEnough(node.fcpu, divider, can)) {
+        failure.kind = NetworkFailure::Kind::RateOff;
+        failure.rate = row.baud;
+        return std::nullopt;
+    }
+    planned.sjw = planned.timing.sjw - 1;
+    planned.oversampling = planned.timing.threeSamples;
+    row.error = errorPercent(row.baud, can);
+    planned.tolerancePercent = toleranceOf(row, planned.sjw);
+    row.suitsBus = canSuitsBusAt(row, planned.sjw, node.fcpu, can, bus);
+    return planned;
+}
+
+} // namespace
+
 NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const BusInputs& bus,
-                        std::vector<std::vector<CanCandidate>> candidates)
+                        std::vector<std::vector<PlanCandidate>> candidates)
 {
     NetworkPlan plan;
     plan.can = can;
@@ -132,6 +197,7 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
         plan.failure->kind = kind;
         plan.failure->node = node.name;
         plan.failure->fcpu = node.fcpu;
+        plan.failure->family = node.family;
         return *plan.failure;
     };
     if (!positiveFinite(can)) {
@@ -150,38 +216,30 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
             fail(NetworkFailure::Kind::Input, node).input = fault;
             return plan;
         }
-        if (node.fixedBytes) {
+        if (node.fixedValues) {
             candidates[i].clear();
-            const std::array<int, 3>& bytes = *node.fixedBytes;
-            const Decoded decoded =
-                decodeCanRegisters(bytes[0], bytes[1], bytes[2], node.fcpu, bus.nodeDelayNs);
-            if (!decoded.setting) {
-                fail(NetworkFailure::Kind::Refused, node).refusal = decoded.refusal;
+            NetworkFailure failure;
+            std::vector<DecodeWarning> warnings;
+            std::optional<PlannedNode> planned = plannedFixedNode(node, can, bus, warnings, failure);
+            if (!planned) {
+                NetworkFailure& failed = fail(failure.kind, node);
+                failed.refusal = failure.refusal;
+                failed.familyRefusal = failure.familyRefusal;
+                failed.rate = failure.rate;
                 return plan;
             }
-            CanCandidate row = decoded.setting->row;
-            const double divider = 1000.0 * (row.brp + 1) * canBitQuanta(row.prs, row.phs1, row.phs2);
-            if (!quotientCloseEnough(node.fcpu, divider, can)) {
-                fail(NetworkFailure::Kind::RateOff, node).rate = row.baud;
-                return plan;
-            }
-            row.error = errorPercent(row.baud, can);
-            const double tolerance = toleranceOf(row, decoded.setting->sjw);
-            row.suitsBus = canSuitsBusAt(row, decoded.setting->sjw, node.fcpu, can, bus);
-            plan.nodes.push_back({node.name, node.fcpu, true, row, decoded.setting->sjw,
-                                  decoded.setting->oversampling, tolerance,
-                                  {bytes[0], bytes[1], bytes[2]}});
-            for (DecodeWarning warning : decoded.setting->warnings)
+            for (DecodeWarning warning : warnings)
                 advice.push_back({NetworkWarning::Kind::FixedBytesAdvice, i, warning});
-            fixedSum += row.samplePoint;
+            fixedSum += planned->row.samplePoint;
             ++fixedCount;
+            plan.nodes.push_back(std::move(*planned));
             continue;
         }
         if (candidates[i].empty()) {
             fail(NetworkFailure::Kind::NoRow, node);
             return plan;
         }
-        plan.nodes.push_back({node.name, node.fcpu, false, {}, 0, false, 0, {}});
+        plan.nodes.push_back({node.name, node.fcpu, false, {}, 0, false, 0, {}, node.family, {}, {}});
     }
     if (plan.nodes.empty())
         return plan;
@@ -190,17 +248,18 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
     // The free node farthest from the target decides how far every free
     // node may be: each keeps its candidates no farther.
     double farthest = 0;
-    for (const std::vector<CanCandidate>& own : candidates)
+    for (const std::vector<PlanCandidate>& own : candidates)
         if (!own.empty()) {
             double nearest = HUGE_VAL;
-            for (const CanCandidate& row : own)
-                nearest = std::min(nearest, std::fabs(row.samplePoint - target));
+            for (const PlanCandidate& candidate : own)
+                nearest = std::min(nearest, std::fabs(candidate.row.samplePoint - target));
             farthest = std::max(farthest, nearest);
         }
-    for (std::vector<CanCandidate>& own : candidates)
+    for (std::vector<PlanCandidate>& own : candidates)
         own.erase(std::remove_if(own.begin(), own.end(),
-                                 [&](const CanCandidate& row) {
-                                     return std::fabs(row.samplePoint - target) > farthest + kEqualPercent;
+                                 [&](const PlanCandidate& candidate) {
+                                     return std::fabs(candidate.row.samplePoint - target)
+                                            > farthest + kEqualPercent;
                                  }),
                   own.end());
 
@@ -215,9 +274,9 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
     // window, found among the candidates' tolerances: the fewer tolerate
     // a bound, the less likely a window holds them all.
     std::vector<double> tolerances;
-    for (const std::vector<CanCandidate>& own : candidates)
-        for (const CanCandidate& row : own)
-            tolerances.push_back(toleranceOf(row, chosenSjw(row)));
+    for (const std::vector<PlanCandidate>& own : candidates)
+        for (const PlanCandidate& candidate : own)
+            tolerances.push_back(toleranceOf(candidate));
     std::sort(tolerances.begin(), tolerances.end());
     tolerances.erase(std::unique(tolerances.begin(), tolerances.end()), tolerances.end());
     double least = -HUGE_VAL;
@@ -255,15 +314,28 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
         PlannedNode& node = plan.nodes[i];
         if (node.fixed)
             continue;
-        std::vector<CanCandidate> kept;
-        for (const CanCandidate& row : candidates[i])
-            if (toleranceOf(row, chosenSjw(row)) >= least - kEqualPercent && opensAt(row.samplePoint))
-                kept.push_back(row);
-        node.row = kept[recommendedCanRow(kept, can, false, std::nullopt, targetSamplePoint(bus, can))];
-        node.sjw = chosenSjw(node.row);
-        node.oversampling = chosenOversampling(node.row, can);
-        node.tolerancePercent = toleranceOf(node.row, node.sjw);
-        node.registers = *encodeCanRegisters(node.row, node.sjw, node.oversampling);
+        std::vector<PlanCandidate> kept;
+        for (const PlanCandidate& candidate : candidates[i])
+            if (toleranceOf(candidate) >= least - kEqualPercent && opensAt(candidate.row.samplePoint))
+                kept.push_back(candidate);
+        std::vector<CanCandidate> rows;
+        for (const PlanCandidate& candidate : kept)
+            rows.push_back(candidate.row);
+        const PlanCandidate& taken = kept[preferredCanRow(
+            rows, [](std::size_t) { return true; }, [&](std::size_t k) { return kept[k].timing.sjw - 1; },
+            targetSamplePoint(bus, can))];
+        node.row = taken.row;
+        node.timing = taken.timing;
+        node.sjw = taken.timing.sjw - 1;
+        node.oversampling = taken.timing.threeSamples;
+        node.tolerancePercent = toleranceOf(taken);
+        if (isOwnCanFamily(*node.family)) {
+            node.registers = *encodeCanRegisters(node.row, node.sjw, node.oversampling);
+            node.values = {std::uint32_t(node.registers.canbt1), std::uint32_t(node.registers.canbt2),
+                           std::uint32_t(node.registers.canbt3)};
+        } else {
+            node.values = encodeFamilyTiming(*node.family, node.timing).values;
+        }
         const double at = node.row.samplePoint;
         lows.erase(std::remove_if(lows.begin(), lows.end(),
                                   [&](double low) {
@@ -321,12 +393,34 @@ bool validNodeName(const std::string& name)
     return true;
 }
 
-NodeInputFault readNetworkNode(const std::string& name, const std::string& clock,
-                               const std::optional<std::string>& bytes, const Notation& notation,
-                               bool nameTaken, NetworkNode& node)
+std::optional<std::vector<std::uint32_t>> parseRegisterValues(const std::string& text)
 {
-    node = {name, 0, std::nullopt};
-    NodeInputFault fault = networkNodeFault({name, kClockMinHz, std::nullopt}, nameTaken);
+    std::vector<std::uint32_t> values;
+    for (const std::string& typed : registerValueTexts(text)) {
+        const std::optional<std::uint64_t> value = parseRegisterValue(typed);
+        if (!value)
+            return std::nullopt;
+        values.push_back(std::uint32_t(*value));
+    }
+    return values;
+}
+
+bool valuesFitRegisters(const CanFamily& family, const std::vector<std::uint32_t>& values)
+{
+    if (values.size() != family.registers.size())
+        return false;
+    for (std::size_t reg = 0; reg < values.size(); ++reg)
+        if (values[reg] > (std::uint64_t{1} << family.registers[reg].width) - 1)
+            return false;
+    return true;
+}
+
+NodeInputFault readNetworkNode(const std::string& name, const std::string& clock,
+                               const std::optional<std::string>& values, const Notation& notation,
+                               bool nameTaken, NetworkNode& node, const CanFamily& family)
+{
+    node = {name, 0, std::nullopt, &family};
+    NodeInputFault fault = networkNodeFault({name, kClockMinHz, std::nullopt, &family}, nameTaken);
     if (fault != NodeInputFault::None)
         return fault;
     if (clock.find_first_not_of(" \t") == std::string::npos)
@@ -334,13 +428,16 @@ NodeInputFault readNetworkNode(const std::string& name, const std::string& clock
     const std::optional<double> fcpu = parseNumber(clock, notation);
     if (!fcpu || !handableClock(*fcpu))
         return NodeInputFault::Clock;
-    std::optional<std::array<int, 3>> fixed;
-    if (bytes) {
-        fixed = parseRegisterBytes(*bytes);
-        if (!fixed)
-            return leadingZeroByte(*bytes) ? NodeInputFault::LeadingZeroBytes : NodeInputFault::Bytes;
+    std::optional<std::vector<std::uint32_t>> fixed;
+    if (values) {
+        fixed = parseRegisterValues(*values);
+        if (!fixed) {
+            if (leadingZeroByte(*values))
+                return NodeInputFault::LeadingZeroBytes;
+            return isOwnCanFamily(family) ? NodeInputFault::Bytes : NodeInputFault::Values;
+        }
     }
-    const NetworkNode read{name, *fcpu, fixed};
+    const NetworkNode read{name, *fcpu, fixed, &family};
     fault = networkNodeFault(read, nameTaken);
     if (fault == NodeInputFault::None)
         node = read;

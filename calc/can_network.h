@@ -2,12 +2,13 @@
 
 #include "calc/can_bus.h"
 #include "calc/can_decode.h"
+#include "calc/can_family.h"
 #include "calc/can_registers.h"
 #include "calc/can_search.h"
 #include "calc/parse_number.h"
 #include "calc/rate_match.h"
 
-#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,20 +19,33 @@
 
 struct NetworkNode {
     std::string name;
-    double fcpu = 0;
-    // CANBT1..CANBT3 of a node whose firmware is not to change.
-    std::optional<std::array<int, 3>> fixedBytes;
+    double fcpu = 0;  // the clock its family's quantum counts
+    // The register values of a node whose firmware is not to change, in
+    // its family's order (CANBT1..CANBT3 for the own controller).
+    std::optional<std::vector<std::uint32_t>> fixedValues;
+    const CanFamily* family = &ownCanFamily();
+};
+
+// A setting a free node may take: its figures in the own rows' terms
+// (familyFigures) and its timing in lengths with the SJW and sampling mode
+// it takes.
+struct PlanCandidate {
+    CanCandidate row;
+    FamilyTiming timing;
 };
 
 struct PlannedNode {
     std::string name;
     double fcpu;
     bool fixed;
-    CanCandidate row;  // error against the network's rate
-    int sjw;
+    CanCandidate row;  // figures in the own rows' terms; error against the network's rate
+    int sjw;           // as the own rows count it: the length minus 1
     bool oversampling;
     double tolerancePercent;  // at its SJW
-    CanRegisters registers;
+    CanRegisters registers;   // the own controller's only
+    const CanFamily* family = &ownCanFamily();
+    FamilyTiming timing{};               // in lengths
+    std::vector<std::uint32_t> values;   // its family's register values, timing fields only
 };
 
 // The longest node name.
@@ -41,11 +55,12 @@ constexpr std::size_t kNodeNameMax = 40;
 // '_', '-' and '.', so that every format writes it as it is.
 bool validNodeName(const std::string& name);
 
-enum class NodeInputFault { None, Name, DuplicateName, NoClock, Clock, Bytes, LeadingZeroBytes };
+enum class NodeInputFault { None, Name, DuplicateName, NoClock, Clock, Bytes, LeadingZeroBytes, Values };
 
 // What keeps a node from being planned, in this order: its name, the name
 // being taken by a node before it, its clock (handableClock), its fixed
-// bytes (each from 0 to 255).
+// values (Bytes for the own controller's: three, each from 0 to 255;
+// Values for another family's: one per register, each within it).
 NodeInputFault networkNodeFault(const NetworkNode& node, bool nameTaken);
 
 // Where there is no plan: the rate, or a node and why.
@@ -61,7 +76,9 @@ struct NetworkFailure {
     std::string node;
     double fcpu = 0;
     NodeInputFault input = NodeInputFault::None;
-    DecodeRefusal refusal;
+    const CanFamily* family = &ownCanFamily();
+    DecodeRefusal refusal;              // Refused, the own controller's
+    FamilyRefusal familyRefusal;        // Refused, another family's
     double rate = 0;  // RateOff: what the bytes give, kbit/s
 };
 
@@ -73,7 +90,7 @@ struct NetworkWarning {
         FixedBytesOutsideSamplePoint,  // a fixed node sampling outside a prescribed window
         FixedBytesFarFromTarget,  // a fixed node sampling farther than kFixedNodeFromTargetPoints from a target
         NoBusReach,               // a free node whose propagation segment covers no bus at the node delay
-        FixedBytesAdvice         // what decoding a fixed node's bytes warns of
+        FixedBytesAdvice         // what decoding a fixed node's values warns of
     };
     Kind kind;
     std::size_t node;  // its place in NetworkPlan::nodes
@@ -126,24 +143,34 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
 // mean where there are fixed nodes.
 double planTarget(const BusInputs& bus, double can, std::optional<double> fixedMean);
 
-// A free node's candidates (step 2): the rows of its table for the rate
-// with register bytes that suit the bus where the bus asks, of them those
-// with its smallest |error|.
-std::vector<CanCandidate> networkCandidates(double fcpu, double can, const BusInputs& bus);
+// A free node's candidates (step 2): the rows of its family's table for
+// the rate that may be chosen (register bytes, for the own controller;
+// familyTimingChoosable, for another family) and suit the bus where the bus
+// asks, of them those with its smallest |error|.
+std::vector<PlanCandidate> networkCandidates(const CanFamily& family, double fcpu, double can,
+                                             const BusInputs& bus);
 
 // planNetwork with every free node's candidates given (networkCandidates;
 // fixed nodes' are not read).
 NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const BusInputs& bus,
-                        std::vector<std::vector<CanCandidate>> candidates);
+                        std::vector<std::vector<PlanCandidate>> candidates);
 
-// A node as typed: its name, its clock in the given notation (the
-// locale's in the window, C's in varnolt-calc), and where its firmware is
-// not to change, its bytes (parseRegisterBytes: three, apart by spaces or
-// commas). Checked in this order: the name, its being taken by a node
-// before it (nameTaken), a clock at all, the clock, the bytes
-// (LeadingZeroBytes where one is digits after a leading 0, which C reads
-// in octal; networkNodeFault). The node takes the name in any case, and
-// the rest where there is no fault.
+// The register values as typed, apart by spaces or commas, each
+// hexadecimal with 0x or decimal; none where one is not such a number.
+std::optional<std::vector<std::uint32_t>> parseRegisterValues(const std::string& text);
+
+// Whether the values fit the family's registers: one per register, each
+// within its width.
+bool valuesFitRegisters(const CanFamily& family, const std::vector<std::uint32_t>& values);
+
+// A node of the family as typed: its name, its clock in the given
+// notation (the locale's in the window, C's in varnolt-calc), and where its
+// firmware is not to change, its register values (parseRegisterValues,
+// apart by spaces or commas). Checked in this order: the name, its being
+// taken by a node before it (nameTaken), a clock at all, the clock, the
+// values (LeadingZeroBytes where one is digits after a leading 0, which C
+// reads in octal; networkNodeFault). The node takes the name and family in
+// any case, and the rest where there is no fault.
 NodeInputFault readNetworkNode(const std::string& name, const std::string& clock,
-                               const std::optional<std::string>& bytes, const Notation& notation,
-                               bool nameTaken, NetworkNode& node);
+                               const std::optional<std::string>& values, const Notation& notation,
+                               bool nameTaken, NetworkNode& node, const CanFamily& family = ownCanFamily());

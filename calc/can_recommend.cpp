@@ -63,33 +63,51 @@ bool canRowUsable(const CanCandidate& row, bool onlySuitingBus)
     return canFieldsFit(row.prs, row.phs1, row.phs2) && (!onlySuitingBus || row.suitsBus);
 }
 
-std::vector<std::size_t> smallestErrorRows(const std::vector<CanCandidate>& rows,
-                                           bool onlySuitingBus)
+namespace {
+
+std::vector<std::size_t> smallestErrorRowsOf(const std::vector<CanCandidate>& rows,
+                                             const std::function<bool(std::size_t)>& usable)
 {
     double smallest = HUGE_VAL;
-    for (const CanCandidate& row : rows)
-        if (canRowUsable(row, onlySuitingBus))
-            smallest = std::min(smallest, std::fabs(row.error));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (usable(i))
+            smallest = std::min(smallest, std::fabs(rows[i].error));
     std::vector<std::size_t> found;
     for (std::size_t i = 0; i < rows.size(); ++i)
-        if (canRowUsable(rows[i], onlySuitingBus)
-            && std::fabs(rows[i].error) <= smallest + kEqualPercent)
+        if (usable(i) && std::fabs(rows[i].error) <= smallest + kEqualPercent)
             found.push_back(i);
     return found;
 }
 
-std::ptrdiff_t recommendedCanRow(const std::vector<CanCandidate>& rows, double can,
-                                 bool onlySuitingBus, std::optional<int> sjw, std::optional<double> target)
+} // namespace
+
+std::vector<std::size_t> smallestErrorRows(const std::vector<CanCandidate>& rows,
+                                           bool onlySuitingBus)
 {
-    const double wantedSamplePoint = target.value_or(recommendedSamplePoint(can));
+    return smallestErrorRowsOf(rows, [&](std::size_t i) { return canRowUsable(rows[i], onlySuitingBus); });
+}
+
+std::ptrdiff_t preferredCanRow(const std::vector<CanCandidate>& rows,
+                               const std::function<bool(std::size_t)>& usable,
+                               const std::function<int(std::size_t)>& sjwOf, double wantedSamplePoint)
+{
     std::ptrdiff_t best = -1;
     Merit bestMerit{};
-    for (std::size_t i : smallestErrorRows(rows, onlySuitingBus)) {
-        const Merit merit = meritOf(rows[i], wantedSamplePoint, sjw.value_or(chosenSjw(rows[i])));
+    for (std::size_t i : smallestErrorRowsOf(rows, usable)) {
+        const Merit merit = meritOf(rows[i], wantedSamplePoint, sjwOf(i));
         if (best < 0 || better(merit, bestMerit)) {
             best = static_cast<std::ptrdiff_t>(i);
             bestMerit = merit;
         }
     }
     return best;
+}
+
+std::ptrdiff_t recommendedCanRow(const std::vector<CanCandidate>& rows, double can,
+                                 bool onlySuitingBus, std::optional<int> sjw, std::optional<double> target)
+{
+    return preferredCanRow(
+        rows, [&](std::size_t i) { return canRowUsable(rows[i], onlySuitingBus); },
+        [&](std::size_t i) { return sjw.value_or(chosenSjw(rows[i])); },
+        target.value_or(recommendedSamplePoint(can)));
 }

@@ -3,6 +3,7 @@
 #include "calc/can_search.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -51,3 +52,12 @@ std::vector<std::size_t> smallestErrorRows(const std::vector<CanCandidate>& rows
 std::ptrdiff_t recommendedCanRow(const std::vector<CanCandidate>& rows, double can,
                                  bool onlySuitingBus = false, std::optional<int> sjw = std::nullopt,
                                  std::optional<double> target = std::nullopt);
+
+// The rules of recommendedCanRow over rows of any family in the own rows'
+// terms: of the rows usable(i) keeps, those with the smallest |error|, of
+// them the one the later rules prefer with the tolerance ranked at
+// sjwOf(i) and the sample point nearest wantedSamplePoint; -1 where usable
+// keeps none.
+std::ptrdiff_t preferredCanRow(const std::vector<CanCandidate>& rows,
+                               const std::function<bool(std::size_t)>& usable,
+                               const std::function<int(std::size_t)>& sjwOf, double wantedSamplePoint);

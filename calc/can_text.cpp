@@ -255,6 +255,10 @@ std::string decodeWarningText(DecodeWarning warning, double nodeDelayNs, TextFor
         return formatFor(use, "PHS2 größer als PHS1: CAN rät davon ab");
     case DecodeWarning::SjwAbovePhs1:
         return formatFor(use, "SJW länger als PHS1: CAN rät davon ab");
+    case DecodeWarning::Phase2BelowProcessingTime:
+        return formatFor(use, "Phase 2 kürzer als 2 tq, die Verarbeitungszeit: nicht zu wählen");
+    case DecodeWarning::NoPhase1:
+        return formatFor(use, "TSEG1 von 1 tq lässt keine Phase 1: nicht zu wählen");
     }
     return "";
 }

@@ -1,6 +1,8 @@
 #include "network_columns.h"
 
+#include "family_text.h"
 #include "figure_rounding.h"
+#include "network_text.h"
 #include "translated_later.h"
 #include "cell_text.h"
 #include "text_format.h"
@@ -14,15 +16,15 @@ const std::vector<NetworkColumn>& networkColumns()
     static const std::vector<NetworkColumn> columns = {
         {N_("Knoten"), "name", K::Name, nullptr},
         {N_("Takt[Hz]"), "clock_hz", K::Clock, [](N n) { return n.fcpu; }},
-        {N_("CANBT1"), "canbt1", K::Byte, [](N n) -> double { return n.registers.canbt1; }},
-        {N_("CANBT2"), "canbt2", K::Byte, [](N n) -> double { return n.registers.canbt2; }},
-        {N_("CANBT3"), "canbt3", K::Byte, [](N n) -> double { return n.registers.canbt3; }},
+        {N_("CANBT1"), "canbt1", K::Byte, [](N n) -> double { return n.registers.canbt1; }, 0, nullptr, true},
+        {N_("CANBT2"), "canbt2", K::Byte, [](N n) -> double { return n.registers.canbt2; }, 0, nullptr, true},
+        {N_("CANBT3"), "canbt3", K::Byte, [](N n) -> double { return n.registers.canbt3; }, 0, nullptr, true},
         {N_("fest"), "fixed", K::Flag, [](N n) -> double { return n.fixed; }},
-        {N_("BRP"), "brp", K::Integer, [](N n) -> double { return n.row.brp; }},
-        {N_("PRS"), "prs", K::Integer, [](N n) -> double { return n.row.prs; }},
-        {N_("PHS1"), "phs1", K::Integer, [](N n) -> double { return n.row.phs1; }},
-        {N_("PHS2"), "phs2", K::Integer, [](N n) -> double { return n.row.phs2; }},
-        {N_("SJW"), "sjw", K::Integer, [](N n) -> double { return n.sjw; }},
+        {N_("BRP"), "brp", K::Integer, [](N n) -> double { return n.row.brp; }, 0, nullptr, true},
+        {N_("PRS"), "prs", K::Integer, [](N n) -> double { return n.row.prs; }, 0, nullptr, true},
+        {N_("PHS1"), "phs1", K::Integer, [](N n) -> double { return n.row.phs1; }, 0, nullptr, true},
+        {N_("PHS2"), "phs2", K::Integer, [](N n) -> double { return n.row.phs2; }, 0, nullptr, true},
+        {N_("SJW"), "sjw", K::Integer, [](N n) -> double { return n.sjw; }, 0, nullptr, true},
         {N_("SMP"), "smp", K::Integer, [](N n) -> double { return n.oversampling; }},
         {N_("BAUD"), "rate_kbit", K::Number, [](N n) { return n.row.baud; }, 3},
         {N_("Fehler[%]"), "error_percent", K::Number, [](N n) { return n.row.error; }, 3},
@@ -32,8 +34,41 @@ const std::vector<NetworkColumn>& networkColumns()
          kToleranceDecimals, [](N n) { return shownCanTolerance(n.row, n.sjw); }},
         {N_("max. Buslänge[m]"), "max_bus_length_m", K::Number, [](N n) { return n.row.maxBusLength; },
          kReachDecimals, [](N n) { return n.row.shownMaxBusLength; }},
+        {N_("Controller"), "controller", K::Text, nullptr, 0, nullptr, false,
+         [](N n) { return std::string(n.family->name); }, nullptr, true},
+        {N_("Register"), "registers", K::Text, nullptr, 0, nullptr, false,
+         [](N n) { return familyRegistersKey(*n.family, n.values); }, plannedRegistersText, true},
+        {N_("Vorteiler"), "prescaler", K::Integer, [](N n) -> double { return n.timing.divider; }, 0, nullptr,
+         false, nullptr, nullptr, true},
+        {N_("Prop[tq]"), "prop_tq", K::Integer, [](N n) -> double { return n.timing.prop; }, 0, nullptr, false,
+         nullptr, nullptr, true},
+        {N_("Phase1[tq]"), "phase1_tq", K::Integer, [](N n) -> double { return n.timing.phase1; }, 0, nullptr,
+         false, nullptr, nullptr, true},
+        {N_("Phase2[tq]"), "phase2_tq", K::Integer, [](N n) -> double { return n.timing.phase2; }, 0, nullptr,
+         false, nullptr, nullptr, true},
+        {N_("SJW[tq]"), "sjw_tq", K::Integer, [](N n) -> double { return n.timing.sjw; }, 0, nullptr, false,
+         nullptr, nullptr, true},
+        {N_("tq[ns]"), "tq_ns", K::Number, [](N n) { return (n.row.brp + 1) * 1e9 / n.fcpu; }, 1, nullptr, false,
+         nullptr, nullptr, true},
     };
     return columns;
+}
+
+const std::vector<const NetworkColumn*>& networkViewColumns()
+{
+    static const std::vector<const NetworkColumn*> view = [] {
+        const char* keys[] = {"name",      "clock_hz",  "controller", "registers", "fixed",
+                              "prescaler", "prop_tq",   "phase1_tq",  "phase2_tq", "sjw_tq",
+                              "smp",       "rate_kbit", "error_percent", "sample_point_percent",
+                              "tolerance_percent", "max_bus_length_m", "tq_ns"};
+        std::vector<const NetworkColumn*> columns;
+        for (const char* key : keys)
+            for (const NetworkColumn& column : networkColumns())
+                if (std::string(column.key) == key)
+                    columns.push_back(&column);
+        return columns;
+    }();
+    return view;
 }
 
 std::string networkCellText(const NetworkColumn& column, const PlannedNode& node)
@@ -41,6 +76,8 @@ std::string networkCellText(const NetworkColumn& column, const PlannedNode& node
     switch (column.kind) {
     case NetworkColumn::Kind::Name:
         return node.name;
+    case NetworkColumn::Kind::Text:
+        return column.shownText ? column.shownText(node) : column.text(node);
     case NetworkColumn::Kind::Integer:
         return cellText(column.value(node), true);
     case NetworkColumn::Kind::Number:
@@ -57,9 +94,13 @@ std::string networkCellText(const NetworkColumn& column, const PlannedNode& node
 
 std::string networkCsvCell(const NetworkColumn& column, const PlannedNode& node)
 {
+    if (column.ownOnly && !isOwnCanFamily(*node.family))
+        return "";
     switch (column.kind) {
     case NetworkColumn::Kind::Name:
         return node.name;  // a valid name needs no quoting
+    case NetworkColumn::Kind::Text:
+        return column.text(node);  // names and values with '=' and spaces need no quoting
     case NetworkColumn::Kind::Integer:
     case NetworkColumn::Kind::Flag:
         return std::to_string(static_cast<int>(column.value(node)));
@@ -74,9 +115,13 @@ std::string networkCsvCell(const NetworkColumn& column, const PlannedNode& node)
 
 std::string networkJsonCell(const NetworkColumn& column, const PlannedNode& node)
 {
+    if (column.ownOnly && !isOwnCanFamily(*node.family))
+        return "null";
     switch (column.kind) {
     case NetworkColumn::Kind::Name:
         return "\"" + node.name + "\"";
+    case NetworkColumn::Kind::Text:
+        return "\"" + column.text(node) + "\"";
     case NetworkColumn::Kind::Integer:
     case NetworkColumn::Kind::Byte:
     case NetworkColumn::Kind::Flag:

@@ -10,20 +10,35 @@
 // cell as the window shows it (the locale's notation, the decimals that
 // carry meaning, a flag as "ja" or "nein") and as csv and json write it
 // (C notation, doubles that read back exactly, a flag as 1 or 0).
-// The bytes come right after the node, so that they are in view first.
+// The records (csv, json) keep the own controller's bytes right after the
+// node and every family's columns at their end; the view (the window, the
+// tool's text) shows every family's columns, so that nodes of different
+// families compare at a glance.
 struct NetworkColumn {
-    enum class Kind { Name, Integer, Number, Clock, Byte, Flag };
+    enum class Kind { Name, Integer, Number, Clock, Byte, Flag, Text };
     const char* title;  // untranslated
     const char* key;
     Kind kind;
-    double (*value)(const PlannedNode& node);  // for all but Name
+    double (*value)(const PlannedNode& node);  // for all but Name and Text
     int decimals = 0;  // Number: the decimals shown; csv and json write every digit
     // Number: the value as shown where it is a bound rounded to its side
     // (figure_rounding); none: value.
     double (*shown)(const PlannedNode& node) = nullptr;
+    // The own controller's register values alone: empty in csv and null in
+    // json for other families.
+    bool ownOnly = false;
+    std::string (*text)(const PlannedNode& node) = nullptr;       // Text, as csv and json write it
+    std::string (*shownText)(const PlannedNode& node) = nullptr;  // Text as shown; none: text
+    // Every family's timing, at the end of the records: what decode of
+    // the own controller's bytes without a family named leaves out.
+    bool everyFamily = false;
 };
 
+// Every column, in the records' order.
 const std::vector<NetworkColumn>& networkColumns();
+
+// The columns the view shows, in its order.
+const std::vector<const NetworkColumn*>& networkViewColumns();
 
 std::string networkCellText(const NetworkColumn& column, const PlannedNode& node);
 std::string networkCsvCell(const NetworkColumn& column, const PlannedNode& node);

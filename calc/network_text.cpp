@@ -1,12 +1,18 @@
 #include "network_text.h"
 
 #include "can_text.h"
+#include "family_text.h"
 #include "search_tables.h"
 
 #include <algorithm>
 #include <cmath>
 
-std::string nodeInputFaultText(NodeInputFault fault, const std::string& bytes)
+std::string plannedRegistersText(const PlannedNode& node)
+{
+    return familyRegistersText(*node.family, node.values);
+}
+
+std::string nodeInputFaultText(NodeInputFault fault, const std::string& bytes, const CanFamily& family)
 {
     switch (fault) {
     case NodeInputFault::None:
@@ -26,11 +32,36 @@ std::string nodeInputFaultText(NodeInputFault fault, const std::string& bytes)
         const std::string byte = leadingZeroByte(bytes).value_or("");
         if (const std::optional<LeadingZero> value = leadingZeroInteger(byte))
             return leadingZeroText(byte, *value, true);
-        return translated("Drei Bytes von 0 bis 255 erwartet, z. B. 0x02 0x28 0x1E");
+        return isOwnCanFamily(family) ? translated("Drei Bytes von 0 bis 255 erwartet, z. B. 0x02 0x28 0x1E")
+                                      : familyValuesExpectedText(family);
     }
+    case NodeInputFault::Values:
+        return familyValuesExpectedText(family);
     }
     return "";
 }
+
+namespace {
+
+// Why a node of another family has no setting to take: no timing of its
+// registers is listed for the rate, none may be chosen, or none suits the
+// bus.
+std::string familyNoRowText(const CanFamily& family, double clockHz, double can, const BusInputs& bus)
+{
+    const SearchTable<FamilyTableRow> table = familyTable(family, clockHz, can);
+    const bool choosable = std::any_of(table.rows.begin(), table.rows.end(),
+                                       [](const FamilyTableRow& row) { return row.choosable; });
+    if (table.rows.empty())
+        return formatMessage("%s hat bei %s Hz keine Einstellung für %s kbit/s", family.name,
+                             shortDecimal(clockHz).c_str(), shortDecimal(can).c_str());
+    if (!choosable || !bus.constrains())
+        return formatMessage("%s hat bei %s Hz keine Einstellung mit Phase 2 ab 2 tq für %s kbit/s", family.name,
+                             shortDecimal(clockHz).c_str(), shortDecimal(can).c_str());
+    return formatMessage("%s hat bei %s Hz keine Einstellung für %s kbit/s, die zum Bus passt", family.name,
+                         shortDecimal(clockHz).c_str(), shortDecimal(can).c_str());
+}
+
+} // namespace
 
 std::string networkFailureText(const NetworkPlan& plan)
 {
@@ -42,18 +73,22 @@ std::string networkFailureText(const NetworkPlan& plan)
     case NetworkFailure::Kind::Rate:
         return translated("CAN-Baud ist keine Zahl über 0");
     case NetworkFailure::Kind::Input:
-        why = nodeInputFaultText(failure.input);
+        why = nodeInputFaultText(failure.input, "", *failure.family);
         break;
     case NetworkFailure::Kind::Refused:
-        why = decodeRefusalText(failure.refusal);
+        why = isOwnCanFamily(*failure.family) ? decodeRefusalText(failure.refusal)
+                                              : familyRefusalText(*failure.family, failure.familyRefusal);
         break;
     case NetworkFailure::Kind::RateOff:
         why = formatMessage("feste Bytes ergeben %s kbit/s, nicht %s kbit/s",
                             shortDecimal(failure.rate).c_str(), shortDecimal(plan.can).c_str());
         break;
     case NetworkFailure::Kind::NoRow:
-        why = canNoOpeningText(canTable(failure.fcpu, plan.can, plan.bus), failure.fcpu, plan.can,
-                               plan.bus, "; ");
+        if (isOwnCanFamily(*failure.family))
+            why = canNoOpeningText(canTable(failure.fcpu, plan.can, plan.bus), failure.fcpu, plan.can,
+                                   plan.bus, "; ");
+        else
+            why = familyNoRowText(*failure.family, failure.fcpu, plan.can, plan.bus);
         break;
     }
     return formatMessage("Knoten %s: %s", failure.node.c_str(), why.c_str());

@@ -11,9 +11,14 @@
 // the locale's notation through the message catalogue, and the warnings
 // also as generated code carries them (TextFor).
 
-// Why a node as typed is not read (readNetworkNode); bytes are its bytes as
-// typed, which LeadingZeroBytes names.
-std::string nodeInputFaultText(NodeInputFault fault, const std::string& bytes = "");
+// Why a node of the family as typed is not read (readNetworkNode); bytes
+// are its values as typed, which LeadingZeroBytes names.
+std::string nodeInputFaultText(NodeInputFault fault, const std::string& bytes = "",
+                               const CanFamily& family = ownCanFamily());
+
+// The node's register values by their names: "CANBT1 0x02 · CANBT2 0x2E ·
+// CANBT3 0x18", "BTR0 0x00 · BTR1 0x1C".
+std::string plannedRegistersText(const PlannedNode& node);
 
 // Why the plan failed: "Knoten gateway: ..." with the refusal of its
 // bytes, the rate they give, or why its table has no row to take

@@ -6,6 +6,8 @@
 #include "figure_rounding.h"
 #include "result_order.h"
 
+#include <algorithm>
+
 SearchTable<UartCandidate> uartTable(double fcpu, double uart, const UartInputs& inputs)
 {
     SearchTable<UartCandidate> table{searchUart(fcpu, uart), -1};
@@ -42,4 +44,29 @@ std::ptrdiff_t canRowTaking(const std::vector<CanCandidate>& rows, double fcpu, 
                        && (!bus.constrains() || canSuitsBusAt(row, rowSjw, fcpu, can, bus));
     }
     return recommendedCanRow(taking, can, true, sjw, targetSamplePoint(bus, can));
+}
+
+bool familyTimingChoosable(const FamilyTiming& timing)
+{
+    return timing.phase1 >= 1 && timing.phase2 >= 2;
+}
+
+SearchTable<FamilyTableRow> familyTable(const CanFamily& family, double clockHz, double can, const BusInputs& bus)
+{
+    SearchTable<FamilyTableRow> table{{}, -1};
+    for (const FamilyRow& row : searchFamily(family, clockHz, can)) {
+        const CanCandidate figures = familyFigures(family, row.timing, clockHz, can, bus);
+        table.rows.push_back({row.timing, figures,
+                              familyTimingChoosable(row.timing) && (!bus.constrains() || figures.suitsBus)});
+    }
+    std::stable_sort(table.rows.begin(), table.rows.end(), [](const FamilyTableRow& a, const FamilyTableRow& b) {
+        return a.figures.error < b.figures.error;
+    });
+    std::vector<CanCandidate> figures;
+    for (const FamilyTableRow& row : table.rows)
+        figures.push_back(row.figures);
+    table.opening = preferredCanRow(
+        figures, [&](std::size_t i) { return table.rows[i].choosable; },
+        [&](std::size_t i) { return table.rows[i].timing.sjw - 1; }, targetSamplePoint(bus, can));
+    return table;
 }

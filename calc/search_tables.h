@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calc/can_bus.h"
+#include "calc/can_family.h"
 #include "calc/can_search.h"
 #include "calc/uart_search.h"
 #include "calc/uart_tolerance.h"
@@ -35,3 +36,24 @@ SearchTable<CanCandidate> canTable(double fcpu, double can, const BusInputs& bus
 // ranked at that SJW; -1 where none takes it.
 std::ptrdiff_t canRowTaking(const std::vector<CanCandidate>& rows, double fcpu, double can,
                             const BusInputs& bus, std::optional<int> sjw, std::optional<bool> oversampling);
+
+// A row of another family's table: its timing in lengths with the SJW and
+// sampling mode it is listed with, its figures in the own rows' terms
+// (familyFigures), and whether the choice may take it: phase 1 of at least
+// 1 tq, phase 2 of at least 2 tq (the information processing time) and,
+// where the bus narrows the choice, suiting the bus.
+struct FamilyTableRow {
+    FamilyTiming timing;
+    CanCandidate figures;
+    bool choosable;
+};
+
+// The family's table for the bus, in error order, ties in search order
+// (searchFamily). It opens on the row the own controller's rules take
+// (preferredCanRow) among the choosable ones; none where none is.
+SearchTable<FamilyTableRow> familyTable(const CanFamily& family, double clockHz, double can,
+                                        const BusInputs& bus = {});
+
+// Whether the choice may take a timing of that family: phase 1 of at
+// least 1 tq and phase 2 of at least 2 tq.
+bool familyTimingChoosable(const FamilyTiming& timing);

@@ -5,7 +5,9 @@
 #include "record_writer.h"
 
 #include "calc/c_text.h"
+#include "calc/can_family.h"
 #include "calc/can_recommend.h"
+#include "calc/family_text.h"
 #include "calc/can_registers.h"
 #include "calc/can_text.h"
 #include "calc/can_timing.h"
@@ -30,6 +32,177 @@ std::string byteCell(const RecordWriter& writer, const std::optional<CanRegister
     return json ? std::to_string(value) : toHex(value);
 }
 
+bool samplesThrice(const CanFamily& family)
+{
+    for (const FamilyField& field : family.fields)
+        if (field.role == FamilyFieldRole::ThreeSamples)
+            return true;
+    return false;
+}
+
+// The family's rows, each with the SJW and sampling mode given for every
+// row where given; its register values where the family takes them.
+struct FamilyListed {
+    FamilyTiming timing;
+    CanCandidate figures;
+    std::optional<std::vector<std::uint32_t>> values;
+    bool choosable;
+};
+
+// varnolt-calc can --controller NAME: another family's table, in lengths
+// of quanta and register values.
+int runFamilyCan(const Invocation& call, const CanFamily& family)
+{
+    const double fcpu = call.numbers[0], can = call.numbers[1];
+    const BusInputs& bus = call.bus;
+    if (call.oversampling.value_or(false) && !samplesThrice(family)) {
+        std::string names;
+        for (const CanFamily& each : canFamilies())
+            if (samplesThrice(each))
+                names += (names.empty() ? "" : ", ") + std::string(each.name);
+        return usageError(formatMessage("--oversampling: %s tastet nur einmal ab; dreifach tasten %s ab", family.name,
+                                        names.c_str()));
+    }
+    const SearchTable<FamilyTableRow> table = familyTable(family, fcpu, can, bus);
+    std::vector<FamilyListed> rows;
+    std::vector<CanCandidate> figures;
+    for (const FamilyTableRow& row : table.rows) {
+        FamilyListed listed{row.timing, row.figures, std::nullopt, row.choosable};
+        if (call.sjw)
+            listed.timing.sjw = *call.sjw + 1;
+        if (call.oversampling)
+            listed.timing.threeSamples = *call.oversampling;
+        const FamilyEncoded encoded = encodeFamilyTiming(family, listed.timing);
+        if (encoded.refusal.kind == FamilyRefusal::Kind::None)
+            listed.values = encoded.values;
+        if (call.sjw)
+            listed.figures.suitsBus = canSuitsBusAt(listed.figures, listed.timing.sjw - 1, fcpu, can, bus);
+        listed.choosable = listed.values && familyTimingChoosable(listed.timing)
+                           && (!bus.constrains() || listed.figures.suitsBus);
+        rows.push_back(listed);
+        figures.push_back(listed.figures);
+    }
+    const std::ptrdiff_t recommended = preferredCanRow(
+        figures, [&](std::size_t i) { return rows[i].choosable; },
+        [&](std::size_t i) { return rows[i].timing.sjw - 1; }, targetSamplePoint(bus, can));
+    const bool onlyRecommended = call.best || call.format == Format::C || call.format == Format::Header;
+    if (rows.empty() || (onlyRecommended && recommended < 0)) {
+        if (rows.empty())
+            printMessage(formatMessage("%s hat bei %s Hz keine Einstellung für %s kbit/s", family.name,
+                                       shortDecimal(fcpu).c_str(), shortDecimal(can).c_str()));
+        else
+            printMessage(formatMessage("%s hat bei %s Hz keine Einstellung für %s kbit/s, die zu wählen ist",
+                                       family.name, shortDecimal(fcpu).c_str(), shortDecimal(can).c_str()));
+        return kNoRow;
+    }
+    const auto toleranceOf = [](const FamilyListed& row) {
+        return 100 * canOscillatorTolerance(row.figures.prs, row.figures.phs1, row.figures.phs2, row.timing.sjw - 1);
+    };
+    if (onlyRecommended) {
+        const FamilyListed& row = rows[recommended];
+        const int sjw = row.timing.sjw - 1;
+        for (const std::string& warning : canSettingWarnings(row.figures, sjw, fcpu, can, bus))
+            printMessage(warning);
+        const std::vector<std::string> inCode = canSettingWarnings(row.figures, sjw, fcpu, can, bus, TextFor::Build);
+        if (call.format == Format::C) {
+            std::fputs(familySettingAsC(family, *row.values, fcpu, row.figures, sjw, row.timing.threeSamples, bus,
+                                        inCode)
+                           .c_str(),
+                       stdout);
+            return kPrinted;
+        }
+        if (call.format == Format::Header) {
+            std::fputs(familySettingAsHeader(family, *row.values, fcpu, row.figures, sjw, row.timing.threeSamples,
+                                             call.name, bus, inCode)
+                           ->c_str(),
+                       stdout);
+            return kPrinted;
+        }
+    }
+    // Each cell by its key: csv and json in the own table's order, every
+    // family's keys at the end; text the timing first.
+    const std::vector<const char*> keys = {
+        "brp", "prs", "phs1", "phs2", "rate_kbit", "error_percent", "sample_point_percent", "max_bus_length_m",
+        "encodable", "recommended", "sjw", "smp", "tolerance_percent", "suits_bus", "canbt1", "canbt2", "canbt3",
+        "controller", "registers", "prescaler", "prop_tq", "phase1_tq", "phase2_tq", "sjw_tq", "tq_ns"};
+    const std::vector<std::pair<const char*, const char*>> titled = {
+        {"prescaler", N_("Vorteiler")}, {"prop_tq", N_("Prop[tq]")}, {"phase1_tq", N_("Phase1[tq]")},
+        {"phase2_tq", N_("Phase2[tq]")}, {"sjw_tq", N_("SJW[tq]")}, {"smp", N_("SMP")},
+        {"rate_kbit", N_("BAUD")}, {"error_percent", kErrorTitle}, {"sample_point_percent", N_("Abtastpunkt[%]")},
+        {"tolerance_percent", N_("Toleranz[%]")}, {"max_bus_length_m", N_("max. Buslänge[m]")},
+        {"registers", N_("Register")}};
+    std::vector<RecordField> fields;
+    if (call.format == Format::Text)
+        for (const auto& [key, title] : titled)
+            fields.push_back({key, title});
+    else
+        for (const char* key : keys)
+            fields.push_back({key});
+    RecordWriter writer(call.format, fields);
+    const bool json = call.format == Format::Json;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const bool isRecommended = static_cast<std::ptrdiff_t>(i) == recommended;
+        if (call.best && !isRecommended)
+            continue;
+        const FamilyListed& row = rows[i];
+        const auto cell = [&](const std::string& key) -> std::string {
+            const CanCandidate& f = row.figures;
+            const FamilyTiming& t = row.timing;
+            if (key == "rate_kbit")
+                return writer.number(f.baud, false);
+            if (key == "error_percent")
+                return writer.number(f.error, false);
+            if (key == "sample_point_percent")
+                return writer.number(f.samplePoint, false);
+            if (key == "max_bus_length_m")
+                return writer.figure(f.maxBusLength, f.shownMaxBusLength, kReachDecimals);
+            if (key == "encodable")
+                return writer.flag(row.values.has_value());
+            if (key == "recommended")
+                return writer.flag(isRecommended);
+            if (key == "smp")
+                return writer.number(t.threeSamples ? 1 : 0, true);
+            if (key == "tolerance_percent")
+                return writer.figure(toleranceOf(row), shownCanTolerance(f, t.sjw - 1, kCellDecimals), kCellDecimals);
+            if (key == "suits_bus")
+                return writer.flag(f.suitsBus);
+            if (key == "controller")
+                return json ? "\"" + std::string(family.name) + "\"" : family.name;
+            if (key == "registers") {
+                const std::string text = !row.values            ? ""
+                                         : call.format == Format::Text ? familyRegistersText(family, *row.values)
+                                                                       : familyRegistersKey(family, *row.values);
+                return json ? (row.values ? "\"" + text + "\"" : "null") : text;
+            }
+            if (key == "prescaler")
+                return writer.number(t.divider, true);
+            if (key == "prop_tq")
+                return writer.number(t.prop, true);
+            if (key == "phase1_tq")
+                return writer.number(t.phase1, true);
+            if (key == "phase2_tq")
+                return writer.number(t.phase2, true);
+            if (key == "sjw_tq")
+                return writer.number(t.sjw, true);
+            if (key == "tq_ns")
+                return writer.number((f.brp + 1) * 1e9 / fcpu, false, 1);
+            return json ? "null" : "";  // the own controller's register values
+        };
+        std::vector<std::string> cells;
+        for (const RecordField& field : fields)
+            cells.push_back(cell(field.key));
+        writer.record(cells);
+        if (call.best && call.format == Format::Text)
+            std::fputs((familyRegistersText(family, *row.values) + formatMessage(" · SJW %d tq · %s", row.timing.sjw,
+                                                                                 canSamplingText(row.timing.threeSamples).c_str())
+                        + "\n")
+                           .c_str(),
+                       stdout);
+    }
+    writer.finish();
+    return kPrinted;
+}
+
 } // namespace
 
 int runCan(const Invocation& call)
@@ -43,6 +216,8 @@ int runCan(const Invocation& call)
         if (!positiveFinite(can))
             return usageError(rateFault(N_("KBIT"), call.operands[1]));
     }
+    if (call.family && !isOwnCanFamily(*call.family))
+        return runFamilyCan(call, *call.family);
     const SearchTable<CanCandidate> table = canTable(fcpu, can, bus);
     const std::vector<CanCandidate>& rows = table.rows;
     const bool onlyRecommended = call.best || call.format == Format::C || call.format == Format::Header;
@@ -104,6 +279,12 @@ int runCan(const Invocation& call)
     for (const char* key : {"encodable", "recommended", "sjw", "smp", "tolerance_percent", "suits_bus",
                             "canbt1", "canbt2", "canbt3"})
         fields.push_back({key});
+    // With the family named, every family's keys at the end, as for the
+    // others.
+    if (call.family)
+        for (const char* key : {"controller", "registers", "prescaler", "prop_tq", "phase1_tq", "phase2_tq", "sjw_tq",
+                                "tq_ns"})
+            fields.push_back({key});
     RecordWriter writer(call.format, fields);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const bool isRecommended = static_cast<std::ptrdiff_t>(i) == recommended;
@@ -130,6 +311,19 @@ int runCan(const Invocation& call)
         cells.push_back(byteCell(writer, registers, &CanRegisters::canbt1));
         cells.push_back(byteCell(writer, registers, &CanRegisters::canbt2));
         cells.push_back(byteCell(writer, registers, &CanRegisters::canbt3));
+        if (call.family) {
+            const bool json = call.format == Format::Json;
+            const std::string values =
+                registers ? familyRegistersKey(*call.family, {std::uint32_t(registers->canbt1),
+                                                              std::uint32_t(registers->canbt2),
+                                                              std::uint32_t(registers->canbt3)})
+                          : "";
+            cells.push_back(json ? "\"" + std::string(call.family->name) + "\"" : call.family->name);
+            cells.push_back(json ? (registers ? "\"" + values + "\"" : "null") : values);
+            for (int length : {row.brp + 1, row.prs + 1, row.phs1 + 1, row.phs2 + 1, sjw + 1})
+                cells.push_back(writer.number(length, true));
+            cells.push_back(writer.number((row.brp + 1) * 1e9 / fcpu, false, 1));
+        }
         writer.record(cells);
         // The one setting in text: the window's row, then what the
         // register displays show of it.

@@ -5,6 +5,7 @@
 // exit statuses, the formats, the message lines on stderr.
 
 #include "calc/can_bus.h"
+#include "calc/can_family.h"
 #include "calc/uart_tolerance.h"
 
 #include <optional>
@@ -28,7 +29,8 @@ struct Invocation {
     BusInputs bus;
     UartFrame frame = defaultUartFrame();
     UartPartner partner = UartPartner::Samples16;
-    std::vector<std::string> nodes;  // network: NAME=TAKT[=B1,B2,B3]
+    std::vector<std::string> nodes;  // network: NAME=TAKT[@CONTROLLER][=V1,V2,...]
+    const CanFamily* family = nullptr;  // --controller; none: the own controller, as before families
 };
 
 // A line "varnolt-calc: TEXT" on stderr.
@@ -64,3 +66,7 @@ int runUart(const Invocation& call);
 int runCan(const Invocation& call);
 int runDecode(const Invocation& call);
 int runNetwork(const Invocation& call);
+int runControllers(const Invocation& call);
+
+// The families' names, "canbt, sja1000, ...".
+std::string familyNames();

@@ -53,7 +53,8 @@ enum class Option {
     NodeDelay,
     ClockAccuracy,
     SamplePoint,
-    Node
+    Node,
+    Controller
 };
 
 struct OptionEntry {
@@ -88,8 +89,12 @@ const std::vector<OptionEntry>& optionEntries()
          N_("Taktgenauigkeit in ± %: nur Einstellungen, deren Toleranz Ratenfehler plus Genauigkeit trägt")},
         {"sample-point", Option::SamplePoint, N_("PROZENT"),
          N_("vorgegebener Abtastpunkt in %: ein Ziel (87.5) oder ein Fenster (80-85), in das jede Wahl fällt")},
-        {"node", Option::Node, N_("NAME=TAKT[=B1,B2,B3]"),
-         N_("ein Knoten des Netzes, mit den Bytes eines Knotens, dessen Firmware bleibt; einmal je Knoten"), true},
+        {"controller", Option::Controller, N_("NAME"),
+         N_("der CAN-Controller: %s (Vorgabe: der eigene, canbt; varnolt-calc controllers)")},
+        {"node", Option::Node, N_("NAME=TAKT[@CONTROLLER][=W1,W2,...]"),
+         N_("ein Knoten des Netzes mit seinem Controller (Vorgabe canbt), mit den Registerwerten eines Knotens, "
+            "dessen Firmware bleibt; einmal je Knoten"),
+         true},
         {"help", Option::Help, nullptr, N_("diese Hilfe, nach einem Befehl die des Befehls")},
         {"version", Option::Version, nullptr, N_("die Version")},
     };
@@ -110,6 +115,9 @@ struct Command {
     int (*run)(const Invocation& call);
     std::vector<Option> required = {};  // of the options, those that must be given
     const char* headerPrefix = nullptr;  // --name's default; none where it takes no --name
+    // After the first operand, one value a register of --controller's
+    // family (the own controller's: the operands listed).
+    bool registerOperands = false;
 };
 
 constexpr Format kAllFormats[] = {Format::Text, Format::Csv, Format::Json, Format::C, Format::Header};
@@ -126,19 +134,24 @@ const std::vector<Command>& commands()
          kUartHeaderPrefix},
         {"can", {{N_("TAKT"), true}, {N_("KBIT"), true}},
          N_("Alle CAN-Einstellungen (BRP, PRS, PHS1, PHS2) zum CPU-Takt TAKT (Hz) und der Rate KBIT "
-            "(kbit/s), in Fehlerreihenfolge, mit ihren Registerbytes."),
-         {Option::Sjw, Option::Oversampling, Option::NoOversampling, Option::BusLength, Option::NodeDelay,
-          Option::ClockAccuracy, Option::SamplePoint, Option::Best, Option::Format, Option::Name},
+            "(kbit/s), in Fehlerreihenfolge, mit ihren Registerbytes; mit --controller die des Controllers "
+            "in Zeitquanten zu seinem Takt, mit seinen Registerwerten."),
+         {Option::Controller, Option::Sjw, Option::Oversampling, Option::NoOversampling, Option::BusLength,
+          Option::NodeDelay, Option::ClockAccuracy, Option::SamplePoint, Option::Best, Option::Format, Option::Name},
          all, runCan, {}, kCanHeaderPrefix},
         {"decode", {{N_("TAKT"), true}, {"CANBT1", false}, {"CANBT2", false}, {"CANBT3", false}},
-         N_("Liest Registerbytes (0x1E oder 30) zurück in ihre Einstellung."),
-         {Option::NodeDelay, Option::SamplePoint, Option::Format, Option::Name}, all, runDecode, {},
-         kCanHeaderPrefix},
+         N_("Liest Registerbytes (0x1E oder 30) zurück in ihre Einstellung; mit --controller die Werte der "
+            "Register des Controllers, einer je Register."),
+         {Option::Controller, Option::NodeDelay, Option::SamplePoint, Option::Format, Option::Name}, all, runDecode,
+         {}, kCanHeaderPrefix, true},
         {"network", {{N_("KBIT"), true}},
-         N_("Plant eine Einstellung je Knoten eines Netzes, feste Knoten mit ihren Bytes."),
+         N_("Plant eine Einstellung je Knoten eines Netzes, feste Knoten mit ihren Registerwerten."),
          {Option::Node, Option::BusLength, Option::NodeDelay, Option::ClockAccuracy, Option::SamplePoint,
           Option::Format},
          all, runNetwork, {Option::Node}},
+        {"controllers", {},
+         N_("Die CAN-Controller, die can, decode und network kennen: Name, Takt, Register, Grenzen der Felder."),
+         {Option::Format}, {Format::Text, Format::Json}, runControllers},
     };
     return table;
 }
@@ -197,6 +210,8 @@ std::string optionHelp(const OptionEntry& entry, const Command* command)
         return formatMessage(entry.help, shortDecimal(kDefaultNodeDelayNs).c_str());
     case Option::NoOversampling:
         return formatMessage(entry.help, kThreeSamplesUpToKbit);
+    case Option::Controller:
+        return formatMessage(entry.help, familyNames().c_str());
     default:
         return translated(entry.help);
     }
@@ -403,6 +418,12 @@ std::optional<std::string> readOption(const OptionEntry& entry, const std::strin
     case Option::Node:
         call.nodes.push_back(value);
         break;
+    case Option::Controller:
+        call.family = findCanFamily(std::string(trimmedSpace(value)).c_str());
+        if (!call.family)
+            return formatMessage("--controller \"%s\": erlaubt sind %s", shownArgument(value).c_str(),
+                                 familyNames().c_str());
+        break;
     case Option::Sjw: {
         const std::string_view digit = trimmedSpace(value);
         if (digit.size() != 1 || digit[0] < '0' + kSjwMin || digit[0] > '0' + kSjwMax)
@@ -542,18 +563,26 @@ int run(int argc, char** argv)
             return usageError(formatMessage("--%s erwartet (varnolt-calc %s --help)", entryOf(option).name,
                                             command->name));
     call.operands.assign(operands.begin() + 1, operands.end());
-    if (call.operands.size() != command->operands.size()) {
-        std::string names;
-        for (std::size_t i = 0; i < command->operands.size(); ++i)
-            names += (i == 0 ? "" : i + 1 == command->operands.size() ? translated(" und ") : ", ")
-                     + std::string(translated(command->operands[i].name));
-        return usageError(formatMessage("%s erwartet (varnolt-calc %s --help)", names.c_str(), command->name));
+    std::vector<Operand> expected = command->operands;
+    if (command->registerOperands && call.family) {
+        expected.resize(1);
+        for (const FamilyRegister& reg : call.family->registers)
+            expected.push_back({reg.name, false});
     }
-    for (std::size_t i = 0; i < command->operands.size(); ++i) {
-        if (!command->operands[i].number)
+    if (call.operands.size() != expected.size()) {
+        std::string names;
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            names += (i == 0 ? "" : i + 1 == expected.size() ? translated(" und ") : ", ")
+                     + std::string(translated(expected[i].name));
+        return usageError(names.empty() ? formatMessage("keine Operanden erwartet (varnolt-calc %s --help)",
+                                                        command->name)
+                                        : formatMessage("%s erwartet (varnolt-calc %s --help)", names.c_str(),
+                                                        command->name));
+    }
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (!expected[i].number)
             continue;
-        if (const std::optional<std::string> why =
-                cNumberFault(translated(command->operands[i].name), call.operands[i]))
+        if (const std::optional<std::string> why = cNumberFault(translated(expected[i].name), call.operands[i]))
             return usageError(*why);
         call.numbers.push_back(*parseCNumber(call.operands[i]));
     }
@@ -576,6 +605,14 @@ std::optional<std::string> closeFailure(std::FILE* stream)
 }
 
 } // namespace
+
+std::string familyNames()
+{
+    std::string names;
+    for (const CanFamily& family : canFamilies())
+        names += (names.empty() ? "" : ", ") + std::string(family.name);
+    return names;
+}
 
 std::string notACNumber(const std::string& what, const std::string& argument)
 {

@@ -1,5 +1,5 @@
-// varnolt-calc network KBIT --node NAME=TAKT[=B1,B2,B3]...: a setting for
-// every node of a network.
+// varnolt-calc network KBIT --node NAME=TAKT[@CONTROLLER][=W1,W2,...]...: a
+// setting for every node of a network.
 
 #include "invocation.h"
 #include "record_writer.h"
@@ -20,10 +20,11 @@
 
 namespace {
 
-// "NAME=TAKT" or "NAME=TAKT=B1,B2,B3" as --node gives it; clock is the
-// clock's text.
+// "NAME=TAKT", "NAME=TAKT@CONTROLLER" and either with "=W1,W2,..." as
+// --node gives it; clock is the clock's text, family the controller's name
+// as typed (empty for the own controller), or none for an unknown one.
 NodeInputFault readNode(const std::string& text, std::unordered_set<std::string>& names, NetworkNode& node,
-                        std::string& clock, std::string& bytes)
+                        std::string& clock, std::string& bytes, std::string& family)
 {
     const std::size_t first = text.find('=');
     const std::string name = text.substr(0, first);
@@ -32,10 +33,18 @@ NodeInputFault readNode(const std::string& text, std::unordered_set<std::string>
         return readNetworkNode(name, "", std::nullopt, cNotation(), taken, node);
     const std::size_t second = text.find('=', first + 1);
     clock = text.substr(first + 1, second == std::string::npos ? second : second - first - 1);
+    const CanFamily* controller = &ownCanFamily();
+    if (const std::size_t at = clock.find('@'); at != std::string::npos) {
+        family = clock.substr(at + 1);
+        clock.erase(at);
+        controller = findCanFamily(family.c_str());
+        if (!controller)
+            return NodeInputFault::None;
+    }
     if (second != std::string::npos)
         bytes = text.substr(second + 1);
     return readNetworkNode(name, clock, second == std::string::npos ? std::nullopt : std::optional(bytes),
-                           cNotation(), taken, node);
+                           cNotation(), taken, node, *controller);
 }
 
 // Why the node's #define prefix cannot be taken: it is no C identifier,
@@ -56,18 +65,25 @@ std::string jsonNumber(double value)
     return std::isfinite(value) ? exactNumberC(value) : "null";
 }
 
+// Text shows the window's columns; csv and json every column.
 void writeRecords(Format format, const NetworkPlan& plan)
 {
+    std::vector<const NetworkColumn*> columns = networkViewColumns();
+    if (format != Format::Text) {
+        columns.clear();
+        for (const NetworkColumn& column : networkColumns())
+            columns.push_back(&column);
+    }
     std::vector<RecordField> fields;
-    for (const NetworkColumn& column : networkColumns())
-        fields.push_back({column.key, column.title});
+    for (const NetworkColumn* column : columns)
+        fields.push_back({column->key, column->title});
     RecordWriter writer(format, fields);
     for (const PlannedNode& node : plan.nodes) {
         std::vector<std::string> cells;
-        for (const NetworkColumn& column : networkColumns())
-            cells.push_back(format == Format::Text  ? networkCellText(column, node)
-                            : format == Format::Csv ? networkCsvCell(column, node)
-                                                    : networkJsonCell(column, node));
+        for (const NetworkColumn* column : columns)
+            cells.push_back(format == Format::Text  ? networkCellText(*column, node)
+                            : format == Format::Csv ? networkCsvCell(*column, node)
+                                                    : networkJsonCell(*column, node));
         writer.record(cells);
     }
     writer.finish(false);
@@ -85,18 +101,21 @@ int runNetwork(const Invocation& call)
     std::unordered_set<std::string> taken;
     for (const std::string& text : call.nodes) {
         NetworkNode node;
-        std::string clock, bytes;
-        const NodeInputFault fault = readNode(text, taken, node, clock, bytes);
+        std::string clock, bytes, family;
+        const NodeInputFault fault = readNode(text, taken, node, clock, bytes, family);
         const auto wrong = [&](const std::string& why) {
             return usageError(formatMessage("--node %s: %s", shownArgument(text).c_str(), why.c_str()));
         };
+        if (!family.empty() && !findCanFamily(family.c_str()))
+            return wrong(formatMessage("Controller \"%s\": erlaubt sind %s", shownArgument(family).c_str(),
+                                       familyNames().c_str()));
         // A clock C would read otherwise, or in the locale's notation, is
         // told so.
         if (fault == NodeInputFault::None || fault == NodeInputFault::Clock)
             if (const std::optional<std::string> why = cNumberFault(translated("Takt"), clock))
                 return wrong(*why);
         if (fault != NodeInputFault::None)
-            return wrong(nodeInputFaultText(fault, bytes));
+            return wrong(nodeInputFaultText(fault, bytes, *node.family));
         names.push_back(node.name);
         nodes.push_back(node);
     }

@@ -139,14 +139,14 @@ TEST(CanNetwork, AFixedNodePullsTheOthers)
 {
     // A node in the field at 75 % (BRP 1, PRS 6, PHS1 3, PHS2 3, SJW 3).
     const NetworkPlan plan = planNetwork(
-        500, {{"gateway", 16e6, std::array<int, 3>{0x02, 0x6C, 0x36}}, {"sensor", 12e6, {}}}, {});
+        500, {{"gateway", 16e6, std::vector<std::uint32_t>{0x02, 0x6C, 0x36}}, {"sensor", 12e6, {}}}, {});
     ASSERT_FALSE(plan.failure);
     EXPECT_TRUE(plan.nodes[0].fixed);
     EXPECT_EQ(fieldsOf(plan.nodes[0]), (Fields{1, 6, 3, 3, 3, false}));
     EXPECT_EQ(plan.nodes[1].row.samplePoint, 75);
     EXPECT_EQ(plan.samplePointSpread, 0);
     // Bytes the controller does not take end the plan, naming the node.
-    EXPECT_EQ(failureText(500, {{"old", 16e6, std::array<int, 3>{0x02, 0x4E, 0x18}}}, {}),
+    EXPECT_EQ(failureText(500, {{"old", 16e6, std::vector<std::uint32_t>{0x02, 0x4E, 0x18}}}, {}),
               "Knoten old: Fehler: SJW länger als PHS2");
 }
 
@@ -171,14 +171,14 @@ TEST(CanNetwork, ANodeOffTheRateIsWarnedOrEndsThePlan)
 TEST(CanNetwork, FixedBytesAtAnotherRateEndThePlan)
 {
     // 0x06 0x2E 0x16 at 14.7456 MHz: BRP 3, 15 tq, 245.76 kbit/s.
-    const std::vector<NetworkNode> nodes = {{"a", 16e6, {}}, {"gw", 14745600, std::array<int, 3>{0x06, 0x2E, 0x16}}};
+    const std::vector<NetworkNode> nodes = {{"a", 16e6, {}}, {"gw", 14745600, std::vector<std::uint32_t>{0x06, 0x2E, 0x16}}};
     EXPECT_EQ(failureText(500, nodes, {}), "Knoten gw: feste Bytes ergeben 245.76 kbit/s, nicht 500 kbit/s");
     EXPECT_EQ(failureText(245.76, nodes, {}), "");
 }
 
 TEST(CanNetwork, AFixedNodeThatMissesTheBusSaysWhichPart)
 {
-    const NetworkNode gateway{"gateway", 16e6, std::array<int, 3>{0x02, 0x2E, 0x18}};  // 70 m, ±0.48 %
+    const NetworkNode gateway{"gateway", 16e6, std::vector<std::uint32_t>{0x02, 0x2E, 0x18}};  // 70 m, ±0.48 %
     const struct {
         BusInputs bus;
         Texts warnings;
@@ -196,7 +196,7 @@ TEST(CanNetwork, AFixedNodeThatMissesTheBusSaysWhichPart)
         EXPECT_EQ(warningTexts(plan), c.warnings);
     }
     // What reading the bytes back warns of comes with them.
-    const NetworkPlan advised = planNetwork(1600 / 3.0, {{"old", 16e6, std::array<int, 3>{0x02, 0x2E, 0x32}}}, {});
+    const NetworkPlan advised = planNetwork(1600 / 3.0, {{"old", 16e6, std::vector<std::uint32_t>{0x02, 0x2E, 0x32}}}, {});
     EXPECT_EQ(warningTexts(advised), Texts{"Knoten old: PHS2 größer als PHS1: CAN rät davon ab"});
 }
 
@@ -210,9 +210,9 @@ TEST(CanNetwork, WhatCannotBePlannedIsRefused)
         {500, {{"a", 16e6, {}}, {"a", 12e6, {}}}, "Knoten a: Der Name ist doppelt"},
         {500, {{"a b", 16e6, {}}}, "Knoten a b: Name aus 1 bis 40 Buchstaben, Ziffern, _ - . erwartet"},
         {500, {{"a", -16e6, {}}}, "Knoten a: Takt ist keine Zahl ab 1 Hz"},
-        {500, {{"a", NAN, std::array<int, 3>{0x02, 0x2E, 0x18}}}, "Knoten a: Takt ist keine Zahl ab 1 Hz"},
+        {500, {{"a", NAN, std::vector<std::uint32_t>{0x02, 0x2E, 0x18}}}, "Knoten a: Takt ist keine Zahl ab 1 Hz"},
         {500, {{"a", 0, {}}}, "Knoten a: Takt ist keine Zahl ab 1 Hz"},
-        {500, {{"a", 16e6, std::array<int, 3>{256, 0x2E, 0x18}}},
+        {500, {{"a", 16e6, std::vector<std::uint32_t>{256, 0x2E, 0x18}}},
          "Knoten a: Drei Bytes von 0 bis 255 erwartet, z. B. 0x02 0x28 0x1E"},
         {-500, {{"a", 16e6, {}}}, "CAN-Baud ist keine Zahl über 0"},
         {INFINITY, {{"a", 16e6, {}}}, "CAN-Baud ist keine Zahl über 0"},
@@ -228,7 +228,7 @@ TEST(CanNetwork, AmongEqualPlansEachNodeInTurnTakesWhatItWouldAlone)
     const NetworkPlan plan = planNetwork(250,
                                          {{"n0", 18025421, {}},
                                           {"n1", 24e6, {}},
-                                          {"n2", 4e6, std::array<int, 3>{0x00, 0x06, 0x4A}}},
+                                          {"n2", 4e6, std::vector<std::uint32_t>{0x00, 0x06, 0x4A}}},
                                          {26.0, 150, std::nullopt, std::nullopt});
     ASSERT_FALSE(plan.failure);
     EXPECT_NEAR(plan.nodes[0].row.samplePoint, 1700 / 24.0, 1e-9);

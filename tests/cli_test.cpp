@@ -673,11 +673,11 @@ TEST(Cli, ExitStatusesAndMessages)
          "varnolt-calc: --no-oversampling gilt nicht für uart\n"},
         {{"can", "16000000", "500", "--fast"}, 2, "varnolt-calc: unbekannte Option --fast (varnolt-calc --help)\n"},
         {{"lin", "16000000", "500"}, 2,
-         "varnolt-calc: unbekannter Befehl lin: uart, can, decode oder network (varnolt-calc --help)\n"},
+         "varnolt-calc: unbekannter Befehl lin: uart, can, decode, network oder controllers (varnolt-calc --help)\n"},
         {{"can", "16000000"}, 2, "varnolt-calc: TAKT und KBIT erwartet (varnolt-calc can --help)\n"},
         {{"uart", "16000000", "9600", "1"}, 2,
          "varnolt-calc: TAKT und RATE erwartet (varnolt-calc uart --help)\n"},
-        {{}, 2, "varnolt-calc: uart, can, decode oder network fehlt (varnolt-calc --help)\n"},
+        {{}, 2, "varnolt-calc: uart, can, decode, network oder controllers fehlt (varnolt-calc --help)\n"},
         // An argument in a message: cut to 40 characters, control bytes and
         // broken UTF-8 escaped.
         {{"can", "16\x1b[2J" + std::string(60, '0'), "500"}, 2,
@@ -995,18 +995,26 @@ TEST(Cli, DecodeReadsBytesBackInEveryFormat)
 TEST(Cli, NetworkPrintsThePlanOfTheCore)
 {
     const std::vector<NetworkNode> nodes = {
-        {"body", 16e6, {}}, {"sensor", 12e6, {}}, {"gw", 16e6, std::array<int, 3>{0x02, 0x6C, 0x36}}};
+        {"body", 16e6, {}}, {"sensor", 12e6, {}}, {"gw", 16e6, std::vector<std::uint32_t>{0x02, 0x6C, 0x36}}};
     const NetworkPlan plan = planNetwork(500, nodes, {});
     Result result = run({"network", "500", "--node", "body=16000000", "--node=sensor=12000000",
                          "--node", "gw=16000000=0x02,0x6C,0x36", "--format", "csv"});
     ASSERT_EQ(result.status, 0) << result.err;
     std::vector<std::string> shown = lines(result.out);
     ASSERT_EQ(shown.size(), 4u);
+    // The keys of a plan of own controllers as before families, every
+    // family's at the end.
     EXPECT_EQ(shown[0], "name,clock_hz,canbt1,canbt2,canbt3,fixed,brp,prs,phs1,phs2,sjw,smp,rate_kbit,"
-                        "error_percent,sample_point_percent,tolerance_percent,max_bus_length_m\r");
+                        "error_percent,sample_point_percent,tolerance_percent,max_bus_length_m,"
+                        "controller,registers,prescaler,prop_tq,phase1_tq,phase2_tq,sjw_tq,tq_ns\r");
     for (std::size_t n = 0; n < 3; ++n) {
         const std::vector<std::string> cells = split(shown[n + 1].substr(0, shown[n + 1].size() - 1), ',');
-        ASSERT_EQ(cells.size(), 17u);
+        ASSERT_EQ(cells.size(), 25u);
+        EXPECT_EQ(cells[17], "canbt");
+        EXPECT_EQ(cells[18], "CANBT1=" + toHex(plan.nodes[n].registers.canbt1) + " CANBT2="
+                                 + toHex(plan.nodes[n].registers.canbt2) + " CANBT3="
+                                 + toHex(plan.nodes[n].registers.canbt3));
+        EXPECT_EQ(std::stoi(cells[21]), plan.nodes[n].row.phs1 + 1);
         EXPECT_EQ(cells[0], plan.nodes[n].name);
         EXPECT_EQ(cells[4], toHex(plan.nodes[n].registers.canbt3));
         EXPECT_EQ(cells[5], n == 2 ? "1" : "0");
@@ -1244,8 +1252,30 @@ TEST(Cli, SaysWhatACallGotWrongAndWhatItMeant)
         {{"can", "16000000", "500", "-b"}, 2, "-b: keine Option, nur lange wie --best (varnolt-calc --help)"},
         {{"network", "500"}, 2, "--node erwartet (varnolt-calc network --help)"},
         {{"can", "16000000"}, 2, "TAKT und KBIT erwartet (varnolt-calc can --help)"},
-        {{"network", "--help"}, 0,
-         "  varnolt-calc network KBIT --node NAME=TAKT[=B1,B2,B3]... [--bus-length M]"},
+        {{"network", "--help"}, 0, "  varnolt-calc network KBIT --node NAME=TAKT[@CONTROLLER][=W1,W2,...]..."},
+        // Another family: what is allowed is named.
+        {{"can", "16000000", "500", "--controller", "sja"}, 2,
+         "--controller \"sja\": erlaubt sind canbt, sja1000, mcp2515, bxcan, c_can, flexcan"},
+        {{"can", "16000000", "500", "--controller", "bxcan", "--oversampling"}, 2,
+         "--oversampling: bxcan tastet nur einmal ab; dreifach tasten canbt, sja1000, mcp2515, flexcan ab"},
+        {{"decode", "--controller", "mcp2515", "16000000", "0", "0xB5"}, 2,
+         "TAKT, CNF1, CNF2 und CNF3 erwartet (varnolt-calc decode --help)"},
+        {{"decode", "--controller", "sja1000", "16000000", "0x100", "0x1C"}, 2,
+         "BTR0 \"0x100\" ist kein Wert des Registers (8 Bit, 0x1C oder 28)"},
+        {{"decode", "--controller", "c_can", "10000000", "0x1600", "010"}, 2,
+         "BRPE 010: in C oktal 8; gemeint 0x0A oder 10?"},
+        {{"decode", "--controller", "mcp2515", "16000000", "0x00", "0x80", "0x07"}, 1,
+         "PHSEG2 länger als PRSEG + PHSEG1"},
+        {{"network", "500", "--node", "a=16000000@can"}, 2,
+         "--node a=16000000@can: Controller \"can\": erlaubt sind canbt, sja1000, mcp2515, bxcan, c_can, flexcan"},
+        {{"network", "500", "--node", "a=16000000@bxcan=0x1C0005,0"}, 2,
+         "--node a=16000000@bxcan=0x1C0005,0: Werte erwartet für BTR (32 Bit)"},
+        {{"network", "250", "--node", "a=16000000@sja1000=0x00,0x1C"}, 1,
+         "Knoten a: feste Bytes ergeben 500 kbit/s, nicht 250 kbit/s"},
+        {{"decode", "--controller", "sja1000", "16000000", "0x00", "0x1C"}, 0,
+         "Vorteiler 1, Prop 11 tq, Phase 1 2 tq, Phase 2 2 tq, SJW 1 tq, einfach abgetastet"},
+        {{"can", "48000000", "500", "--controller", "bxcan", "--best"}, 0,
+         "BTR 0x011C0005 · SJW 2 tq · einfach abgetastet"},
         {{"uart", "--help"}, 0, "      Präfix der Namen im Header (Vorgabe UART)"},
         {{"decode", "--help"}, 0, "      Präfix der Namen im Header (Vorgabe CANBT)"},
         {{"can", "--help"}, 0, "      Synchronisationssprungweite als Registerwert 0 bis 3 für jede Zeile, der"},

@@ -206,7 +206,7 @@ TEST_F(NetworkWindowTest, BerechnenPlansTheNodesAsTheCoreDoes)
     edit(2, "Feste Bytes", "0x02 0x6C 0x36");
     calculate(window, "16000000", "9600", "500");
     const NetworkPlan expected = planNetwork(
-        500, {{"body", 16e6, {}}, {"sensor", 12e6, {}}, {"gateway", 16e6, std::array<int, 3>{2, 0x6C, 0x36}}},
+        500, {{"body", 16e6, {}}, {"sensor", 12e6, {}}, {"gateway", 16e6, std::vector<std::uint32_t>{2, 0x6C, 0x36}}},
         {});
     ASSERT_EQ(plan().get_model()->children().size(), 3u);
     for (int n = 0; n < 3; ++n) {
@@ -379,9 +379,9 @@ TEST_F(NetworkWindowTest, WarningsComeFirstAndMarkTheirNodes)
     ASSERT_EQ(plan().get_model()->children().size(), 5u) << summary();
     const NetworkPlan expected =
         planNetwork(500,
-                    {{"n0", 16e6, {}}, {"n1", 16e6, std::array<int, 3>{2, 0x2E, 0x18}},
-                     {"n2", 16e6, std::array<int, 3>{2, 0x2E, 0x18}}, {"n3", 16e6, std::array<int, 3>{2, 0x2E, 0x18}},
-                     {"n4", 16e6, std::array<int, 3>{2, 0x2E, 0x18}}},
+                    {{"n0", 16e6, {}}, {"n1", 16e6, std::vector<std::uint32_t>{2, 0x2E, 0x18}},
+                     {"n2", 16e6, std::vector<std::uint32_t>{2, 0x2E, 0x18}}, {"n3", 16e6, std::vector<std::uint32_t>{2, 0x2E, 0x18}},
+                     {"n4", 16e6, std::vector<std::uint32_t>{2, 0x2E, 0x18}}},
                     BusInputs{std::nullopt, 150, 1.0, std::nullopt});
     ASSERT_EQ(expected.warnings.size(), 9u);
     std::string first, all;
