@@ -10,6 +10,7 @@
 #include "calc/can_text.h"
 #include "calc/can_timing.h"
 #include "calc/c_text.h"
+#include "calc/network_text.h"
 #include "calc/text_format.h"
 
 #include <gtkmm/clipboard.h>
@@ -38,6 +39,12 @@ void MainWindow::showCanRegisters()
         if (!node)
             return showNoSetting(translated("Wählen Sie im Plan einen Knoten, um seine Register zu sehen"));
         const BusInputs& bus = networkPage.shownPlan()->bus;
+        // Another family's registers are not the displays': the line names
+        // them with their values.
+        if (!isOwnCanFamily(*node->family))
+            return showSetting(node->row, node->sjw, node->oversampling, node->fcpu, networkPage.shownPlan()->can,
+                               bus, std::nullopt,
+                               std::string(node->family->name) + ": " + plannedRegistersText(*node));
         return showSetting(node->row, node->sjw, node->oversampling, node->fcpu, networkPage.shownPlan()->can,
                            bus, node->registers, "");
     }

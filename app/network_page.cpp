@@ -8,6 +8,7 @@
 #include "calc/network_text.h"
 
 #include <gtk/gtk.h>
+#include <gtkmm/cellrenderercombo.h>
 #include <gtkmm/cellrendererpixbuf.h>
 #include <gtkmm/cellrenderertext.h>
 #include <gtkmm/clipboard.h>
@@ -30,9 +31,9 @@ NetworkPage::NetworkPage() : nodeMenu(nodeView, "menu_nodes"), planMenu(planView
     hint.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
     hint.set_alignment(0, 0.5);
     hint.set_text(translated("Noch kein Knoten: „Knoten hinzufügen“ legt einen an; tragen Sie "
-                          "Name, Takt in Hz und, für einen Knoten, dessen Firmware bleibt, seine "
-                          "Bytes ein (0x02 0x28 0x1E). „Berechnen“ plant dann das Netz für die "
-                          "CAN-Baud."));
+                          "Name, Takt in Hz, Controller und, für einen Knoten, dessen Firmware bleibt, "
+                          "seine Registerwerte ein (0x02 0x28 0x1E). „Berechnen“ plant dann das Netz "
+                          "für die CAN-Baud."));
     page.pack_start(hint, false, false);
 
     // The nodes: name, clock and fixed bytes, each edited in place.
@@ -51,7 +52,28 @@ NetworkPage::NetworkPage() : nodeMenu(nodeView, "menu_nodes"), planMenu(planView
     } edited[] = {{N_("Knoten"), &nodeColumns.name, &nameColumn},
                   {N_("Takt[Hz]"), &nodeColumns.clock, &clockColumn},
                   {N_("Feste Bytes"), &nodeColumns.bytes, nullptr}};
+    // The controller's column stands before the fixed values, which are in
+    // its registers' order.
+    // The controller is picked from the families' names.
+    familyRecord.add(familyName);
+    familyNames = Gtk::ListStore::create(familyRecord);
+    for (const CanFamily& family : canFamilies())
+        (*familyNames->append())[familyName] = family.name;
     for (const auto& e : edited) {
+        if (e.column == &nodeColumns.bytes) {
+            auto* combo = Gtk::manage(new Gtk::CellRendererCombo);
+            combo->property_model() = familyNames;
+            combo->property_text_column() = familyName.index();
+            combo->property_has_entry() = false;
+            combo->property_editable() = true;
+            combo->signal_edited().connect(
+                sigc::bind(sigc::mem_fun(*this, &NetworkPage::onNodeEdited), &nodeColumns.controller));
+            auto* column = Gtk::manage(new Gtk::TreeViewColumn(translated("Controller")));
+            column->pack_start(*combo, true);
+            column->add_attribute(combo->property_text(), nodeColumns.controller);
+            column->set_resizable(true);
+            nodeView.append_column(*column);
+        }
         auto* renderer = Gtk::manage(new Gtk::CellRendererText);
         renderer->property_editable() = true;
         renderer->signal_editing_started().connect(sigc::mem_fun(*this, &NetworkPage::onEditingStarted));
@@ -100,7 +122,7 @@ NetworkPage::NetworkPage() : nodeMenu(nodeView, "menu_nodes"), planMenu(planView
         [this] { onRemoveNode(); });
 
     // The plan: a row a node, the columns every front end shows.
-    for (std::size_t i = 0; i < networkColumns().size(); ++i)
+    for (std::size_t i = 0; i < networkViewColumns().size(); ++i)
         planColumns.emplace_back();
     for (auto& column : planColumns)
         planRecord.add(column);
@@ -116,8 +138,8 @@ NetworkPage::NetworkPage() : nodeMenu(nodeView, "menu_nodes"), planMenu(planView
     planIconColumn->pack_start(*planIcon, false);
     planIconColumn->add_attribute(planIcon->property_stock_id(), planWarning);
     planView.append_column(*planIconColumn);
-    for (std::size_t i = 0; i < networkColumns().size(); ++i)
-        planView.append_column(translated(networkColumns()[i].title), planColumns[i]);
+    for (std::size_t i = 0; i < networkViewColumns().size(); ++i)
+        planView.append_column(translated(networkViewColumns()[i]->title), planColumns[i]);
     planView.set_tooltip_column(planReason.index());
     planView.get_selection()->signal_changed().connect([this] { selectedNodeChanged.emit(); });
     planScroller.set_name("GtkScrolledWindowPlan");
@@ -194,6 +216,7 @@ void NetworkPage::onAddNode()
     Gtk::TreeModel::Row row = *nodes->append();
     row[nodeColumns.name] = firstFreeName();
     row[nodeColumns.clock] = "";
+    row[nodeColumns.controller] = ownCanFamily().name;
     row[nodeColumns.bytes] = "";
     showHint();
     onNodesChanged();
@@ -315,12 +338,13 @@ void NetworkPage::makePlan(double can, const BusInputs& bus)
     for (const Gtk::TreeModel::Row& row : nodes->children()) {
         const std::string bytes = Glib::ustring(row[nodeColumns.bytes]).raw();
         const std::string name = Glib::ustring(row[nodeColumns.name]).raw();
+        const CanFamily* family = findCanFamily(Glib::ustring(row[nodeColumns.controller]).c_str());
         NetworkNode node;
         const NodeInputFault fault = readNetworkNode(
             name, Glib::ustring(row[nodeColumns.clock]).raw(),
             bytes.find_first_not_of(' ') == std::string::npos ? std::nullopt : std::optional(bytes), notation,
-            !names.insert(name).second, node);
-        const std::string why = nodeInputFaultText(fault, bytes);
+            !names.insert(name).second, node, family ? *family : ownCanFamily());
+        const std::string why = nodeInputFaultText(fault, bytes, *node.family);
         row[nodeColumns.warning] = why.empty() ? "" : Gtk::Stock::DIALOG_WARNING.id;
         row[nodeColumns.reason] = Glib::Markup::escape_text(why);  // the tooltip column holds markup
         readable = readable && why.empty();
@@ -340,8 +364,8 @@ void NetworkPage::makePlan(double can, const BusInputs& bus)
     }
     for (std::size_t n = 0; n < made.nodes.size(); ++n) {
         Gtk::TreeModel::Row row = *planRows->append();
-        for (std::size_t i = 0; i < networkColumns().size(); ++i)
-            row[planColumns[i]] = networkCellText(networkColumns()[i], made.nodes[n]);
+        for (std::size_t i = 0; i < networkViewColumns().size(); ++i)
+            row[planColumns[i]] = networkCellText(*networkViewColumns()[i], made.nodes[n]);
         std::string reason;
         for (const std::string& warning : nodeWarningTexts(made, n))
             reason += (reason.empty() ? "" : "\n") + warning;

@@ -17,7 +17,8 @@
 #include <string>
 
 // The "Netz" page: the network's nodes, which the user edits (name, clock,
-// optional fixed bytes), and the plan "Berechnen" makes for them.
+// controller, optional fixed register values), and the plan "Berechnen"
+// makes for them.
 class NetworkPage {
 public:
     // The plan's warnings the lines under it show; "und 3 weitere" and the
@@ -51,11 +52,12 @@ private:
         {
             add(name);
             add(clock);
+            add(controller);
             add(bytes);
             add(warning);
             add(reason);
         }
-        Gtk::TreeModelColumn<Glib::ustring> name, clock, bytes;
+        Gtk::TreeModelColumn<Glib::ustring> name, clock, controller, bytes;
         Gtk::TreeModelColumn<Glib::ustring> warning;  // a stock icon where the row cannot be read
         Gtk::TreeModelColumn<Glib::ustring> reason;   // its tooltip
     };
@@ -80,11 +82,15 @@ private:
     Gtk::TreeViewColumn* nameColumn = nullptr;   // where F2 starts editing
     Gtk::TreeViewColumn* clockColumn = nullptr;  // where a new node's editing starts
     Glib::RefPtr<Gtk::ListStore> nodes;
+    // The families' names the controller cell offers.
+    Gtk::TreeModelColumnRecord familyRecord;
+    Gtk::TreeModelColumn<Glib::ustring> familyName;
+    Glib::RefPtr<Gtk::ListStore> familyNames;
     // The editor of the cell being edited; null where none is.
     Gtk::Entry* editor = nullptr;
 
     Gtk::TreeModelColumnRecord planRecord;
-    std::vector<Gtk::TreeModelColumn<Glib::ustring>> planColumns;  // networkColumns(), in order
+    std::vector<Gtk::TreeModelColumn<Glib::ustring>> planColumns;  // networkViewColumns(), in order
     Gtk::TreeModelColumn<Glib::ustring> planWarning;  // a stock icon where a warning concerns the node
     Gtk::TreeModelColumn<Glib::ustring> planReason;   // its tooltip: the node's warnings
     Glib::RefPtr<Gtk::ListStore> planRows;

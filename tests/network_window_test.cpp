@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
 #include <gtkmm/clipboard.h>
+#include <gtkmm/combobox.h>
+#include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 #include <gtkmm/notebook.h>
 #include <gtkmm/scrolledwindow.h>
@@ -211,8 +213,9 @@ TEST_F(NetworkWindowTest, BerechnenPlansTheNodesAsTheCoreDoes)
     ASSERT_EQ(plan().get_model()->children().size(), 3u);
     for (int n = 0; n < 3; ++n) {
         EXPECT_EQ(cellText(plan(), n, planColumn("Knoten")), expected.nodes[n].name);
-        EXPECT_EQ(cellText(plan(), n, planColumn("PRS")), std::to_string(expected.nodes[n].row.prs));
-        EXPECT_EQ(cellText(plan(), n, planColumn("CANBT3")), toHex(expected.nodes[n].registers.canbt3));
+        EXPECT_EQ(cellText(plan(), n, planColumn("Controller")), "canbt");
+        EXPECT_EQ(cellText(plan(), n, planColumn("Prop[tq]")), std::to_string(expected.nodes[n].row.prs + 1));
+        EXPECT_EQ(cellText(plan(), n, planColumn("Register")), plannedRegistersText(expected.nodes[n]));
         EXPECT_EQ(cellText(plan(), n, planColumn("fest")), n == 2 ? "ja" : "nein");
     }
     EXPECT_EQ(cellText(plan(), 1, planColumn("Abtastpunkt[%]")), "75.0");
@@ -227,6 +230,76 @@ TEST_F(NetworkWindowTest, BerechnenPlansTheNodesAsTheCoreDoes)
                            "--node gateway=16000000=0x02,0x6C,0x36 --format h"));
     EXPECT_NE(header.find("#define GATEWAY_CANBT2_VALUE 0x6C\n"), std::string::npos);
     EXPECT_TRUE(compiles(header + "int x = BODY_CANBT1_VALUE + SENSOR_CANBT3_VALUE;\n"));
+}
+
+// A node of each family, its controller picked in the combo cell as the
+// user picks it: planned as the tool plans it, each with its own registers,
+// copied as a header that compiles.
+TEST_F(NetworkWindowTest, EveryFamilyIsPickedPlannedAndCopied)
+{
+    const struct {
+        const char* name;
+        const char* clock;
+        const char* family;
+        const char* fixed;
+    } network[] = {{"own", "16000000", "canbt", ""},          {"gw", "16000000", "sja1000", "0x00 0x1C"},
+                   {"sensor", "8000000", "mcp2515", ""},      {"drive", "36000000", "bxcan", ""},
+                   {"logger", "20000000", "c_can", ""},       {"motor", "40000000", "flexcan", ""}};
+    widget<Gtk::Notebook>(window, "notebook1").set_current_page(2);
+    pump();
+    std::string arguments = "network 500";
+    for (int n = 0; n < 6; ++n) {
+        add();
+        finishEdit();
+        edit(n, "Knoten", network[n].name);
+        edit(n, "Takt[Hz]", network[n].clock);
+        // The combo's own editor: the family's item chosen, Enter takes it.
+        nodes().set_cursor(Gtk::TreePath(std::to_string(n)), nodeColumn("Controller"), true);
+        pump();
+        Gtk::ComboBox* combo = nullptr;
+        for (Gtk::Widget* child : nodes().get_children())
+            if (auto* found = dynamic_cast<Gtk::ComboBox*>(child))
+                combo = found;
+        ASSERT_NE(combo, nullptr);
+        int item = 0;
+        while (canFamilies()[item].name != std::string(network[n].family))
+            ++item;
+        combo->set_active(item);
+        pressKey(*combo, GDK_KEY_Return);
+        EXPECT_EQ(cellText(nodes(), n, 3), network[n].family);
+        if (*network[n].fixed)
+            edit(n, "Feste Bytes", network[n].fixed);
+        arguments += std::string(" --node ") + network[n].name + "=" + network[n].clock + "@" + network[n].family
+                     + (*network[n].fixed ? "=0x00,0x1C" : "");
+    }
+    calculate(window, "16000000", "9600", "500");
+    ASSERT_EQ(plan().get_model()->children().size(), 6u) << summary();
+    EXPECT_EQ(cellText(plan(), 1, planColumn("Register")), "BTR0 0x00 · BTR1 0x1C");
+    for (int n = 0; n < 6; ++n)
+        EXPECT_EQ(cellText(plan(), n, planColumn("Controller")), network[n].family);
+
+    // Another family's node selected: no bytes in the displays, its
+    // registers on the line, its bit drawn.
+    selectRow(plan(), 3);
+    EXPECT_EQ(widget<Gtk::Entry>(window, "entry10").get_text(), "");
+    EXPECT_EQ(widget<Gtk::Label>(window, "label1").get_text().rfind("bxcan: BTR 0x", 0), 0u);
+
+    Gtk::Clipboard::get()->set_text("untouched");
+    activateViewMenuItem(plan(), "menuitem_network_copy_all");
+    const std::string header = Gtk::Clipboard::get()->wait_for_text();
+    EXPECT_EQ(header, tool(arguments + " --format h"));
+    EXPECT_NE(header.find("#define GW_BTR1_VALUE 0x1C\n"), std::string::npos);
+    EXPECT_NE(header.find("#define MOTOR_CTRL1_TIMING_MASK 0xFFFF0087UL\n"), std::string::npos);
+    EXPECT_TRUE(compiles(header + "unsigned long ctrl1 = 0;\n"
+                                  "void f(void) { ctrl1 = (ctrl1 & ~MOTOR_CTRL1_TIMING_MASK) | MOTOR_CTRL1_VALUE; }\n"
+                                  "int x = OWN_CANBT1_VALUE + GW_BTR0_VALUE + SENSOR_CNF3_VALUE + LOGGER_BRPE_VALUE;\n"
+                                  "unsigned long y = DRIVE_BTR_VALUE;\n"));
+    selectRow(plan(), 2);
+    Gtk::Clipboard::get()->set_text("untouched");
+    activateViewMenuItem(plan(), "menuitem_network_copy_node");
+    const std::string node = Gtk::Clipboard::get()->wait_for_text();
+    EXPECT_NE(node.find("/* sensor (mcp2515): 8000000 Hz, 500 kbit/s"), std::string::npos) << node;
+    EXPECT_NE(node.find("CNF1 = 0x"), std::string::npos) << node;
 }
 
 TEST_F(NetworkWindowTest, TheLeftPaneShowsTheSelectedRowOfThePageInFront)
