@@ -124,7 +124,7 @@ std::string familyRefusalText(const CanFamily& family, const FamilyRefusal& refu
         return formatMessage("%s nicht kürzer als %s", quantityName(family, Role::Sjw).c_str(),
                              quantityName(family, Role::Phase2).c_str());
     case Kind::ThreeSamplesWithoutPrescaler:
-        return translated("Dreifach abgetastet nur mit einem Vorteiler über 1");
+        return translated("dreifach abgetastet nur mit Vorteiler über 1");
     case Kind::SjwAbovePhase2:
         return formatMessage("%s länger als %s", quantityName(family, Role::Sjw).c_str(),
                              quantityName(family, Role::Phase2).c_str());

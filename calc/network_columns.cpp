@@ -73,6 +73,8 @@ const std::vector<const NetworkColumn*>& networkViewColumns()
 
 std::string networkCellText(const NetworkColumn& column, const PlannedNode& node)
 {
+    if (column.ownOnly && !isOwnCanFamily(*node.family))
+        return "";
     switch (column.kind) {
     case NetworkColumn::Kind::Name:
         return node.name;

@@ -10,10 +10,11 @@
 // cell as the window shows it (the locale's notation, the decimals that
 // carry meaning, a flag as "ja" or "nein") and as csv and json write it
 // (C notation, doubles that read back exactly, a flag as 1 or 0).
-// The records (csv, json) keep the own controller's bytes right after the
-// node and every family's columns at their end; the view (the window, the
-// tool's text) shows every family's columns, so that nodes of different
-// families compare at a glance.
+// The records (varnolt-calc's text, csv, json) keep the own controller's
+// bytes right after the node and every family's columns at their end; the
+// window's view shows every family's columns first, so that nodes of
+// different families compare at a glance. The own controller's register
+// values are empty for other families.
 struct NetworkColumn {
     enum class Kind { Name, Integer, Number, Clock, Byte, Flag, Text };
     const char* title;  // untranslated
@@ -24,8 +25,8 @@ struct NetworkColumn {
     // Number: the value as shown where it is a bound rounded to its side
     // (figure_rounding); none: value.
     double (*shown)(const PlannedNode& node) = nullptr;
-    // The own controller's register values alone: empty in csv and null in
-    // json for other families.
+    // The own controller's register values alone: empty in text and csv
+    // and null in json for other families.
     bool ownOnly = false;
     std::string (*text)(const PlannedNode& node) = nullptr;       // Text, as csv and json write it
     std::string (*shownText)(const PlannedNode& node) = nullptr;  // Text as shown; none: text

@@ -65,25 +65,21 @@ std::string jsonNumber(double value)
     return std::isfinite(value) ? exactNumberC(value) : "null";
 }
 
-// Text shows the window's columns; csv and json every column.
+// Every column in the records' order, in text too, so that a plan of the
+// own controller's nodes reads as before, every family's columns at the
+// end.
 void writeRecords(Format format, const NetworkPlan& plan)
 {
-    std::vector<const NetworkColumn*> columns = networkViewColumns();
-    if (format != Format::Text) {
-        columns.clear();
-        for (const NetworkColumn& column : networkColumns())
-            columns.push_back(&column);
-    }
     std::vector<RecordField> fields;
-    for (const NetworkColumn* column : columns)
-        fields.push_back({column->key, column->title});
+    for (const NetworkColumn& column : networkColumns())
+        fields.push_back({column.key, column.title});
     RecordWriter writer(format, fields);
     for (const PlannedNode& node : plan.nodes) {
         std::vector<std::string> cells;
-        for (const NetworkColumn* column : columns)
-            cells.push_back(format == Format::Text  ? networkCellText(*column, node)
-                            : format == Format::Csv ? networkCsvCell(*column, node)
-                                                    : networkJsonCell(*column, node));
+        for (const NetworkColumn& column : networkColumns())
+            cells.push_back(format == Format::Text  ? networkCellText(column, node)
+                            : format == Format::Csv ? networkCsvCell(column, node)
+                                                    : networkJsonCell(column, node));
         writer.record(cells);
     }
     writer.finish(false);

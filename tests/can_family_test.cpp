@@ -1,4 +1,7 @@
+#include "calc/can_decode.h"
 #include "calc/can_family.h"
+#include "calc/can_network.h"
+#include "calc/search_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +72,9 @@ TEST(CanFamily, EveryValueTheRegistersTakeComesBackFromItsTiming)
         const char* family;
         long accepted;
     } counts[] = {
+        // SJW no longer than PHS2 (1 + 2 + 3 + 4 * 5 pairs), three samples
+        // only with BRP above 0 (1 + 63 * 2).
+        {"canbt", 26L * 8 * 8 * 127},
         {"sja1000", 64L * 4 * 2 * 8 * 16},
         // BTLMODE 1: PRSEG + PHSEG1 >= PHSEG2 > SJW, PHSEG2 of 2 tq or more.
         {"mcp2515", 152192},
@@ -96,6 +102,16 @@ TEST(CanFamily, EveryValueTheRegistersTakeComesBackFromItsTiming)
                     programmed = raw != 0;
             }
             const FamilyDecoded decoded = decodeFamilyRegisters(f, values);
+            // The own controller's description takes what its own reading
+            // takes, as the same timing.
+            if (isOwnCanFamily(f)) {
+                const Decoded own = decodeCanRegisters(int(values[0]), int(values[1]), int(values[2]), 16e6, 0);
+                ASSERT_EQ(own.setting.has_value(), decoded.timing.has_value()) << combination;
+                if (own.setting) {
+                    ASSERT_EQ(ownTiming(own.setting->row, own.setting->sjw, own.setting->oversampling),
+                              *decoded.timing);
+                }
+            }
             if (!programmed || !decoded.timing)
                 continue;
             ++accepted;
@@ -246,3 +262,95 @@ TEST(CanFamily, SjwIsTheLongestThePhasesAllow)
 }
 
 }  // namespace
+
+// The setting each family's table opens on, worked by hand: the smallest
+// error, the sample point nearest CAN's (the lower of two as near), then
+// the largest tolerance at the row's SJW, then the longest propagation.
+TEST(FamilyChoice, TakesWhatTheOwnRulesTakeInTheFamilysTerms)
+{
+    const struct {
+        const char* family;
+        double clockHz;
+        double can;
+        std::vector<std::uint32_t> values;
+    } cases[] = {
+        // 16 tq of 125 ns: TSEG1 13, TSEG2 2, phase 1 2 tq, SJW 2 tq.
+        {"sja1000", 16e6, 500, {0x40, 0x1C}},
+        // The same at 125 kbit/s with a divider of 2: sampled three times.
+        {"sja1000", 8e6, 125, {0x41, 0x9C}},
+        // 16 tq of 250 ns; propagation as long as PRSEG holds (8 tq),
+        // PS1 5 tq, PS2 2 tq, SJW below PS2.
+        {"mcp2515", 16e6, 250, {0x01, 0xA7, 0x01}},
+        // 48 MHz / 6: 16 tq.
+        {"bxcan", 48e6, 500, {0x011C0005}},
+        // 20 tq: 85 % and 90 % as near 87.5 %, the lower taken; 8 tq would
+        // sample at 87.5 % with a phase 2 of 1 tq, which is not chosen.
+        {"c_can", 20e6, 500, {0x2F81, 0}},
+        {"flexcan", 40e6, 500, {0x04610007}},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(std::string(each.family) + " " + std::to_string(each.clockHz));
+        const CanFamily& f = family(each.family);
+        const SearchTable<FamilyTableRow> table = familyTable(f, each.clockHz, each.can);
+        ASSERT_GE(table.opening, 0);
+        const FamilyTableRow& row = table.rows[table.opening];
+        EXPECT_EQ(encodeFamilyTiming(f, row.timing).values, each.values);
+        EXPECT_GE(row.timing.phase2, 2);
+    }
+}
+
+// A network of every family at 500 kbit/s: each node's register values
+// read back by its family give the network's rate and the sample point
+// the plan shows for it.
+TEST(FamilyNetwork, EveryNodesValuesGiveTheRateAndThePlansSamplePoint)
+{
+    const std::vector<NetworkNode> nodes = {
+        {"own", 16e6, std::nullopt, &family("canbt")},
+        {"gateway", 16e6, std::vector<std::uint32_t>{0x00, 0x1C}, &family("sja1000")},
+        {"sensor", 8e6, std::nullopt, &family("mcp2515")},
+        {"drive", 36e6, std::nullopt, &family("bxcan")},
+        {"motor", 40e6, std::nullopt, &family("flexcan")},
+        {"logger", 20e6, std::nullopt, &family("c_can")},
+    };
+    const NetworkPlan plan = planNetwork(500, nodes, {});
+    ASSERT_FALSE(plan.failure) << int(plan.failure->kind);
+    ASSERT_EQ(plan.nodes.size(), nodes.size());
+    for (std::size_t n = 0; n < nodes.size(); ++n) {
+        const PlannedNode& node = plan.nodes[n];
+        SCOPED_TRACE(node.name);
+        EXPECT_EQ(node.family, nodes[n].family);
+        const FamilyDecoded decoded = decodeFamilyRegisters(*node.family, node.values);
+        ASSERT_TRUE(decoded.timing);
+        EXPECT_EQ(*decoded.timing, node.timing);
+        EXPECT_DOUBLE_EQ(familyRateKbit(*node.family, node.timing, node.fcpu), 500);
+        EXPECT_DOUBLE_EQ(familySamplePointPercent(node.timing), node.row.samplePoint);
+        EXPECT_GE(node.timing.phase2, 2);
+    }
+    EXPECT_EQ(plan.nodes[1].values, (std::vector<std::uint32_t>{0x00, 0x1C}));
+    // The MCP2515 at 8 MHz has 8 quanta and samples at 75 % at most; the
+    // fixed gateway samples at 87.5 %: every other node lies between.
+    EXPECT_DOUBLE_EQ(plan.samplePointSpread, 12.5);
+    for (const PlannedNode& node : plan.nodes) {
+        EXPECT_GE(node.row.samplePoint, 75);
+        EXPECT_LE(node.row.samplePoint, 87.5);
+    }
+
+    // A fixed node of another family its registers do not take, or whose
+    // values run off the rate, gives no plan and says why.
+    NetworkPlan refused = planNetwork(500, {{"gw", 16e6, std::vector<std::uint32_t>{0x00, 0x80, 0x07}, &family("mcp2515")}}, {});
+    ASSERT_TRUE(refused.failure);
+    EXPECT_EQ(refused.failure->kind, NetworkFailure::Kind::Refused);
+    EXPECT_EQ(refused.failure->familyRefusal.kind, FamilyRefusal::Kind::Phase2AboveTseg1);
+    refused = planNetwork(250, {nodes[1]}, {});
+    ASSERT_TRUE(refused.failure);
+    EXPECT_EQ(refused.failure->kind, NetworkFailure::Kind::RateOff);
+    // Values for another family's registers: as many as it has, each within.
+    NetworkNode read;
+    EXPECT_EQ(readNetworkNode("gw", "16000000", "0x1C0005 0", cNotation(), false, read, family("bxcan")),
+              NodeInputFault::Values);
+    EXPECT_EQ(readNetworkNode("gw", "16000000", "0x100000000", cNotation(), false, read, family("bxcan")),
+              NodeInputFault::Values);
+    EXPECT_EQ(readNetworkNode("gw", "48000000", "0x001C0005", cNotation(), false, read, family("bxcan")),
+              NodeInputFault::None);
+    EXPECT_EQ(read.fixedValues, (std::vector<std::uint32_t>{0x001C0005}));
+}
