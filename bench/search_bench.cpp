@@ -89,11 +89,11 @@ void NetworkPlanOfCandidates(benchmark::State& state)
 {
     const std::size_t count = static_cast<std::size_t>(state.range(0));
     std::vector<NetworkNode> nodes;
-    std::vector<std::vector<CanCandidate>> candidates;
+    std::vector<std::vector<PlanCandidate>> candidates;
     std::size_t rows = 0;
     for (std::size_t i = 0; i < count; ++i) {
         nodes.push_back({"node" + std::to_string(i), 8e6 + 32e6 * static_cast<double>(i) / count, {}});
-        candidates.push_back(networkCandidates(nodes.back().fcpu, 250, {}));
+        candidates.push_back(networkCandidates(ownCanFamily(), nodes.back().fcpu, 250, {}));
         rows += candidates.back().size();
     }
     for (auto _ : state) {
@@ -104,6 +104,26 @@ void NetworkPlanOfCandidates(benchmark::State& state)
 }
 
 BENCHMARK(NetworkPlanOfCandidates)->Arg(16)->Arg(256)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
+
+// 1,024 nodes at 500 kbit/s, the six families in turn, each family's clocks
+// from 8 to 40 MHz in steps of 4 MHz, every search included.
+void NetworkPlanMixed(benchmark::State& state)
+{
+    const std::size_t count = static_cast<std::size_t>(state.range(0));
+    std::vector<NetworkNode> nodes;
+    for (std::size_t i = 0; i < count; ++i)
+        nodes.push_back({"node" + std::to_string(i), 8e6 + 4e6 * static_cast<double>(i / 6 % 9), std::nullopt,
+                         &canFamilies()[i % canFamilies().size()]});
+    std::size_t planned = 0;
+    for (auto _ : state) {
+        NetworkPlan plan = planNetwork(500, nodes, {});
+        planned = plan.nodes.size();
+        benchmark::DoNotOptimize(plan.nodes.data());
+    }
+    state.counters["nodes"] = static_cast<double>(planned);
+}
+
+BENCHMARK(NetworkPlanMixed)->Arg(64)->Arg(1024)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -13,13 +13,9 @@
 
 namespace {
 
-// The oscillator tolerance in percent, exactly.
 mpq_class exactTolerancePercent(const CanCandidate& row, int sjw)
 {
-    const long n = canBitQuanta(row.prs, row.phs1, row.phs2);
-    const mpq_class jump(sjw + 1, 20 * n);
-    const mpq_class phases(std::min(row.phs1, row.phs2) + 1, 2 * (13 * n - (row.phs2 + 1)));
-    return 100 * std::min(jump, phases);
+    return exactCanTolerancePercent(row.prs, row.phs1, row.phs2, sjw);
 }
 
 // The |rate error| in percent, exactly: of the rate fcpu / divider against
@@ -28,8 +24,8 @@ mpq_class exactErrorPercent(const CanCandidate& row, double fcpu, std::optional<
 {
     if (!can)
         return abs(mpq_class(row.error));
-    const long divider = 1000L * (row.brp + 1) * canBitQuanta(row.prs, row.phs1, row.phs2);
-    return abs(100 - 100 * (mpq_class(fcpu) / (mpq_class(*can) * divider)));
+    return abs(100 - 100 * (exactCanRateKbit(fcpu, canBitPeriods(row.brp, row.prs, row.phs1, row.phs2))
+                            / mpq_class(*can)));
 }
 
 // Whether the exact figures can be had: every number finite and no
@@ -54,8 +50,7 @@ bool validBusValue(double value)
 
 double canBusReach(const CanCandidate& row, double fcpu, double nodeDelayNs)
 {
-    const double propagationNs = (row.prs + 1) * (row.brp + 1) * 1e9 / fcpu;
-    return (propagationNs - 2 * nodeDelayNs) / (2 * kCableDelayNsPerMetre);
+    return (canPropagationNs(row.brp, row.prs, fcpu) - 2 * nodeDelayNs) / (2 * kCableDelayNsPerMetre);
 }
 
 double canMaxBusLength(const CanCandidate& row, double fcpu, double nodeDelayNs)
@@ -92,14 +87,14 @@ double shownCanReach(const CanCandidate& row, double fcpu, double nodeDelayNs)
     if (!std::isfinite(reach) || !std::isfinite(nodeDelayNs) || !(fcpu > 0) || !std::isfinite(fcpu))
         return roundedFigure(reach, kReachDecimals, Rounding::Down);
     // ((PRS + 1)(BRP + 1) 1e9 / fcpu - 2 t_node) / (2 * 5 ns/m).
-    const mpq_class propagationNs = mpq_class(1000000000L * (row.prs + 1) * (row.brp + 1)) / mpq_class(fcpu);
-    const mpq_class exact = (propagationNs - 2 * mpq_class(nodeDelayNs)) / (2 * static_cast<long>(kCableDelayNsPerMetre));
+    const mpq_class exact = (exactCanPropagationNs(row.brp, row.prs, fcpu) - 2 * mpq_class(nodeDelayNs))
+                            / (2 * static_cast<long>(kCableDelayNsPerMetre));
     return sgn(exact) <= 0 ? 0.0 : roundedFigure(exact, kReachDecimals, Rounding::Down);
 }
 
 double shownSamplePoint(const CanCandidate& row)
 {
-    return roundedFigure(mpq_class(100L * (3 + row.prs + row.phs1), canBitQuanta(row.prs, row.phs1, row.phs2)),
+    return roundedFigure(exactCanSamplePoint(row.prs, row.phs1, row.phs2),
                          kSamplePointDecimals, Rounding::HalfAwayFromZero);
 }
 
@@ -119,9 +114,7 @@ bool canReaches(const CanCandidate& row, double fcpu, double nodeDelayNs, double
         return reach >= lengthM;
     // ((PRS + 1)(BRP + 1) 1e9 / fcpu - 2 t_node) / (2 * 5 ns/m) >= length.
     return compareFigures(reach, lengthM, 1 + lengthM, [&] {
-               const mpq_class propagationNs =
-                   mpq_class(1000000000L * (row.prs + 1) * (row.brp + 1)) / mpq_class(fcpu);
-               return cmp(propagationNs - 2 * mpq_class(nodeDelayNs),
+               return cmp(exactCanPropagationNs(row.brp, row.prs, fcpu) - 2 * mpq_class(nodeDelayNs),
                           mpq_class(lengthM) * (2 * static_cast<long>(kCableDelayNsPerMetre)));
            })
            >= 0;
@@ -139,7 +132,7 @@ bool canInSamplePointWindow(const CanCandidate& row, const SamplePointRule& rule
 {
     if (!rule.window())
         return true;
-    const mpq_class exact(100L * (3 + row.prs + row.phs1), canBitQuanta(row.prs, row.phs1, row.phs2));
+    const mpq_class exact = exactCanSamplePoint(row.prs, row.phs1, row.phs2);
     const auto against = [&](double end) {
         return compareFigures(row.samplePoint, end, 100, [&] { return cmp(exact, mpq_class(end)); });
     };

@@ -106,8 +106,7 @@ Decoded decodeCanRegisters(int canbt1, int canbt2, int canbt3, double fcpu, doub
         decoded.refusal = {DecodeRefusal::Kind::Fault, 0, 0, fault};
         return decoded;
     }
-    const int quanta = canBitQuanta(row.prs, row.phs1, row.phs2);
-    row.baud = fcpu / ((row.brp + 1) * quanta * 1000);
+    row.baud = canRateKbit(fcpu, canBitPeriods(row.brp, row.prs, row.phs1, row.phs2));
     row.error = 0;
     row.samplePoint = canSamplePoint(row.prs, row.phs1, row.phs2);
     row.maxBusLength = canMaxBusLength(row, fcpu, nodeDelayNs);

@@ -2,6 +2,7 @@
 
 #include "calc/can_bus.h"
 #include "calc/can_recommend.h"
+#include "calc/can_timing.h"
 #include "calc/rate_match.h"
 
 #include <algorithm>
@@ -288,19 +289,17 @@ FamilyDecoded decodeFamilyRegisters(const CanFamily& family, const std::vector<s
 
 double familyQuantumNs(const CanFamily& family, const FamilyTiming& timing, double clockHz)
 {
-    return 1e9 * family.clockPerQuantum * timing.divider / clockHz;
+    return canQuantumNs(family.clockPerQuantum * timing.divider - 1, clockHz);
 }
 
-// One division by the exact product of the integers, so that timings of the
-// same product have the same rate.
 double familyRateKbit(const CanFamily& family, const FamilyTiming& timing, double clockHz)
 {
-    return clockHz / (1000.0 * family.clockPerQuantum * timing.divider * timing.bitQuanta());
+    return canRateKbit(clockHz, long(family.clockPerQuantum) * timing.divider * timing.bitQuanta());
 }
 
 double familySamplePointPercent(const FamilyTiming& timing)
 {
-    return 100.0 * (1 + timing.tseg1()) / timing.bitQuanta();
+    return canSamplePoint(timing.prop - 1, timing.phase1 - 1, timing.phase2 - 1);
 }
 
 int familyRowSjw(const CanFamily& family, int phase1, int phase2)

@@ -19,7 +19,12 @@ double toleranceOf(const CanCandidate& row, int sjw)
 
 double toleranceOf(const PlanCandidate& candidate)
 {
-    return toleranceOf(candidate.row, candidate.timing.sjw - 1);
+    return candidate.tolerancePercent;
+}
+
+PlanCandidate candidateOf(const CanCandidate& row, const FamilyTiming& timing)
+{
+    return {row, timing, toleranceOf(row, timing.sjw - 1)};
 }
 
 // A sample point of a node's candidate, or of a fixed node.
@@ -111,7 +116,7 @@ std::vector<PlanCandidate> networkCandidates(const CanFamily& family, double fcp
     if (isOwnCanFamily(family)) {
         const std::vector<CanCandidate> rows = canTable(fcpu, can, bus).rows;
         for (std::size_t i : smallestErrorRows(rows, bus.constrains()))
-            best.push_back({rows[i], ownTiming(rows[i], chosenSjw(rows[i]), chosenOversampling(rows[i], can))});
+            best.push_back(candidateOf(rows[i], ownTiming(rows[i], chosenSjw(rows[i]), chosenOversampling(rows[i], can))));
         return best;
     }
     const std::vector<FamilyTableRow> rows = familyTable(family, fcpu, can, bus).rows;
@@ -121,7 +126,7 @@ std::vector<PlanCandidate> networkCandidates(const CanFamily& family, double fcp
             smallest = std::min(smallest, std::fabs(row.figures.error));
     for (const FamilyTableRow& row : rows)
         if (row.choosable && std::fabs(row.figures.error) <= smallest + kEqualPercent)
-            best.push_back({row.figures, row.timing});
+            best.push_back(candidateOf(row.figures, row.timing));
     return best;
 }
 
@@ -169,8 +174,7 @@ std::optional<PlannedNode> plannedFixedNode(const NetworkNode& node, double can,
         advice = familyDecodeWarnings(planned.timing, planned.row);
     }
     CanCandidate& row = planned.row;
-    const double divider = 1000.0 * (row.brp + 1) * canBitQuanta(row.prs, row.phs1, row.phs2);
-    if (!quotientCloseEnough(node.fcpu, divider, can)) {
+    if (!quotientCloseEnough(node.fcpu, 1000.0 * canBitPeriods(row.brp, row.prs, row.phs1, row.phs2), can)) {
         failure.kind = NetworkFailure::Kind::RateOff;
         failure.rate = row.baud;
         return std::nullopt;

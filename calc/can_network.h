@@ -27,11 +27,12 @@ struct NetworkNode {
 };
 
 // A setting a free node may take: its figures in the own rows' terms
-// (familyFigures) and its timing in lengths with the SJW and sampling mode
-// it takes.
+// (familyFigures), its timing in lengths with the SJW and sampling mode it
+// takes, and its tolerance at that SJW, computed once for the plan to read.
 struct PlanCandidate {
     CanCandidate row;
     FamilyTiming timing;
+    double tolerancePercent;
 };
 
 struct PlannedNode {

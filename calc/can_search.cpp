@@ -49,9 +49,7 @@ std::vector<CanCandidate> searchCan(double fcpu, double can)
                     const int quanta = canBitQuanta(prs, phs1, phs2);
                     if (!listed[quanta])
                         continue;
-                    // One division by the exact divider product, so that
-                    // settings with the same product have the same figures.
-                    const double rate = fcpu / ((brp + 1) * quanta * 1000.0);
+                    const double rate = canRateKbit(fcpu, long(brp + 1) * quanta);
                     rows.push_back({brp, prs, phs1, phs2, rate, errorPercent(rate, can),
                                     canSamplePoint(prs, phs1, phs2)});
                 }

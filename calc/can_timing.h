@@ -11,8 +11,26 @@ constexpr int kCanMaxKbit = 1000;
 // CAN's usual bit rates, kbit/s, highest first.
 constexpr int kCanUsualKbit[] = {1000, 800, 500, 250, 125, 100, 50, 20, 10};
 
+// Each formula once, over the register values (every family's timing in
+// the own rows' terms: familyFigures), its exact form beside it in
+// exact_figure.h for the rules that decide bounds.
+
 // The bit time n in time quanta: 4 + PRS + PHS1 + PHS2.
 int canBitQuanta(int prs, int phs1, int phs2);
+
+// The bit in clock periods: (BRP + 1) n.
+long canBitPeriods(int brp, int prs, int phs1, int phs2);
+
+// The rate in kbit/s of a bit of that many clock periods: fclk / (1000
+// periods), one division by the exact product, so that bits of the same
+// product have the same rate.
+double canRateKbit(double fcpu, long bitPeriods);
+
+// The quantum in ns: BRP + 1 periods of the clock.
+double canQuantumNs(int brp, double fcpu);
+
+// The propagation segment in ns: (PRS + 1)(BRP + 1) periods of the clock.
+double canPropagationNs(int brp, int prs, double fcpu);
 
 // The sample point in percent of the bit time: 100 * (3 + PRS + PHS1) / n,
 // the end of phase segment 1.

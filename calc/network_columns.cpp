@@ -1,6 +1,7 @@
 #include "network_columns.h"
 
 #include "family_text.h"
+#include "can_timing.h"
 #include "figure_rounding.h"
 #include "network_text.h"
 #include "translated_later.h"
@@ -48,7 +49,7 @@ const std::vector<NetworkColumn>& networkColumns()
          false, nullptr, nullptr, true},
         {N_("SJW[tq]"), "sjw_tq", K::Integer, [](N n) -> double { return n.timing.sjw; }, 0, nullptr, false,
          nullptr, nullptr, true},
-        {N_("tq[ns]"), "tq_ns", K::Number, [](N n) { return (n.row.brp + 1) * 1e9 / n.fcpu; }, 1, nullptr, false,
+        {N_("tq[ns]"), "tq_ns", K::Number, [](N n) { return canQuantumNs(n.row.brp, n.fcpu); }, 1, nullptr, false,
          nullptr, nullptr, true},
     };
     return columns;

@@ -185,7 +185,7 @@ int runFamilyCan(const Invocation& call, const CanFamily& family)
             if (key == "sjw_tq")
                 return writer.number(t.sjw, true);
             if (key == "tq_ns")
-                return writer.number((f.brp + 1) * 1e9 / fcpu, false, 1);
+                return writer.number(canQuantumNs(f.brp, fcpu), false, 1);
             return json ? "null" : "";  // the own controller's register values
         };
         std::vector<std::string> cells;
@@ -322,7 +322,7 @@ int runCan(const Invocation& call)
             cells.push_back(json ? (registers ? "\"" + values + "\"" : "null") : values);
             for (int length : {row.brp + 1, row.prs + 1, row.phs1 + 1, row.phs2 + 1, sjw + 1})
                 cells.push_back(writer.number(length, true));
-            cells.push_back(writer.number((row.brp + 1) * 1e9 / fcpu, false, 1));
+            cells.push_back(writer.number(canQuantumNs(row.brp, fcpu), false, 1));
         }
         writer.record(cells);
         // The one setting in text: the window's row, then what the

@@ -80,7 +80,7 @@ BitLayout layoutBit(const CanCandidate& row, int sjw, bool threeSamples, double 
     // What the lines beside the drawing do not say: the time the
     // propagation segment gives the signal's round trip.
     const std::string propagation = formatMessage(
-        "Prop: %s ns", shortDecimal((row.prs + 1) * (row.brp + 1) * 1e9 / fcpu).c_str());
+        "Prop: %s ns", shortDecimal(canPropagationNs(row.brp, row.prs, fcpu)).c_str());
     layout.propagation = {propagation, 0, textTop + lineHeight, textWidth(propagation)};
     layout.height = textTop + 2 * lineHeight;
 
