@@ -5,21 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-int canBitQuanta(int prs, int phs1, int phs2)
-{
-    return 4 + prs + phs1 + phs2;
-}
-
-long canBitPeriods(int brp, int prs, int phs1, int phs2)
-{
-    return long(brp + 1) * canBitQuanta(prs, phs1, phs2);
-}
-
-double canRateKbit(double fcpu, long bitPeriods)
-{
-    return fcpu / (1000.0 * bitPeriods);
-}
-
 mpq_class exactCanRateKbit(double fcpu, long bitPeriods)
 {
     return mpq_class(fcpu) / (1000L * bitPeriods);

@@ -16,15 +16,24 @@ constexpr int kCanUsualKbit[] = {1000, 800, 500, 250, 125, 100, 50, 20, 10};
 // exact_figure.h for the rules that decide bounds.
 
 // The bit time n in time quanta: 4 + PRS + PHS1 + PHS2.
-int canBitQuanta(int prs, int phs1, int phs2);
+constexpr int canBitQuanta(int prs, int phs1, int phs2)
+{
+    return 4 + prs + phs1 + phs2;
+}
 
 // The bit in clock periods: (BRP + 1) n.
-long canBitPeriods(int brp, int prs, int phs1, int phs2);
+constexpr long canBitPeriods(int brp, int prs, int phs1, int phs2)
+{
+    return long(brp + 1) * canBitQuanta(prs, phs1, phs2);
+}
 
 // The rate in kbit/s of a bit of that many clock periods: fclk / (1000
 // periods), one division by the exact product, so that bits of the same
 // product have the same rate.
-double canRateKbit(double fcpu, long bitPeriods);
+constexpr double canRateKbit(double fcpu, long bitPeriods)
+{
+    return fcpu / (1000.0 * bitPeriods);
+}
 
 // The quantum in ns: BRP + 1 periods of the clock.
 double canQuantumNs(int brp, double fcpu);
