@@ -3,6 +3,7 @@
 
 #include "calc/c_text.h"
 #include "calc/can_bus.h"
+#include "calc/can_family.h"
 #include "calc/can_network.h"
 #include "calc/can_recommend.h"
 #include "calc/can_registers.h"
@@ -990,6 +991,59 @@ TEST(Cli, DecodeReadsBytesBackInEveryFormat)
     EXPECT_EQ(run({"decode", "16000000", "0x02", "0x2E"}).status, 2);
     EXPECT_EQ(run({"decode", "16000000", "2", "46", "24", "--sjw", "1"}).err,
               "varnolt-calc: --sjw gilt nicht für decode\n");
+}
+
+// Another controller's table: the own table's keys, its own register
+// values empty, every family's keys at the end; each row's registers read
+// back by the family give the row's timing and rate.
+TEST(Cli, AnotherControllersTableInQuantaAndRegisterValues)
+{
+    const CanFamily& sja1000 = *findCanFamily("sja1000");
+    Result result = run({"can", "16000000", "250", "--controller", "sja1000", "--format", "csv"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<std::string> shown = lines(result.out);
+    EXPECT_EQ(shown[0], "brp,prs,phs1,phs2,rate_kbit,error_percent,sample_point_percent,max_bus_length_m,"
+                        "encodable,recommended,sjw,smp,tolerance_percent,suits_bus,canbt1,canbt2,canbt3,"
+                        "controller,registers,prescaler,prop_tq,phase1_tq,phase2_tq,sjw_tq,tq_ns\r");
+    const SearchTable<FamilyTableRow> table = familyTable(sja1000, 16e6, 250);
+    ASSERT_EQ(shown.size(), table.rows.size() + 1);
+    for (std::size_t i = 0; i < table.rows.size(); ++i) {
+        const std::vector<std::string> cells = split(shown[i + 1].substr(0, shown[i + 1].size() - 1), ',');
+        ASSERT_EQ(cells.size(), 25u);
+        EXPECT_EQ(cells[0] + cells[1] + cells[2] + cells[3] + cells[10] + cells[14], "");
+        EXPECT_EQ(cells[9], static_cast<std::ptrdiff_t>(i) == table.opening ? "1" : "0");
+        EXPECT_EQ(cells[17], "sja1000");
+        // "BTR0=0x.. BTR1=0x.."
+        const std::vector<std::uint32_t> values = {std::uint32_t(std::stoul(cells[18].substr(5, 4), nullptr, 16)),
+                                                   std::uint32_t(std::stoul(cells[18].substr(15, 4), nullptr, 16))};
+        const FamilyDecoded decoded = decodeFamilyRegisters(sja1000, values);
+        ASSERT_TRUE(decoded.timing) << cells[18];
+        EXPECT_EQ(*decoded.timing, table.rows[i].timing);
+        EXPECT_EQ(std::stoi(cells[19]), decoded.timing->divider);
+        EXPECT_EQ(std::strtod(cells[4].c_str(), nullptr), familyRateKbit(sja1000, *decoded.timing, 16e6));
+    }
+    // decode in json: the same keys, the own ones null.
+    result = run({"decode", "--controller", "bxcan", "48000000", "0x001C0005", "--format", "json"});
+    EXPECT_EQ(result.out.rfind("{\"canbt1\": null, \"canbt2\": null, \"canbt3\": null, \"brp\": null", 0), 0u)
+        << result.out;
+    EXPECT_NE(result.out.find("\"controller\": \"bxcan\", \"registers\": \"BTR=0x001C0005\", \"prescaler\": 6, "
+                              "\"prop_tq\": 11, \"phase1_tq\": 2, \"phase2_tq\": 2, \"sjw_tq\": 1, \"tq_ns\": 125}"),
+              std::string::npos)
+        << result.out;
+    // The families listed, each with its registers.
+    result = run({"controllers", "--format", "json"});
+    ASSERT_EQ(result.status, 0);
+    for (const CanFamily& family : canFamilies())
+        EXPECT_NE(result.out.find("{\"name\": \"" + std::string(family.name) + "\""), std::string::npos);
+    EXPECT_NE(result.out.find("{\"name\": \"CTRL1\", \"width\": 32, \"timing_mask\": \"0xFFFF0087\"}"),
+              std::string::npos);
+    result = run({"controllers"});
+    EXPECT_NE(result.out.find("\n  BTR (32 Bit, Zeitfelder 0x037F03FF): SJW 25:24, TS2 22:20, TS1 19:16, BRP 9:0\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(run({"controllers", "--format", "csv"}).status, 2);
+    EXPECT_EQ(run({"controllers", "extra"}).err,
+              "varnolt-calc: keine Operanden erwartet (varnolt-calc controllers --help)\n");
 }
 
 TEST(Cli, NetworkPrintsThePlanOfTheCore)
