@@ -60,11 +60,12 @@ public:
     // to happen.
     void until(std::size_t bits)
     {
+        // The node that starts the frame takes its own start as its hard
+        // synchronisation: its bits are timed from their sending, as the
+        // round-trip rule takes them.
         for (std::size_t p = 0; p < parties.size(); ++p)
-            if (parties[p].starts) {
-                traces[p].bitStart.push_back(0);
-                drive(p, bitOf(p, 0), 0);
-            }
+            if (parties[p].starts)
+                edge(p, 0);
         while (true) {
             // The earliest event: a signal arriving, then a sample point,
             // then a bit's end.
@@ -234,8 +235,7 @@ private:
             s.sampled = false;
             s.lastDominant = false;
             s.syncedSinceSample = true;
-            if (!parties[p].starts)
-                startBit(p, at);
+            startBit(p, at);
             break;
         case EdgeAction::Restart:
             s.base = at;

@@ -28,7 +28,8 @@
 //   by the sender's half of its node delay, 5 ns/m of cable and its own
 //   half of the node delay;
 // - hard synchronisation on the recessive-to-dominant edge that starts a
-//   frame after bus idle; resynchronisation on other recessive-to-dominant
+//   frame after bus idle (the node that starts it on its own start, so
+//   that its bits are timed from their sending); resynchronisation on other recessive-to-dominant
 //   edges, at most once between two sample points, only where the value
 //   at the last sample point was recessive, never on an edge with a
 //   positive phase error while the node sends a dominant bit; a phase

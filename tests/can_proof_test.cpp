@@ -1,0 +1,234 @@
+#include "calc/can_proof.h"
+
+#include "calc/can_family.h"
+#include "calc/can_network.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// 16 tq of 125 ns at 16 MHz: propagation 8, phase 1 5, phase 2 2 tq, the
+// sample point at 14 tq.
+ProofNode node(int sjw, bool threeSamples = false)
+{
+    return {"n", {2, 8, 5, 2, sjw, threeSamples}, 2, 16e6, 1};
+}
+
+constexpr double kQ = 125;        // ns
+constexpr double kBit = 16 * kQ;  // ns
+constexpr double kDelay = 100;    // ns each way
+
+TEST(ProofEdges, TheSynchronisationRules)
+{
+    using A = EdgeAction;
+    // idle, synced since the sample point, last sample dominant, sending
+    // dominant, phase, sample point, bit, SJW.
+    const struct {
+        EdgeSeen edge;
+        EdgeAction action;
+        const char* what;
+    } cases[] = {
+        {{true, false, false, false, 7.5, 14, 16, 2}, A::HardSync, "after bus idle, anywhere"},
+        {{false, false, false, false, 1.5, 14, 16, 2}, A::Restart, "late within SJW"},
+        {{false, false, false, false, 2, 14, 16, 2}, A::Restart, "late by SJW exactly"},
+        {{false, false, false, false, 2.5, 14, 16, 2}, A::Lengthen, "late beyond SJW"},
+        {{false, false, false, false, 14.5, 14, 16, 2}, A::EndAtEdge, "early within SJW"},
+        {{false, false, false, false, 13.5, 13, 16, 2}, A::Shorten, "early beyond SJW"},
+        {{false, false, false, true, 1.5, 14, 16, 2}, A::Ignore, "late while sending dominant"},
+        {{false, false, false, true, 15, 14, 16, 2}, A::EndAtEdge, "early while sending dominant"},
+        {{false, true, false, false, 1.5, 14, 16, 2}, A::Ignore, "a second edge between two sample points"},
+        {{false, false, true, false, 1.5, 14, 16, 2}, A::Ignore, "the last sample point read dominant"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(edgeAction(c.edge), c.action) << c.what;
+}
+
+// The start of frame, three recessive bits, an edge at bit 4, then
+// recessive: the receiver's bit 4 shows how it took the edge.
+const std::vector<bool> kEdgeAtBit4 = {true, false, false, false, true, false, false};
+
+// The transmitter's bit 4 as it reaches the receiver: its bits are timed
+// from the start of frame it sent at 0.
+double edgeAtBit4(double transmitterError)
+{
+    return kDelay + 4 * kBit * (1 + transmitterError);
+}
+
+TEST(ProofEdges, HardSynchronisationStartsTheFrameAtTheEdge)
+{
+    const SampleTrace trace = traceReceiver(kEdgeAtBit4, node(2), 0.01, node(2), -0.01, kDelay);
+    ASSERT_GE(trace.samplesNs.size(), 4u);
+    EXPECT_DOUBLE_EQ(trace.bitStartsNs[0], kDelay);
+    EXPECT_DOUBLE_EQ(trace.samplesNs[0], kDelay + 14 * kQ * 0.99);
+    EXPECT_EQ(trace.values[0], true);
+    EXPECT_EQ(trace.values[1], false);
+}
+
+TEST(ProofEdges, ALateEdgeWithinSjwRestartsTheBitBeyondItLengthensPhase1)
+{
+    // 2 % slower: the edge 4 * 16 * 0.02 = 1.28 tq late, within SJW 2.
+    SampleTrace trace = traceReceiver(kEdgeAtBit4, node(2), 0.02, node(2), 0, kDelay);
+    ASSERT_GE(trace.samplesNs.size(), 5u);
+    EXPECT_NEAR(trace.samplesNs[4], edgeAtBit4(0.02) + 14 * kQ, 1e-9);
+    // 5 % slower: 3.2 tq late, beyond SJW 2: phase 1 two quanta longer.
+    trace = traceReceiver(kEdgeAtBit4, node(2), 0.05, node(2), 0, kDelay);
+    EXPECT_NEAR(trace.samplesNs[4], kDelay + 4 * kBit + (14 + 2) * kQ, 1e-9);
+    // The same with SJW 4 takes it all.
+    trace = traceReceiver(kEdgeAtBit4, node(4), 0.05, node(4), 0, kDelay);
+    EXPECT_NEAR(trace.samplesNs[4], edgeAtBit4(0.05) + 14 * kQ, 1e-9);
+}
+
+TEST(ProofEdges, AnEarlyEdgeEndsTheBitOrShortensPhase2)
+{
+    // 2 % faster: the edge 1.28 tq early, in phase 2 of bit 3: bit 4 starts at it.
+    SampleTrace trace = traceReceiver(kEdgeAtBit4, node(2), -0.02, node(2), 0, kDelay);
+    ASSERT_GE(trace.bitStartsNs.size(), 5u);
+    EXPECT_NEAR(trace.bitStartsNs[4], edgeAtBit4(-0.02), 1e-9);
+    // 5 % faster: 3.2 tq early, beyond SJW 2, in a phase 2 of 6 tq: phase 2
+    // two quanta shorter.
+    const ProofNode longPhase2{"n", {2, 3, 6, 6, 2, false}, 2, 16e6, 1};
+    trace = traceReceiver(kEdgeAtBit4, longPhase2, -0.05, longPhase2, 0, kDelay);
+    EXPECT_NEAR(trace.bitStartsNs[4], kDelay + 4 * kBit - 2 * kQ, 1e-9);
+}
+
+TEST(ProofEdges, NoResynchronisationOnALateEdgeWhileSendingDominant)
+{
+    // The receiver sends a dominant bit 4 itself: its own echo and the
+    // transmitter's late edge move nothing.
+    std::vector<bool> own(7, false);
+    own[4] = true;
+    const SampleTrace trace = traceReceiver(kEdgeAtBit4, node(2), 0.02, node(2), 0, kDelay, own);
+    ASSERT_GE(trace.samplesNs.size(), 5u);
+    EXPECT_NEAR(trace.samplesNs[4], kDelay + 4 * kBit + 14 * kQ, 1e-9);
+}
+
+// The formulas are first order in the clock error: for the error flag,
+// 2 df (13 t_bit - t_PS2) < t_PS2 leaves out that the bit's end, 13 t_bit
+// from the edge, moves with the transmitter's clock too. Exactly, a node
+// slow by df sampling after a transmitter fast by df needs
+// 13 t_bit (1 - df) > (13 t_bit - t_PS2)(1 + df): df < t_PS2 / (26 t_bit
+// - t_PS2), below the formula's t_PS2 / (26 t_bit - 2 t_PS2) by a factor
+// of about 1 - t_PS2 / (26 t_bit). The simulation holds at least that.
+double exactTolerancePercent(const NetworkPlan& plan)
+{
+    double tolerance = HUGE_VAL;
+    for (const PlannedNode& node : plan.nodes) {
+        const FamilyTiming& t = node.timing;
+        const double n = t.bitQuanta(), phases = std::min(t.phase1, t.phase2);
+        tolerance = std::min({tolerance, 100 * t.sjw / (20 * n), 100 * phases / (26 * n - phases)});
+    }
+    return tolerance;
+}
+
+// Settings whose rate is exact, planned for two to four nodes of random
+// families and clocks: the clock error every bit is still read right at is
+// not below what the formulas guarantee, taken exactly.
+TEST(ProofSweeps, TheSimulatedLimitIsNotBelowTheFormulas)
+{
+    std::mt19937 random(20261217);
+    const double clocks[] = {8e6, 16e6, 20e6, 24e6, 32e6, 40e6, 48e6};
+    const double rates[] = {125, 250, 500, 1000};
+    int proven = 0;
+    for (int round = 0; proven < 300 && round < 3000; ++round) {
+        const double can = rates[random() % 4];
+        std::vector<NetworkNode> nodes;
+        const int count = 2 + int(random() % 3);
+        for (int n = 0; n < count; ++n)
+            nodes.push_back({"n" + std::to_string(n), clocks[random() % 7], std::nullopt,
+                             &canFamilies()[random() % canFamilies().size()]});
+        const NetworkPlan plan = planNetwork(can, nodes, {});
+        if (plan.failure)
+            continue;
+        bool exact = true;
+        for (const PlannedNode& planned : plan.nodes)
+            exact = exact && planned.row.error == 0;
+        if (!exact)
+            continue;
+        ++proven;
+        const PlanProof proof = provePlan(plan);
+        SCOPED_TRACE(std::to_string(round) + ": " + std::to_string(can) + " kbit/s");
+        EXPECT_TRUE(proof.ok);
+        EXPECT_GE(proof.clockErrorLimitPercent, exactTolerancePercent(plan) * (1 - 1e-6));
+        EXPECT_GE(proof.clockErrorLimitPercent, 0.98 * proof.formulaTolerancePercent);
+    }
+    EXPECT_EQ(proven, 300);
+}
+
+// Where the jump condition binds (SJW 1 tq: 1 / (20 * 16) = 0.3125 %
+// against the phases' 2 / (2 (13 * 16 - 2)) = 0.485 %), a longer jump
+// holds against larger clock errors.
+TEST(ProofSweeps, ALongerJumpRaisesTheLimitWhereTheJumpBinds)
+{
+    const auto limit = [](int sjw) {
+        ProofInputs inputs;
+        inputs.nodes = {node(sjw), node(sjw)};
+        inputs.nodeDelayNs = 150;
+        inputs.busLengthM = 40;
+        return prove(inputs, 0, 0).clockErrorLimitPercent;
+    };
+    const double one = limit(1), two = limit(2);
+    EXPECT_GE(one, 0.3125);
+    EXPECT_GT(two, one);
+}
+
+// At the reach the round-trip rule gives, arbitration and the
+// acknowledgement hold, at exact clocks and at the accuracy the plan
+// allows.
+TEST(ProofSweeps, ArbitrationAndAcknowledgementHoldAtTheRulesReach)
+{
+    for (double can : {125.0, 500.0, 1000.0}) {
+        const NetworkPlan plan = planNetwork(
+            can, {{"near", 16e6, std::nullopt, findCanFamily("sja1000")}, {"far", 40e6, std::nullopt, findCanFamily("flexcan")}},
+            {});
+        ASSERT_FALSE(plan.failure);
+        const ProofNode near = proofNodeOf(plan.nodes[0]), far = proofNodeOf(plan.nodes[1]);
+        const double error = plan.tolerancePercent / 100;
+        for (double e : {0.0, error, -error}) {
+            SCOPED_TRACE(std::to_string(can) + " kbit/s, error " + std::to_string(e));
+            for (ProofStimulus stimulus : {ProofStimulus::Arbitration, ProofStimulus::Acknowledge}) {
+                EXPECT_TRUE(runStimulus(stimulus, near, e, far, -e, plan.maxBusLength, 150).transmitter.ok);
+                EXPECT_TRUE(runStimulus(stimulus, far, e, near, -e, plan.maxBusLength, 150).transmitter.ok);
+            }
+        }
+        const PlanProof proof = provePlan(plan);
+        EXPECT_TRUE(proof.ok);
+        EXPECT_GE(proof.lengthLimitM, proof.formulaReachM);
+    }
+}
+
+TEST(ProofFrames, AFrameAsTheWireCarriesIt)
+{
+    // Identifier 0, no data: the start of frame and the first four
+    // identifier bits dominant, then a stuff bit.
+    std::size_t ack = 0;
+    const std::vector<bool> bits = frameBits({0, {}}, ack);
+    ASSERT_GT(bits.size(), 6u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(bits[i]);
+    EXPECT_FALSE(bits[5]);
+    EXPECT_EQ(bits.size(), ack + 9);
+    // Never six equal bits before the CRC delimiter.
+    for (const ProofFrame& frame : {ProofFrame{}, ProofFrame{0x7FF, {0xFF, 0xFF}}, ProofFrame{0, std::vector<std::uint8_t>(8, 0)}}) {
+        const std::vector<bool> wire = frameBits(frame, ack);
+        int run = 1;
+        for (std::size_t i = 1; i + 1 < ack; ++i) {
+            run = wire[i] == wire[i - 1] ? run + 1 : 1;
+            EXPECT_LT(run, 6) << i;
+        }
+    }
+    const std::optional<ProofFrame> read = parseProofFrame("0x123#DEADbeef");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->id, 0x123u);
+    EXPECT_EQ(read->data, (std::vector<std::uint8_t>{0xDE, 0xAD, 0xBE, 0xEF}));
+    EXPECT_TRUE(parseProofFrame("7FF#"));
+    for (const char* wrong : {"800#", "123", "123#ABC", "123#00112233445566778899", "12G#00"})
+        EXPECT_FALSE(parseProofFrame(wrong)) << wrong;
+}
+
+} // namespace
