@@ -31,6 +31,7 @@ struct Invocation {
     UartPartner partner = UartPartner::Samples16;
     std::vector<std::string> nodes;  // network: NAME=TAKT[@CONTROLLER][=V1,V2,...]
     const CanFamily* family = nullptr;  // --controller; none: the own controller, as before families
+    std::optional<std::string> canFrame;  // prove: --can-frame ID#DATA
 };
 
 // A line "varnolt-calc: TEXT" on stderr.
@@ -67,6 +68,12 @@ int runCan(const Invocation& call);
 int runDecode(const Invocation& call);
 int runNetwork(const Invocation& call);
 int runControllers(const Invocation& call);
+int runProve(const Invocation& call);
+
+// The rate operand and the nodes of network and prove, read; the status of
+// a wrong call where one is wrong (its message written), else kPrinted.
+struct NetworkNode;
+int readNetworkNodes(const Invocation& call, std::vector<NetworkNode>& nodes);
 
 // The families' names, "canbt, sja1000, ...".
 std::string familyNames();

@@ -54,7 +54,8 @@ enum class Option {
     ClockAccuracy,
     SamplePoint,
     Node,
-    Controller
+    Controller,
+    CanFrame
 };
 
 struct OptionEntry {
@@ -95,6 +96,9 @@ const std::vector<OptionEntry>& optionEntries()
          N_("ein Knoten des Netzes mit seinem Controller (Vorgabe canbt), mit den Registerwerten eines Knotens, "
             "dessen Firmware bleibt; einmal je Knoten"),
          true},
+        {"can-frame", Option::CanFrame, N_("KENNUNG#DATEN"),
+         N_("der Rahmen, den prove außer den festen Stimuli sendet: Kennung bis 0x7FF, bis zu acht Bytes "
+            "hexadezimal (Vorgabe 123#DEADBEEF01234567)")},
         {"help", Option::Help, nullptr, N_("diese Hilfe, nach einem Befehl die des Befehls")},
         {"version", Option::Version, nullptr, N_("die Version")},
     };
@@ -149,6 +153,12 @@ const std::vector<Command>& commands()
          {Option::Node, Option::BusLength, Option::NodeDelay, Option::ClockAccuracy, Option::SamplePoint,
           Option::Format},
          all, runNetwork, {Option::Node}},
+        {"prove", {{N_("KBIT"), true}},
+         N_("Plant wie network und prüft den Plan Bit für Bit auf dem Bus: die Reserve jedes Knotens, der "
+            "größte Taktfehler und der längste Bus, bei denen jedes Bit richtig gelesen wird."),
+         {Option::Node, Option::BusLength, Option::NodeDelay, Option::ClockAccuracy, Option::SamplePoint,
+          Option::CanFrame, Option::Format},
+         {Format::Text, Format::Csv, Format::Json}, runProve, {Option::Node}},
         {"controllers", {},
          N_("Die CAN-Controller, die can, decode und network kennen: Name, Takt, Register, Grenzen der Felder."),
          {Option::Format}, {Format::Text, Format::Json}, runControllers},
@@ -417,6 +427,9 @@ std::optional<std::string> readOption(const OptionEntry& entry, const std::strin
     }
     case Option::Node:
         call.nodes.push_back(value);
+        break;
+    case Option::CanFrame:
+        call.canFrame = value;
         break;
     case Option::Controller:
         call.family = findCanFamily(std::string(trimmedSpace(value)).c_str());

@@ -87,12 +87,11 @@ void writeRecords(Format format, const NetworkPlan& plan)
 
 } // namespace
 
-int runNetwork(const Invocation& call)
+int readNetworkNodes(const Invocation& call, std::vector<NetworkNode>& nodes)
 {
     const double can = call.numbers[0];
     if (!positiveFinite(can))
         return usageError(rateFault(N_("KBIT"), call.operands[0]));
-    std::vector<NetworkNode> nodes;
     std::vector<std::string> names;
     std::unordered_set<std::string> taken;
     for (const std::string& text : call.nodes) {
@@ -119,6 +118,15 @@ int runNetwork(const Invocation& call)
     if (call.format == Format::Header)
         if (const std::optional<std::string> clash = networkPrefixClash(names))
             return usageError(prefixClashText(*clash, names));
+    return kPrinted;
+}
+
+int runNetwork(const Invocation& call)
+{
+    const double can = call.numbers[0];
+    std::vector<NetworkNode> nodes;
+    if (const int status = readNetworkNodes(call, nodes); status != kPrinted)
+        return status;
     const NetworkPlan plan = planNetwork(can, nodes, call.bus);
     if (plan.failure) {
         printMessage(networkFailureText(plan));

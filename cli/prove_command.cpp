@@ -1,0 +1,99 @@
+// varnolt-calc prove KBIT --node NAME=TAKT[@CONTROLLER][=W1,...]...: the
+// plan network makes, proven bit by bit on its bus.
+
+#include "invocation.h"
+#include "record_writer.h"
+
+#include "calc/can_network.h"
+#include "calc/can_proof.h"
+#include "calc/network_text.h"
+#include "calc/proof_text.h"
+#include "calc/text_format.h"
+#include "calc/translated_later.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+std::string jsonNumber(double value)
+{
+    return std::isfinite(value) ? exactNumberC(value) : "null";
+}
+
+} // namespace
+
+int runProve(const Invocation& call)
+{
+    std::vector<NetworkNode> nodes;
+    if (const int status = readNetworkNodes(call, nodes); status != kPrinted)
+        return status;
+    ProofFrame frame;
+    if (call.canFrame) {
+        const std::optional<ProofFrame> given = parseProofFrame(*call.canFrame);
+        if (!given)
+            return usageError(formatMessage("--can-frame \"%s\": Kennung bis 0x7FF und bis zu acht Bytes erwartet, "
+                                            "z. B. 123#DEADBEEF",
+                                            shownArgument(*call.canFrame).c_str()));
+        frame = *given;
+    }
+    const NetworkPlan plan = planNetwork(call.numbers[0], nodes, call.bus);
+    if (plan.failure) {
+        printMessage(networkFailureText(plan));
+        return kNoRow;
+    }
+    const PlanProof proof = provePlan(plan, frame);
+    const double accuracy = call.bus.clockAccuracyPercent.value_or(0);
+    std::vector<std::string> names;
+    for (const PlannedNode& node : plan.nodes)
+        names.push_back(node.name);
+
+    const std::vector<RecordField> nodeFields = {{"name", N_("Knoten")},      {"margin_ns", N_("Reserve[ns]")},
+                                                 {"margin_tq", N_("Reserve[tq]")}, {"stimulus", N_("Stimulus")},
+                                                 {"bit", N_("Bit")},           {"ok", N_("richtig")}};
+    std::vector<RecordField> fields = nodeFields;
+    // csv gives the plan's figures on every node's line.
+    const char* planKeys[] = {"clock_error_limit_percent", "formula_tolerance_percent", "length_limit_m",
+                              "formula_reach_m"};
+    const double planFigures[] = {proof.clockErrorLimitPercent, proof.formulaTolerancePercent, proof.lengthLimitM,
+                                  proof.formulaReachM};
+    if (call.format == Format::Csv)
+        for (const char* key : planKeys)
+            fields.push_back({key});
+    if (call.format == Format::Json)
+        std::fputs("{\"nodes\": ", stdout);
+    RecordWriter writer(call.format, call.format == Format::Json ? nodeFields : fields);
+    const bool json = call.format == Format::Json;
+    for (std::size_t n = 0; n < proof.nodes.size(); ++n) {
+        const NodeProof& node = proof.nodes[n];
+        std::vector<std::string> cells = {
+            json ? "\"" + names[n] + "\"" : names[n],
+            writer.figure(node.marginNs, node.marginNs, 1),
+            writer.figure(node.marginTq, node.marginTq, 2),
+            call.format == Format::Text ? proofStimulusText(node.stimulus)
+            : json                      ? std::string("\"") + proofStimulusKey(node.stimulus) + "\""
+                                        : proofStimulusKey(node.stimulus),
+            writer.number(node.bit, true),
+            call.format == Format::Text ? std::string(node.ok ? translated("ja") : translated("nein"))
+                                        : writer.flag(node.ok)};
+        if (call.format == Format::Csv)
+            for (double figure : planFigures)
+                cells.push_back(exactNumberC(figure));
+        writer.record(cells);
+    }
+    writer.finish(!json);
+    if (json) {
+        std::string plan = ", \"plan\": {";
+        for (std::size_t k = 0; k < 4; ++k)
+            plan += std::string(k ? ", \"" : "\"") + planKeys[k] + "\": " + jsonNumber(planFigures[k]);
+        std::fputs((plan + "}}\n").c_str(), stdout);
+    }
+    if (call.format == Format::Text)
+        for (const std::string& line : proofSweepLines(proof, accuracy))
+            std::fputs((line + "\n").c_str(), stdout);
+    if (!proof.ok) {
+        printMessage(proofFailureText(proof, names, accuracy));
+        return kNoRow;
+    }
+    return kPrinted;
+}
