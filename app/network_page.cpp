@@ -4,6 +4,8 @@
 #include "app/input_limit.h"
 #include "calc/translated_later.h"
 #include "calc/c_text.h"
+#include "calc/can_timing.h"
+#include "calc/proof_text.h"
 #include "calc/network_columns.h"
 #include "calc/network_text.h"
 
@@ -109,8 +111,15 @@ NetworkPage::NetworkPage() : nodeMenu(nodeView, "menu_nodes"), planMenu(planView
     removeButton.set_label(translated("_Entfernen"));
     boundLabelOf(removeButton, "_Entfernen");
     removeButton.set_sensitive(false);
+    proveButton.set_name("button_prove");
+    proveButton.set_use_underline(true);
+    proveButton.set_label(translated("_Prüfen"));
+    boundLabelOf(proveButton, "_Prüfen");
+    proveButton.set_sensitive(false);
     buttons.pack_start(addButton);
     buttons.pack_start(removeButton);
+    buttons.pack_start(proveButton);
+    proveButton.signal_clicked().connect(sigc::mem_fun(*this, &NetworkPage::proveShownPlan));
     page.pack_start(buttons, false, false);
     addButton.signal_clicked().connect(sigc::mem_fun(*this, &NetworkPage::onAddNode));
     removeButton.signal_clicked().connect(sigc::mem_fun(*this, &NetworkPage::onRemoveNode));
@@ -165,6 +174,38 @@ NetworkPage::NetworkPage() : nodeMenu(nodeView, "menu_nodes"), planMenu(planView
                                              + summaryScroller.get_hscrollbar()->size_request().height + spacing);
     page.pack_start(summaryScroller, false, false);
 
+    // The proof of the plan shown: its progress while it runs, then each
+    // node's bit and margin and the sweeps' lines.
+    proofExpander.set_name("expander_proof");
+    proofExpander.set_label(translated("Prüfung"));
+    proofBox.set_spacing(4);
+    progressBox.set_spacing(6);
+    proofProgress.set_name("progressbar_proof");
+    cancelProofButton.set_name("button_prove_cancel");
+    cancelProofButton.set_label(translated("Abbrechen"));
+    boundLabelOf(cancelProofButton, "Abbrechen");
+    cancelProofButton.signal_clicked().connect([this] {
+        cancelProof();
+        clearProof(translated("Prüfung abgebrochen"));
+    });
+    progressBox.pack_start(proofProgress, true, true);
+    progressBox.pack_start(cancelProofButton, false, false);
+    proofView.set_name("drawingarea_proof");
+    proofLines.set_name("label_proof");
+    proofLines.set_alignment(0, 0);
+    proofBox.pack_start(progressBox, false, false);
+    proofScroller.set_name("scrolled_proof");
+    proofScroller.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    proofScroller.set_shadow_type(Gtk::SHADOW_NONE);
+    proofScroller.add(proofView);
+    if (auto* viewport = dynamic_cast<Gtk::Viewport*>(proofScroller.get_child()))
+        viewport->set_shadow_type(Gtk::SHADOW_NONE);
+    proofBox.pack_start(proofScroller, false, false);
+    proofBox.pack_start(proofLines, false, false);
+    proofExpander.add(proofBox);
+    page.pack_start(proofExpander, false, false);
+    progressBox.set_no_show_all(true);
+
     planMenu.addItem(
         translated("Knoten als C kopieren"), "menuitem_network_copy_node",
         [this] { return selectedNode() != nullptr; }, [this] { copySelectedNode(); });
@@ -174,6 +215,11 @@ NetworkPage::NetworkPage() : nodeMenu(nodeView, "menu_nodes"), planMenu(planView
                          if (const std::optional<std::string> header = planAsHeader())
                              Gtk::Clipboard::get()->set_text(*header);
                      });
+}
+
+NetworkPage::~NetworkPage()
+{
+    proofSteps.disconnect();
 }
 
 void NetworkPage::fitColumnsToRows(Gtk::TreeView& view)
@@ -319,7 +365,10 @@ void NetworkPage::onNodesChanged()
 
 void NetworkPage::clearPlan(const std::string& why)
 {
+    cancelProof();
+    clearProof("");
     plan.reset();
+    proveButton.set_sensitive(false);
     if (!planRows->children().empty()) {
         planRows->clear();
         fitColumnsToRows(planView);
@@ -386,7 +435,85 @@ void NetworkPage::makePlan(double can, const BusInputs& bus)
     else
         summary.set_has_tooltip(false);
     plan = std::move(made);
+    cancelProof();
+    clearProof("");
+    proveButton.set_sensitive(true);
     selectedNodeChanged.emit();
+}
+
+void NetworkPage::proveShownPlan()
+{
+    if (!plan)
+        return;
+    cancelProof();
+    clearProof("");
+    prover.emplace(proofInputsOf(*plan), plan->tolerancePercent, plan->maxBusLength);
+    proofExpander.set_expanded(true);
+    proofProgress.set_fraction(0);
+    progressBox.show_all();
+    proveButton.set_sensitive(false);
+    proofSteps = Glib::signal_idle().connect(sigc::mem_fun(*this, &NetworkPage::onProofSteps));
+}
+
+bool NetworkPage::onProofSteps()
+{
+    // Steps for a few milliseconds at a time, so that input and drawing go on.
+    const gint64 until = g_get_monotonic_time() + 15000;
+    bool more = true;
+    while (more && g_get_monotonic_time() < until)
+        more = prover->step();
+    proofProgress.set_fraction(prover->progress());
+    if (more)
+        return true;
+    const PlanProof proof = prover->result();
+    prover.reset();
+    progressBox.hide();
+    proveButton.set_sensitive(plan.has_value());
+    showProof(proof);
+    return false;
+}
+
+void NetworkPage::cancelProof()
+{
+    proofSteps.disconnect();
+    if (prover) {
+        prover.reset();
+        progressBox.hide();
+        proveButton.set_sensitive(plan.has_value());
+    }
+}
+
+void NetworkPage::clearProof(const std::string& why)
+{
+    proofView.setNodes({});
+    proofScroller.set_size_request(-1, -1);
+    proofLines.set_text(why);
+}
+
+void NetworkPage::showProof(const PlanProof& proof)
+{
+    std::vector<ProofPictureNode> picture;
+    for (std::size_t n = 0; n < proof.nodes.size() && n < plan->nodes.size(); ++n) {
+        const PlannedNode& node = plan->nodes[n];
+        const double quantum = canQuantumNs(node.row.brp, node.fcpu);
+        picture.push_back({node.name, node.timing.bitQuanta() * quantum,
+                           (1 + node.timing.tseg1()) * quantum, proof.nodes[n]});
+    }
+    proofView.setNodes(std::move(picture));
+    const std::vector<ProofRowLayout>& rows = proofView.layout().rows;
+    const int shown = std::min<int>(kProofRowsShown, int(rows.size()));
+    proofScroller.set_size_request(-1, shown == 0 ? -1
+                                                  : static_cast<int>(rows[shown - 1].barY + rows[shown - 1].barHeight + 3));
+    std::string lines;
+    for (const std::string& line : proofSweepLines(proof, plan->bus.clockAccuracyPercent.value_or(0)))
+        lines += (lines.empty() ? "" : "\n") + line;
+    if (!proof.ok) {
+        std::vector<std::string> names;
+        for (const PlannedNode& node : plan->nodes)
+            names.push_back(node.name);
+        lines = proofFailureText(proof, names, plan->bus.clockAccuracyPercent.value_or(0)) + "\n" + lines;
+    }
+    proofLines.set_text(lines);
 }
 
 const PlannedNode* NetworkPage::selectedNode()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/proof_view.h"
 #include "app/view_menu.h"
 #include "calc/can_bus.h"
 #include "calc/can_network.h"
@@ -8,6 +9,8 @@
 #include <gtkmm/button.h>
 #include <gtkmm/buttonbox.h>
 #include <gtkmm/celleditable.h>
+#include <gtkmm/expander.h>
+#include <gtkmm/progressbar.h>
 #include <gtkmm/label.h>
 #include <gtkmm/liststore.h>
 #include <gtkmm/scrolledwindow.h>
@@ -24,8 +27,11 @@ public:
     // The plan's warnings the lines under it show; "und 3 weitere" and the
     // lines' tooltip give the rest.
     static constexpr std::size_t kWarningsShown = 5;
+    // The proof's rows in view; more scroll.
+    static constexpr int kProofRowsShown = 6;
 
     NetworkPage();
+    ~NetworkPage();
     NetworkPage(const NetworkPage&) = delete;
     NetworkPage& operator=(const NetworkPage&) = delete;
 
@@ -45,6 +51,12 @@ public:
     const PlannedNode* selectedNode();
     // Emitted when the selected node changes, or the plan it is from.
     sigc::signal<void>& signalSelectedNodeChanged() { return selectedNodeChanged; }
+
+    // Proves the plan shown, in steps while the window stays responsive;
+    // whether a proof is under way; ends one, keeping nothing of it.
+    void proveShownPlan();
+    bool proving() const { return prover.has_value(); }
+    void cancelProof();
 
 private:
     struct NodeColumns : Gtk::TreeModelColumnRecord {
@@ -96,6 +108,12 @@ private:
     Glib::RefPtr<Gtk::ListStore> planRows;
     std::optional<NetworkPlan> plan;
     sigc::signal<void> selectedNodeChanged;
+    // The proof under way, and its steps run when the window is idle.
+    std::optional<Prover> prover;
+    sigc::connection proofSteps;
+    bool onProofSteps();
+    void showProof(const PlanProof& proof);
+    void clearProof(const std::string& why);
 
     // Widgets, in the order of the widget tree.
     Gtk::VBox page;
@@ -105,10 +123,19 @@ private:
     Gtk::HButtonBox buttons;
     Gtk::Button addButton;
     Gtk::Button removeButton;
+    Gtk::Button proveButton;
     Gtk::ScrolledWindow planScroller;
     Gtk::TreeView planView;
     Gtk::ScrolledWindow summaryScroller;  // of a few lines' height: no plan makes the window taller or wider
     Gtk::Label summary;
+    Gtk::Expander proofExpander;
+    Gtk::VBox proofBox;
+    Gtk::HBox progressBox;
+    Gtk::ProgressBar proofProgress;
+    Gtk::Button cancelProofButton;
+    Gtk::ScrolledWindow proofScroller;  // a few rows high: a proof of many nodes scrolls
+    ProofView proofView;
+    Gtk::Label proofLines;
     ViewMenu nodeMenu;
     ViewMenu planMenu;
 };

@@ -2,6 +2,7 @@
 // makes, its copies, and the left pane following its selected node.
 
 #include "app/main_window.h"
+#include "app/proof_view.h"
 #include "calc/can_network.h"
 #include "calc/c_text.h"
 #include "calc/network_text.h"
@@ -14,6 +15,7 @@
 #include <gtkmm/clipboard.h>
 #include <gtkmm/combobox.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/expander.h>
 #include <gtkmm/label.h>
 #include <gtkmm/notebook.h>
 #include <gtkmm/scrolledwindow.h>
@@ -300,6 +302,50 @@ TEST_F(NetworkWindowTest, EveryFamilyIsPickedPlannedAndCopied)
     const std::string node = Gtk::Clipboard::get()->wait_for_text();
     EXPECT_NE(node.find("/* sensor (mcp2515): 8000000 Hz, 500 kbit/s"), std::string::npos) << node;
     EXPECT_NE(node.find("CNF1 = 0x"), std::string::npos) << node;
+}
+
+// "Prüfen" proves the plan shown while the window goes on answering: the
+// picture gets a row a node, the lines say what the tool says; a new plan
+// or "Abbrechen" ends a proof under way.
+TEST_F(NetworkWindowTest, ThePlanIsProvenInStepsAndCanBeCancelled)
+{
+    add();
+    finishEdit();
+    edit(0, "Knoten", "body");
+    edit(0, "Takt[Hz]", "16000000");
+    add();
+    finishEdit();
+    edit(1, "Knoten", "gw");
+    edit(1, "Takt[Hz]", "16000000");
+    auto& prove = widget<Gtk::Button>(window, "button_prove");
+    EXPECT_FALSE(prove.get_sensitive());
+    calculate(window, "16000000", "9600", "500");
+    ASSERT_TRUE(prove.get_sensitive());
+    auto& lines = widget<Gtk::Label>(window, "label_proof");
+    auto& view = dynamic_cast<ProofView&>(widget<Gtk::Widget>(window, "drawingarea_proof"));
+
+    prove.clicked();
+    EXPECT_TRUE(widget<Gtk::Expander>(window, "expander_proof").get_expanded());
+    EXPECT_FALSE(prove.get_sensitive());
+    widget<Gtk::Button>(window, "button_prove_cancel").clicked();
+    pump();
+    EXPECT_EQ(lines.get_text(), "Prüfung abgebrochen");
+    EXPECT_TRUE(view.layout().rows.empty());
+
+    prove.clicked();
+    for (int i = 0; i < 100000 && !prove.get_sensitive(); ++i)
+        gtk_main_iteration_do(FALSE);
+    ASSERT_TRUE(prove.get_sensitive());
+    EXPECT_EQ(view.layout().rows.size(), 2u);
+    const std::string tool = this->tool("prove 500 --node body=16000000 --node gw=16000000");
+    const std::string shown = lines.get_text();
+    EXPECT_NE(tool.find(shown.substr(0, shown.find('\n'))), std::string::npos) << shown << "\n" << tool;
+
+    // A proof under way ends with the plan it is of.
+    prove.clicked();
+    calculate(window, "16000000", "9600", "250");
+    EXPECT_TRUE(prove.get_sensitive());
+    EXPECT_TRUE(view.layout().rows.empty());
 }
 
 TEST_F(NetworkWindowTest, TheLeftPaneShowsTheSelectedRowOfThePageInFront)

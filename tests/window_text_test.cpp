@@ -1,5 +1,6 @@
 #include "app/text/bit_layout.h"
 #include "app/text/cell_match.h"
+#include "app/text/proof_layout.h"
 #include "app/text/column_extent.h"
 #include "app/text/spin_text.h"
 #include "calc/can_timing.h"
@@ -164,6 +165,51 @@ TEST(BitLayout, EveryBitFromFourToTwentyEightQuantaFitsThePane)
                     for (const BitSegment& segment : layout.segments)
                         ASSERT_LE(segment.label.y + 15, layout.cellsTop);
                 }
+}
+
+} // namespace
+
+namespace {
+
+// Each node a row: the names in a column, the bars of one width after it,
+// each its own bit with its sample point where its timing puts it, the
+// spans of the boundaries it saw inside the bar, the margin after it; a
+// node that reads a bit wrong marked.
+TEST(ProofLayout, ARowANodeTheBarsInOneColumn)
+{
+    NodeProof good;
+    good.marginNs = 250;
+    good.marginTq = 2;
+    good.sawBits = true;
+    good.startEarliestNs = -1750;
+    good.startLatestNs = -1000;
+    good.endEarliestNs = 250;
+    good.endLatestNs = 400;
+    NodeProof bad = good;
+    bad.ok = false;
+    bad.startEarliestNs = -5000;  // beyond the bar: kept inside it
+    const std::vector<ProofPictureNode> nodes = {{"gateway", 2000, 1500, good}, {"n", 1000, 800, bad}};
+    const auto width = [](const std::string& text) { return 7.0 * text.size(); };
+    const ProofLayout layout = layoutProof(nodes, 600, 16, width);
+    ASSERT_EQ(layout.rows.size(), 2u);
+    const ProofRowLayout &first = layout.rows[0], &second = layout.rows[1];
+    EXPECT_EQ(first.barX, second.barX);
+    EXPECT_GE(first.barX, width("gateway"));
+    EXPECT_EQ(first.barWidth, second.barWidth);
+    EXPECT_DOUBLE_EQ(first.samplePointX, first.barX + first.barWidth * 1500 / 2000);
+    EXPECT_DOUBLE_EQ(second.samplePointX, second.barX + second.barWidth * 800 / 1000);
+    EXPECT_DOUBLE_EQ(first.startFrom, first.barX);  // 1750 ns before a sample point at 1500: kept inside
+    EXPECT_DOUBLE_EQ(first.startTo, first.samplePointX - first.barWidth * 1000 / 2000);
+    EXPECT_DOUBLE_EQ(first.endTo, first.samplePointX + first.barWidth * 400 / 2000);
+    EXPECT_DOUBLE_EQ(second.startFrom, second.barX);
+    EXPECT_LT(first.endFrom, first.endTo);
+    EXPECT_LE(first.endTo, first.barX + first.barWidth);
+    EXPECT_GT(second.barY, first.barY + first.barHeight);
+    EXPECT_GE(first.margin.x, first.barX + first.barWidth);
+    EXPECT_LE(first.margin.x + first.margin.width, 600);
+    EXPECT_FALSE(first.fails);
+    EXPECT_TRUE(second.fails);
+    EXPECT_GE(layout.height, second.barY + second.barHeight);
 }
 
 } // namespace
