@@ -399,6 +399,12 @@ Bits errorFlagBits()
 
 constexpr std::size_t kErrorFlagLastBit = 14;
 
+// The stimuli whose margins depend on the bus's length.
+bool distantJob(ProofStimulus stimulus)
+{
+    return stimulus == ProofStimulus::Arbitration || stimulus == ProofStimulus::Acknowledge;
+}
+
 // The bits a receiver reads of a stimulus sent by one transmitter.
 std::size_t receivedBits(ProofStimulus stimulus, const Bits& bits)
 {
@@ -567,10 +573,11 @@ SampleTrace traceReceiver(const std::vector<bool>& bits, const ProofNode& transm
     return trace;
 }
 
-// The jobs of a proof: every ordered pair for the stimuli a receiver reads
-// (their margins do not depend on the distance), each node's
-// acknowledgement by the node farthest from it, and arbitration between
-// the two ends, each starting.
+// The jobs of a proof: every ordered pair of settings for the stimuli a
+// receiver reads (their margins depend on neither the distance nor which
+// of the nodes of one setting sends: nodes of one timing at one clock are
+// run once), each node's acknowledgement by the node farthest from it, and
+// arbitration between the two ends, each starting.
 Prover::Prover(ProofInputs given, double formulaTolerancePercent, double formulaReachM) : inputs(std::move(given))
 {
     proof.formulaTolerancePercent = formulaTolerancePercent;
@@ -583,11 +590,35 @@ Prover::Prover(ProofInputs given, double formulaTolerancePercent, double formula
     }
     proof.nodes.assign(inputs.nodes.size(), NodeProof{});
     const std::size_t count = inputs.nodes.size();
-    for (std::size_t t = 0; t < count; ++t)
-        for (std::size_t r = 0; r < count; ++r)
-            if (t != r)
+    const auto same = [](const ProofNode& a, const ProofNode& b) {
+        return a.timing == b.timing && a.quantumPeriods == b.quantumPeriods && a.clockHz == b.clockHz
+               && a.sampleSpacingTq == b.sampleSpacingTq;
+    };
+    std::vector<std::size_t> first;  // of each setting
+    std::vector<std::size_t> members;
+    settingOf.resize(count);
+    for (std::size_t n = 0; n < count; ++n) {
+        std::size_t s = 0;
+        while (s < first.size() && !same(inputs.nodes[first[s]], inputs.nodes[n]))
+            ++s;
+        if (s == first.size()) {
+            first.push_back(n);
+            members.push_back(0);
+        }
+        settingOf[n] = s;
+        ++members[s];
+    }
+    for (std::size_t t = 0; t < first.size(); ++t)
+        for (std::size_t r = 0; r < first.size(); ++r)
+            if (t != r || members[t] > 1) {
+                // Two nodes of one setting: another of them receives.
+                std::size_t receiver = first[r];
+                if (t == r)
+                    while (settingOf[++receiver] != r) {
+                    }
                 for (ProofStimulus s : {ProofStimulus::Stuffing, ProofStimulus::ErrorFlag, ProofStimulus::Frame})
-                    jobs.push_back({s, t, r});
+                    jobs.push_back({s, first[t], receiver});
+            }
     for (std::size_t t = 0; t < count; ++t)
         jobs.push_back({ProofStimulus::Acknowledge, t, t < count / 2 ? count - 1 : 0});
     jobs.push_back({ProofStimulus::Arbitration, 0, count - 1});
@@ -610,15 +641,18 @@ bool Prover::runJob(const Job& job, double error, double lengthM, bool record)
     for (double sign : signs) {
         const PairRun run = runStimulus(job.stimulus, inputs.nodes[job.first], sign * error, inputs.nodes[job.second],
                                         -sign * error, distance, inputs.nodeDelayNs, inputs.frame);
-        const NodeProof& reader = job.stimulus == ProofStimulus::Arbitration || job.stimulus == ProofStimulus::Acknowledge
-                                      ? run.transmitter
-                                      : run.receiver;
+        const NodeProof& reader = distantJob(job.stimulus) ? run.transmitter : run.receiver;
         ok = ok && reader.ok;
-        if (record)
-            merge(proof.nodes[job.stimulus == ProofStimulus::Arbitration || job.stimulus == ProofStimulus::Acknowledge
-                                  ? job.first
-                                  : job.second],
-                  reader);
+        if (record) {
+            if (distantJob(job.stimulus)) {
+                merge(proof.nodes[job.first], reader);
+            } else {
+                // Every node of the receiver's setting reads as it does.
+                for (std::size_t n = 0; n < proof.nodes.size(); ++n)
+                    if (settingOf[n] == settingOf[job.second])
+                        merge(proof.nodes[n], reader);
+            }
+        }
         if (error == 0)
             break;
     }
@@ -627,14 +661,14 @@ bool Prover::runJob(const Job& job, double error, double lengthM, bool record)
 
 bool Prover::step()
 {
-    const std::size_t chunk = 16;
-    for (std::size_t i = 0; i < chunk && stage < 3; ++i) {
-        if (stage == 0) {
+    const std::size_t chunk = 2;
+    for (std::size_t i = 0; i < chunk && stage < kDone; ++i) {
+        if (stage == kMargins) {
             // Margins at the accuracy, on the bus as long as given.
             runJob(jobs[next], inputs.accuracyPercent / 100, inputs.busLengthM, true);
-        } else if (stage == 1) {
-            // The clock error sweep: each job tried at the best bound so
-            // far, and where it fails, the bound bisected down.
+        } else if (stage == kClockSweep) {
+            // Each job tried at the best bound so far, and where it fails,
+            // the bound bisected down.
             const Job& job = jobs[next];
             if (!runJob(job, high, inputs.busLengthM, false)) {
                 double low = 0, top = high;
@@ -650,73 +684,88 @@ bool Prover::step()
                 high = top;
             }
         } else {
-            lengthSweep();
+            // A length sweep: the jobs whose margins do not depend on the
+            // length, then a probe of the others a step.
+            if (lengthStep())
+                continue;
             next = 0;
             ++stage;
-            break;
+            continue;
         }
         if (++next == jobs.size()) {
             next = 0;
-            if (stage == 1)
+            if (stage == kClockSweep)
                 proof.clockErrorLimitPercent = 100 * high;
             ++stage;
         }
     }
-    if (stage >= 3) {
+    if (stage == kDone && !finished) {
+        finished = true;
         proof.ok = std::all_of(proof.nodes.begin(), proof.nodes.end(), [](const NodeProof& n) { return n.ok; });
         if (partnerAdded) {
             proof.nodes.resize(1);
             proof.ok = proof.nodes.front().ok;
         }
     }
-    return stage < 3;
+    return stage < kDone;
 }
 
 double Prover::progress() const
 {
-    if (stage >= 3)
+    if (stage >= kDone)
         return 1;
-    return (double(stage) * jobs.size() + next) / (2.0 * jobs.size() + 1);
+    const double sweep = double(jobs.size()) + 1 + kLengthSteps;
+    const double total = 2.0 * jobs.size() + 2 * sweep;
+    const double done = stage <= kClockSweep ? double(stage) * jobs.size() + next
+                                             : 2.0 * jobs.size() + (stage - kLengthAtExact) * sweep + next + probe;
+    return std::min(1.0, done / total);
 }
 
-// The longest bus every stimulus holds on, at exact clocks and at the
-// accuracy: only arbitration and acknowledgement depend on it, the
-// others' margins only on the clocks.
-void Prover::lengthSweep()
+// One part of the length sweep at exact clocks or at the accuracy: the
+// longest bus every stimulus holds on. Only arbitration and the
+// acknowledgement depend on it: the others are run once; where they hold,
+// the longest bus the others hold on is bisected, a probe a step. Whether
+// more is to come in this sweep.
+bool Prover::lengthStep()
 {
-    const auto longest = [&](double error) {
-        std::vector<Job> kept;
+    const double error = stage == kLengthAtExact ? 0 : inputs.accuracyPercent / 100;
+    double& limit = stage == kLengthAtExact ? proof.lengthLimitM : proof.lengthLimitAtAccuracyM;
+    if (next < jobs.size()) {
+        if (!distantJob(jobs[next].stimulus) && !runJob(jobs[next], error, 0, false)) {
+            limit = 0;
+            return false;
+        }
+        ++next;
+        return true;
+    }
+    const auto distantHold = [&](double lengthM) {
         for (const Job& job : jobs)
-            if (job.stimulus != ProofStimulus::Arbitration && job.stimulus != ProofStimulus::Acknowledge)
-                kept.push_back(job);
-        for (const Job& job : kept)
-            if (!runJob(job, error, 0, false))
-                return 0.0;
-        std::vector<Job> distant;
-        for (const Job& job : jobs)
-            if (job.stimulus == ProofStimulus::Arbitration || job.stimulus == ProofStimulus::Acknowledge)
-                distant.push_back(job);
-        const auto distantHold = [&](double lengthM) {
-            for (const Job& job : distant)
-                if (!runJob(job, error, lengthM, false))
-                    return false;
-            return true;
-        };
-        if (!distantHold(0))
-            return 0.0;
+            if (distantJob(job.stimulus) && !runJob(job, error, lengthM, false))
+                return false;
+        return true;
+    };
+    if (probe == 0) {
+        if (!distantHold(0)) {
+            limit = 0;
+            probe = 0;
+            return false;
+        }
         // A round trip of a whole bit is beyond any sample point.
         double bitNs = 0;
         for (const ProofNode& node : inputs.nodes)
             bitNs = std::max(bitNs, node.timing.bitQuanta() * quantumNs(node, 0));
-        double low = 0, top = bitNs / (2 * kCableDelayNsPerMetre);
-        for (int k = 0; k < kLengthSteps; ++k) {
-            const double middle = (low + top) / 2;
-            (distantHold(middle) ? low : top) = middle;
-        }
-        return low;
-    };
-    proof.lengthLimitM = longest(0);
-    proof.lengthLimitAtAccuracyM = longest(inputs.accuracyPercent / 100);
+        lengthLow = 0;
+        lengthTop = bitNs / (2 * kCableDelayNsPerMetre);
+        ++probe;
+        return true;
+    }
+    const double middle = (lengthLow + lengthTop) / 2;
+    (distantHold(middle) ? lengthLow : lengthTop) = middle;
+    if (probe++ < kLengthSteps)
+        return true;
+    limit = lengthLow;
+    probe = 0;
+    return false;
 }
 
 ProofInputs proofInputsOf(const NetworkPlan& plan, const ProofFrame& frame)

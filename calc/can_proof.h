@@ -133,14 +133,20 @@ private:
     };
     double positionOf(std::size_t node, double lengthM) const;
     bool runJob(const Job& job, double error, double lengthM, bool record);
-    void lengthSweep();
+    bool lengthStep();
+
+    enum Stage : std::size_t { kMargins, kClockSweep, kLengthAtExact, kLengthAtAccuracy, kDone };
 
     ProofInputs inputs;
     PlanProof proof;
     std::vector<Job> jobs;
+    std::vector<std::size_t> settingOf;  // each node's setting: nodes of one timing at one clock
     bool partnerAdded = false;
-    std::size_t stage = 0;  // margins, the clock error sweep, the length sweep, done
-    std::size_t next = 0;
+    std::size_t stage = kMargins;
+    std::size_t next = 0;   // the job a stage is at
+    int probe = 0;          // the length sweep's bisection step
+    double lengthLow = 0, lengthTop = 0;
+    bool finished = false;
     double high = 0;  // the clock error sweep's bound so far, a fraction
 };
 
