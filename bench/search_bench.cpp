@@ -3,6 +3,7 @@
 
 #include "calc/can_family.h"
 #include "calc/can_network.h"
+#include "calc/can_proof.h"
 #include "calc/can_search.h"
 #include "calc/search_tables.h"
 #include "calc/uart_search.h"
@@ -124,6 +125,29 @@ void NetworkPlanMixed(benchmark::State& state)
 }
 
 BENCHMARK(NetworkPlanMixed)->Arg(64)->Arg(1024)->Unit(benchmark::kMillisecond);
+
+// The proof of a plan at 500 kbit/s, the six families in turn on clocks
+// that give the rate exactly, on the plan's reach: margins, the clock error
+// and the length sweeps.
+void ProvePlan(benchmark::State& state)
+{
+    const std::size_t count = static_cast<std::size_t>(state.range(0));
+    const double clocks[] = {8e6, 16e6, 20e6, 24e6, 32e6, 40e6, 48e6, 36e6, 12e6, 10e6, 64e6};
+    std::vector<NetworkNode> nodes;
+    for (std::size_t i = 0; i < count; ++i)
+        nodes.push_back({"node" + std::to_string(i), clocks[i % 11], std::nullopt, &canFamilies()[i % canFamilies().size()]});
+    const NetworkPlan plan = planNetwork(500, nodes, {});
+    double limit = 0;
+    for (auto _ : state) {
+        const PlanProof proof = provePlan(plan);
+        limit = proof.clockErrorLimitPercent;
+        benchmark::DoNotOptimize(proof.nodes.data());
+    }
+    state.counters["nodes"] = static_cast<double>(count);
+    state.counters["limit_percent"] = limit;
+}
+
+BENCHMARK(ProvePlan)->Arg(6)->Arg(64)->Arg(1024)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

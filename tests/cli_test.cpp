@@ -5,6 +5,8 @@
 #include "calc/can_bus.h"
 #include "calc/can_family.h"
 #include "calc/can_network.h"
+#include "calc/can_proof.h"
+#include "calc/proof_text.h"
 #include "calc/can_recommend.h"
 #include "calc/can_registers.h"
 #include "calc/can_search.h"
@@ -1044,6 +1046,69 @@ TEST(Cli, AnotherControllersTableInQuantaAndRegisterValues)
     EXPECT_EQ(run({"controllers", "--format", "csv"}).status, 2);
     EXPECT_EQ(run({"controllers", "extra"}).err,
               "varnolt-calc: keine Operanden erwartet (varnolt-calc controllers --help)\n");
+}
+
+// prove: the plan of network, proven; each node's margin, the plan's
+// sweeps; status 1 where a bit is read wrong at the accuracy typed.
+TEST(Cli, ProveProvesThePlanNetworkMakes)
+{
+    const std::vector<std::string> nodes = {"--node", "own=16000000", "--node", "gw=16000000@sja1000=0x00,0x1C",
+                                            "--node", "motor=40000000@flexcan"};
+    std::vector<std::string> args = {"prove", "500", "--bus-length", "40", "--format", "csv"};
+    args.insert(args.end(), nodes.begin(), nodes.end());
+    Result result = run(args);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<std::string> shown = lines(result.out);
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[0], "name,margin_ns,margin_tq,stimulus,bit,ok,clock_error_limit_percent,"
+                        "formula_tolerance_percent,length_limit_m,formula_reach_m\r");
+    const NetworkPlan plan = planNetwork(
+        500,
+        {{"own", 16e6, std::nullopt, findCanFamily("canbt")},
+         {"gw", 16e6, std::vector<std::uint32_t>{0x00, 0x1C}, findCanFamily("sja1000")},
+         {"motor", 40e6, std::nullopt, findCanFamily("flexcan")}},
+        [] {
+            BusInputs bus;
+            bus.lengthM = 40;
+            return bus;
+        }());
+    const PlanProof proof = provePlan(plan);
+    for (std::size_t n = 0; n < 3; ++n) {
+        const std::vector<std::string> cells = split(shown[n + 1].substr(0, shown[n + 1].size() - 1), ',');
+        ASSERT_EQ(cells.size(), 10u);
+        EXPECT_EQ(cells[0], plan.nodes[n].name);
+        EXPECT_EQ(std::strtod(cells[1].c_str(), nullptr), proof.nodes[n].marginNs);
+        EXPECT_EQ(cells[3], proofStimulusKey(proof.nodes[n].stimulus));
+        EXPECT_EQ(cells[5], "1");
+        EXPECT_EQ(std::strtod(cells[6].c_str(), nullptr), proof.clockErrorLimitPercent);
+        EXPECT_EQ(std::strtod(cells[9].c_str(), nullptr), plan.maxBusLength);
+    }
+    EXPECT_GE(proof.clockErrorLimitPercent, 0.98 * proof.formulaTolerancePercent);
+    EXPECT_GE(proof.lengthLimitM, proof.formulaReachM);
+
+    args = {"prove", "500", "--format", "json"};
+    args.insert(args.end(), nodes.begin(), nodes.end());
+    result = run(args);
+    EXPECT_EQ(result.out.rfind("{\"nodes\": [\n  {\"name\": \"own\", \"margin_ns\": ", 0), 0u) << result.out;
+    EXPECT_NE(result.out.find("], \"plan\": {\"clock_error_limit_percent\": "), std::string::npos) << result.out;
+
+    // Text: the lines of the window.
+    args = {"prove", "500"};
+    args.insert(args.end(), nodes.begin(), nodes.end());
+    result = run(args);
+    EXPECT_NE(result.out.find("\nhält bis ±"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("; die Regel gibt "), std::string::npos) << result.out;
+
+    // Fixed values off by more than the plan tolerates at ±0.5 %: status 1
+    // naming the node that reads wrong.
+    args = {"prove", "500", "--clock-accuracy", "0.5"};
+    args.insert(args.end(), nodes.begin(), nodes.end());
+    result = run(args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err.rfind("varnolt-calc: Knoten gw liest bei ±0.5 % Taktfehler Bit ", 0), 0u) << result.err;
+    EXPECT_EQ(run({"prove", "500", "--node", "a=16000000", "--can-frame", "800#00"}).status, 2);
+    EXPECT_EQ(run({"prove", "500", "--node", "a=16000000", "--can-frame", "7FF#0011"}).status, 0);
+    EXPECT_EQ(run({"prove", "250", "--node", "a=16000000@sja1000=0x00,0x1C"}).status, 1);
 }
 
 TEST(Cli, NetworkPrintsThePlanOfTheCore)
