@@ -676,11 +676,11 @@ TEST(Cli, ExitStatusesAndMessages)
          "varnolt-calc: --no-oversampling gilt nicht für uart\n"},
         {{"can", "16000000", "500", "--fast"}, 2, "varnolt-calc: unbekannte Option --fast (varnolt-calc --help)\n"},
         {{"lin", "16000000", "500"}, 2,
-         "varnolt-calc: unbekannter Befehl lin: uart, can, decode, network oder controllers (varnolt-calc --help)\n"},
+         "varnolt-calc: unbekannter Befehl lin: uart, can, decode, network, prove oder controllers (varnolt-calc --help)\n"},
         {{"can", "16000000"}, 2, "varnolt-calc: TAKT und KBIT erwartet (varnolt-calc can --help)\n"},
         {{"uart", "16000000", "9600", "1"}, 2,
          "varnolt-calc: TAKT und RATE erwartet (varnolt-calc uart --help)\n"},
-        {{}, 2, "varnolt-calc: uart, can, decode, network oder controllers fehlt (varnolt-calc --help)\n"},
+        {{}, 2, "varnolt-calc: uart, can, decode, network, prove oder controllers fehlt (varnolt-calc --help)\n"},
         // An argument in a message: cut to 40 characters, control bytes and
         // broken UTF-8 escaped.
         {{"can", "16\x1b[2J" + std::string(60, '0'), "500"}, 2,
