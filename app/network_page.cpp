@@ -485,9 +485,14 @@ void NetworkPage::cancelProof()
 
 void NetworkPage::clearProof(const std::string& why)
 {
-    proofView.setNodes({});
-    proofScroller.set_size_request(-1, -1);
-    proofLines.set_text(why);
+    // Nothing is asked of the toolkit where nothing was shown: each
+    // "Berechnen" clears the proof.
+    if (!proofView.layout().rows.empty()) {
+        proofView.setNodes({});
+        proofScroller.set_size_request(-1, -1);
+    }
+    if (proofLines.get_text() != why)
+        proofLines.set_text(why);
 }
 
 void NetworkPage::showProof(const PlanProof& proof)
