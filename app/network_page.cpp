@@ -20,9 +20,25 @@
 
 
 #include <algorithm>
+#include <cstdio>
 #include <unordered_set>
 #include <charconv>
 #include <vector>
+
+namespace {
+
+// The default frame as the entry shows it: "123#DEADBEEF01234567".
+std::string defaultFrameText()
+{
+    const ProofFrame frame;
+    char text[40];
+    int at = std::snprintf(text, sizeof text, "%03X#", unsigned(frame.id));
+    for (std::uint8_t byte : frame.data)
+        at += std::snprintf(text + at, sizeof text - at, "%02X", unsigned(byte));
+    return text;
+}
+
+} // namespace
 
 NetworkPage::NetworkPage() : nodeMenu(nodeView, "menu_nodes"), planMenu(planView, "menu_network")
 {
@@ -178,6 +194,7 @@ NetworkPage::NetworkPage() : nodeMenu(nodeView, "menu_nodes"), planMenu(planView
     // node's bit and margin and the sweeps' lines.
     proofExpander.set_name("expander_proof");
     proofExpander.set_label(translated("Prüfung"));
+    boundLabelOf(proofExpander, "Prüfung");
     proofBox.set_spacing(4);
     progressBox.set_spacing(6);
     proofProgress.set_name("progressbar_proof");
@@ -193,6 +210,15 @@ NetworkPage::NetworkPage() : nodeMenu(nodeView, "menu_nodes"), planMenu(planView
     proofView.set_name("drawingarea_proof");
     proofLines.set_name("label_proof");
     proofLines.set_alignment(0, 0);
+    frameBox.set_spacing(6);
+    frameLabel.set_text(translated("Rahmen (Kennung#Daten)"));
+    boundLabel(frameLabel, "Rahmen (Kennung#Daten)");
+    frameEntry.set_name("entry_proof_frame");
+    frameEntry.set_max_length(kInputTextMax);
+    frameEntry.set_text(defaultFrameText());
+    frameBox.pack_start(frameLabel, false, false);
+    frameBox.pack_start(frameEntry, true, true);
+    proofBox.pack_start(frameBox, false, false);
     proofBox.pack_start(progressBox, false, false);
     proofScroller.set_name("scrolled_proof");
     proofScroller.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
@@ -447,8 +473,11 @@ void NetworkPage::proveShownPlan()
         return;
     cancelProof();
     clearProof("");
-    prover.emplace(proofInputsOf(*plan), plan->tolerancePercent, plan->maxBusLength);
+    const std::optional<ProofFrame> frame = parseProofFrame(std::string(trimmedSpace(frameEntry.get_text().raw())));
     proofExpander.set_expanded(true);
+    if (!frame)
+        return clearProof(translated("Rahmen: Kennung bis 0x7FF und bis zu acht Bytes erwartet, z. B. 123#DEADBEEF"));
+    prover.emplace(proofInputsOf(*plan, *frame), plan->tolerancePercent, plan->maxBusLength);
     proofProgress.set_fraction(0);
     progressBox.show_all();
     proveButton.set_sensitive(false);

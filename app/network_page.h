@@ -9,6 +9,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/buttonbox.h>
 #include <gtkmm/celleditable.h>
+#include <gtkmm/entry.h>
 #include <gtkmm/expander.h>
 #include <gtkmm/progressbar.h>
 #include <gtkmm/label.h>
@@ -130,6 +131,9 @@ private:
     Gtk::Label summary;
     Gtk::Expander proofExpander;
     Gtk::VBox proofBox;
+    Gtk::HBox frameBox;         // the frame the proof sends besides its fixed stimuli
+    Gtk::Label frameLabel;
+    Gtk::Entry frameEntry;
     Gtk::HBox progressBox;
     Gtk::ProgressBar proofProgress;
     Gtk::Button cancelProofButton;

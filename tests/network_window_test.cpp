@@ -332,12 +332,21 @@ TEST_F(NetworkWindowTest, ThePlanIsProvenInStepsAndCanBeCancelled)
     EXPECT_EQ(lines.get_text(), "Prüfung abgebrochen");
     EXPECT_TRUE(view.layout().rows.empty());
 
+    // The frame the proof sends: one C would not take is refused.
+    auto& frame = widget<Gtk::Entry>(window, "entry_proof_frame");
+    EXPECT_EQ(frame.get_text(), "123#DEADBEEF01234567");
+    frame.set_text("800#00");
+    prove.clicked();
+    EXPECT_TRUE(prove.get_sensitive());
+    EXPECT_EQ(lines.get_text(), "Rahmen: Kennung bis 0x7FF und bis zu acht Bytes erwartet, z. B. 123#DEADBEEF");
+    frame.set_text(" 7FF#0011 ");
+
     prove.clicked();
     for (int i = 0; i < 100000 && !prove.get_sensitive(); ++i)
         gtk_main_iteration_do(FALSE);
     ASSERT_TRUE(prove.get_sensitive());
     EXPECT_EQ(view.layout().rows.size(), 2u);
-    const std::string tool = this->tool("prove 500 --node body=16000000 --node gw=16000000");
+    const std::string tool = this->tool("prove 500 --node body=16000000 --node gw=16000000 --can-frame 7FF#0011");
     const std::string shown = lines.get_text();
     EXPECT_NE(tool.find(shown.substr(0, shown.find('\n'))), std::string::npos) << shown << "\n" << tool;
 
