@@ -38,15 +38,12 @@ void MainWindow::showCanRegisters()
                        node ? std::optional(node->oversampling) : std::nullopt, false);
         if (!node)
             return showNoSetting(translated("Wählen Sie im Plan einen Knoten, um seine Register zu sehen"));
-        const BusInputs& bus = networkPage.shownPlan()->bus;
         // Another family's registers are not the displays': the line names
         // them with their values.
-        if (!isOwnCanFamily(*node->family))
-            return showSetting(node->row, node->sjw, node->oversampling, node->fcpu, networkPage.shownPlan()->can,
-                               bus, std::nullopt,
-                               std::string(node->family->name) + ": " + plannedRegistersText(*node));
+        const bool own = isOwnCanFamily(*node->family);
         return showSetting(node->row, node->sjw, node->oversampling, node->fcpu, networkPage.shownPlan()->can,
-                           bus, node->registers, "");
+                           networkPage.shownPlan()->bus, own ? std::optional(node->registers) : std::nullopt,
+                           own ? "" : std::string(node->family->name) + ": " + plannedRegistersText(*node));
     }
     const CanCandidate* row = canResults.selectedRow();
     if (!row)

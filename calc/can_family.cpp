@@ -66,7 +66,7 @@ FamilyRefusal timingFault(const CanFamily& family, const FamilyTiming& timing)
         return refused(Kind::Range, Role::Tseg1);
     if (!family.phase2.holds(timing.phase2))
         return refused(Kind::Range, Role::Phase2);
-    if (timing.threeSamples && !hasRole(family, Role::ThreeSamples))
+    if (timing.threeSamples && !familySamplesThrice(family))
         return refused(Kind::NoThreeSamples);
     if (family.phase2AtMostTseg1 && timing.phase2 > timing.tseg1())
         return refused(Kind::Phase2AboveTseg1);
@@ -196,6 +196,11 @@ bool splitsTseg1(const CanFamily& family)
     return hasRole(family, Role::Tseg1);
 }
 
+bool familySamplesThrice(const CanFamily& family)
+{
+    return hasRole(family, Role::ThreeSamples);
+}
+
 FamilyTiming splitTseg1(int divider, int tseg1, int phase2, int sjw, bool threeSamples)
 {
     const int phase1 = std::min(tseg1 - 1, phase2);
@@ -311,7 +316,7 @@ int familyRowSjw(const CanFamily& family, int phase1, int phase2)
 std::vector<FamilyRow> searchFamily(const CanFamily& family, double fcpu, double can)
 {
     std::vector<FamilyRow> rows;
-    const bool sampleThrice = hasRole(family, Role::ThreeSamples);
+    const bool sampleThrice = familySamplesThrice(family);
     const bool split = splitsTseg1(family);
     const int mostQuanta = 1 + family.tseg1.max + family.phase2.max;
     std::vector<char> listed(mostQuanta + 1);

@@ -75,6 +75,9 @@ const CanFamily* findCanFamily(const char* name);
 // Whether one field holds propagation and phase 1 together.
 bool splitsTseg1(const CanFamily& family);
 
+// Whether the family can sample three times.
+bool familySamplesThrice(const CanFamily& family);
+
 // A bit timing in lengths of quanta.
 struct FamilyTiming {
     int divider;

@@ -78,13 +78,9 @@ public:
                     kind = 0;
                     which = l;
                 }
-            bool running = false;
             for (std::size_t p = 0; p < parties.size(); ++p) {
                 const State& s = states[p];
-                if (s.idle)
-                    continue;
-                running = running || s.bit < bits;
-                if (s.bit >= bits)
+                if (s.idle || s.bit >= bits)
                     continue;
                 if (!s.sampled && parties[p].reads && samplePoint(p) < at) {
                     at = samplePoint(p);
@@ -97,7 +93,7 @@ public:
                     which = p;
                 }
             }
-            if (kind < 0 || (!running && kind != 0 && allStarted()))
+            if (kind < 0)
                 break;
             if (kind == 0)
                 arrive(which);

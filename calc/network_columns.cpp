@@ -131,7 +131,7 @@ std::string networkJsonCell(const NetworkColumn& column, const PlannedNode& node
         return std::to_string(static_cast<int>(column.value(node)));
     case NetworkColumn::Kind::Number:
     case NetworkColumn::Kind::Clock:
-        return std::isfinite(column.value(node)) ? exactNumberC(column.value(node)) : "null";
+        return jsonNumberC(column.value(node));
     }
     return "";
 }

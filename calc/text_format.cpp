@@ -150,6 +150,11 @@ std::string exactNumberC(double value)
     return std::string(text, end.ptr);
 }
 
+std::string jsonNumberC(double value)
+{
+    return std::isfinite(value) ? exactNumberC(value) : "null";
+}
+
 std::string shortestNumberC(double value)
 {
     char text[400];

@@ -76,6 +76,9 @@ std::string shortDecimalC(double value);
 // double ("%.17g" without its cost).
 std::string exactNumberC(double value);
 
+// exactNumberC as json takes it: a number that is not finite is null.
+std::string jsonNumberC(double value);
+
 // The fewest digits in C notation that read back to the same double,
 // without an exponent where that stays short: "0.3", "16000000", "1e-300".
 std::string shortestNumberC(double value);

@@ -32,14 +32,6 @@ std::string byteCell(const RecordWriter& writer, const std::optional<CanRegister
     return json ? std::to_string(value) : toHex(value);
 }
 
-bool samplesThrice(const CanFamily& family)
-{
-    for (const FamilyField& field : family.fields)
-        if (field.role == FamilyFieldRole::ThreeSamples)
-            return true;
-    return false;
-}
-
 // The family's rows, each with the SJW and sampling mode given for every
 // row where given; its register values where the family takes them.
 struct FamilyListed {
@@ -55,10 +47,10 @@ int runFamilyCan(const Invocation& call, const CanFamily& family)
 {
     const double fcpu = call.numbers[0], can = call.numbers[1];
     const BusInputs& bus = call.bus;
-    if (call.oversampling.value_or(false) && !samplesThrice(family)) {
+    if (call.oversampling.value_or(false) && !familySamplesThrice(family)) {
         std::string names;
         for (const CanFamily& each : canFamilies())
-            if (samplesThrice(each))
+            if (familySamplesThrice(each))
                 names += (names.empty() ? "" : ", ") + std::string(each.name);
         return usageError(formatMessage("--oversampling: %s tastet nur einmal ab; dreifach tasten %s ab", family.name,
                                         names.c_str()));

@@ -47,14 +47,6 @@ std::string rulesText(const CanFamily& family)
     return text;
 }
 
-bool samplesThrice(const CanFamily& family)
-{
-    for (const FamilyField& field : family.fields)
-        if (field.role == FamilyFieldRole::ThreeSamples)
-            return true;
-    return false;
-}
-
 std::string familyText(const CanFamily& family)
 {
     std::string text = formatMessage("%s: %s, Zeitquantum %d × Vorteiler Takte", family.name,
@@ -80,7 +72,7 @@ std::string familyText(const CanFamily& family)
     limits += formatMessage(", Phase 2 %s tq, SJW %s tq", rangeText(family.phase2).c_str(),
                             rangeText(family.sjw).c_str());
     text += "  " + limits + "\n";
-    text += "  " + std::string(samplesThrice(family) ? translated("tastet auf Wunsch dreifach ab")
+    text += "  " + std::string(familySamplesThrice(family) ? translated("tastet auf Wunsch dreifach ab")
                                                       : translated("tastet einmal ab"));
     const std::string rules = rulesText(family);
     return text + (rules.empty() ? "" : "; " + rules) + "\n";
@@ -106,7 +98,7 @@ std::string familyJson(const CanFamily& family)
                                   : ", \"prop_tq\": " + jsonRange(family.prop) + ", \"phase1_tq\": "
                                         + jsonRange(family.phase1))
            + ", \"phase2_tq\": " + jsonRange(family.phase2) + ", \"sjw_tq\": " + jsonRange(family.sjw)
-           + ", \"three_samples\": " + flag(samplesThrice(family)) + ", \"phase2_at_most_tseg1\": "
+           + ", \"three_samples\": " + flag(familySamplesThrice(family)) + ", \"phase2_at_most_tseg1\": "
            + flag(family.phase2AtMostTseg1) + ", \"sjw_below_phase2\": " + flag(family.sjwBelowPhase2)
            + ", \"sjw_at_most_phase2\": " + flag(family.sjwAtMostPhase2)
            + ", \"three_samples_need_prescaler\": " + flag(family.threeSamplesNeedPrescaler)

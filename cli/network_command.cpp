@@ -14,7 +14,6 @@
 #include "calc/translated_later.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <unordered_set>
 
@@ -57,12 +56,6 @@ std::string prefixClashText(const std::string& name, const std::vector<std::stri
     const auto first = std::find_if(names.begin(), names.end(),
                                     [&](const std::string& other) { return nodeDefinePrefix(other) == prefix; });
     return formatMessage("--node %s: %s ist schon der Präfix von %s", name.c_str(), prefix.c_str(), first->c_str());
-}
-
-// A figure as json takes it: a number that is not finite is null.
-std::string jsonNumber(double value)
-{
-    return std::isfinite(value) ? exactNumberC(value) : "null";
 }
 
 // Every column in the records' order, in text too, so that a plan of the
@@ -151,10 +144,10 @@ int runNetwork(const Invocation& call)
     case Format::Json:
         std::fputs("{\"nodes\": ", stdout);
         writeRecords(Format::Json, plan);
-        std::fputs((", \"network\": {\"sample_point_spread_percent\": " + jsonNumber(plan.samplePointSpread)
-                    + ", \"tolerance_percent\": " + jsonNumber(plan.tolerancePercent)
+        std::fputs((", \"network\": {\"sample_point_spread_percent\": " + jsonNumberC(plan.samplePointSpread)
+                    + ", \"tolerance_percent\": " + jsonNumberC(plan.tolerancePercent)
                     + ", \"limiting_node\": \"" + plan.limitingNode
-                    + "\", \"max_bus_length_m\": " + jsonNumber(plan.maxBusLength) + "}}\n")
+                    + "\", \"max_bus_length_m\": " + jsonNumberC(plan.maxBusLength) + "}}\n")
                        .c_str(),
                    stdout);
         break;

@@ -11,17 +11,7 @@
 #include "calc/text_format.h"
 #include "calc/translated_later.h"
 
-#include <cmath>
 #include <cstdio>
-
-namespace {
-
-std::string jsonNumber(double value)
-{
-    return std::isfinite(value) ? exactNumberC(value) : "null";
-}
-
-} // namespace
 
 int runProve(const Invocation& call)
 {
@@ -85,7 +75,7 @@ int runProve(const Invocation& call)
     if (json) {
         std::string plan = ", \"plan\": {";
         for (std::size_t k = 0; k < 4; ++k)
-            plan += std::string(k ? ", \"" : "\"") + planKeys[k] + "\": " + jsonNumber(planFigures[k]);
+            plan += std::string(k ? ", \"" : "\"") + planKeys[k] + "\": " + jsonNumberC(planFigures[k]);
         std::fputs((plan + "}}\n").c_str(), stdout);
     }
     if (call.format == Format::Text)
