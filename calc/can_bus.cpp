@@ -128,6 +128,11 @@ bool canSuitsBusAt(const CanCandidate& row, int sjw, double fcpu, double can, co
            && (!bus.samplePoint || canInSamplePointWindow(row, *bus.samplePoint));
 }
 
+bool canWithinTolerance(const CanCandidate& row, int sjw, double fcpu, double can, const BusInputs& bus)
+{
+    return canErrorAgainstTolerance(row, sjw, bus.clockAccuracyPercent.value_or(0), fcpu, can) <= 0;
+}
+
 bool canInSamplePointWindow(const CanCandidate& row, const SamplePointRule& rule)
 {
     if (!rule.window())

@@ -118,6 +118,12 @@ bool canSuitsBus(const CanCandidate& row, double fcpu, double can, const BusInpu
 // sample-point window.
 bool canSuitsBusAt(const CanCandidate& row, int sjw, double fcpu, double can, const BusInputs& bus);
 
+// Whether the |rate error| plus the clock accuracy (0 where none is typed)
+// is within the tolerance at that SJW, whatever the bus asks: a setting
+// without it talks only to nodes of its own clock. What a record's
+// suits_bus holds beside the bus's rules.
+bool canWithinTolerance(const CanCandidate& row, int sjw, double fcpu, double can, const BusInputs& bus);
+
 // Whether the setting has register bytes with its own SJW and sampling
 // mode (chosenSjw, chosenOversampling).
 bool canEncodableAsChosen(const CanCandidate& row, double can);

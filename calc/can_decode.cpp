@@ -32,49 +32,37 @@ std::optional<std::uint64_t> parseRegisterValue(const std::string& typed)
     return value;
 }
 
-std::optional<int> parseRegisterByte(const std::string& text)
+std::optional<std::vector<std::string>> registerValueTexts(const std::string& text)
 {
-    const std::optional<std::uint64_t> value = parseRegisterValue(text);
-    if (!value)
-        return std::nullopt;
-    return int(*value);
-}
-
-std::vector<std::string> registerValueTexts(const std::string& text)
-{
+    // Spaces around a comma are one separator; a comma with nothing
+    // before or after it leaves a value out and is none.
     std::vector<std::string> texts;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t start = text.find_first_not_of(" ,", at);
-        if (start == std::string::npos)
-            break;
-        const std::size_t end = std::min(text.find_first_of(" ,", start), text.size());
-        texts.push_back(text.substr(start, end - start));
-        at = end;
+    std::size_t at = text.find_first_not_of(' ');
+    if (at == std::string::npos)
+        return texts;
+    while (true) {
+        const std::size_t end = std::min(text.find_first_of(" ,", at), text.size());
+        if (end == at)
+            return std::nullopt;
+        texts.push_back(text.substr(at, end - at));
+        std::size_t next = text.find_first_not_of(' ', end);
+        if (next == std::string::npos)
+            return texts;
+        if (text[next] == ',') {
+            next = text.find_first_not_of(' ', next + 1);
+            if (next == std::string::npos)
+                return std::nullopt;
+        }
+        at = next;
     }
-    return texts;
 }
 
 std::optional<std::string> leadingZeroByte(const std::string& text)
 {
-    for (const std::string& byte : registerValueTexts(text))
+    for (const std::string& byte : registerValueTexts(text).value_or(std::vector<std::string>{}))
         if (leadingZeroInteger(byte))
             return byte;
     return std::nullopt;
-}
-
-std::optional<std::array<int, 3>> parseRegisterBytes(const std::string& text)
-{
-    const std::vector<std::string> texts = registerValueTexts(text);
-    if (texts.size() != 3)
-        return std::nullopt;
-    std::array<int, 3> bytes{};
-    for (std::size_t i = 0; i < 3; ++i) {
-        const std::optional<int> byte = parseRegisterByte(texts[i]);
-        if (!byte)
-            return std::nullopt;
-        bytes[i] = *byte;
-    }
-    return bytes;
 }
 
 Decoded decodeCanRegisters(int canbt1, int canbt2, int canbt3, double fcpu, double nodeDelayNs)

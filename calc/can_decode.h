@@ -3,7 +3,6 @@
 #include "calc/can_registers.h"
 #include "calc/can_search.h"
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -53,16 +52,10 @@ struct Decoded {
 // digits after a leading 0.
 std::optional<std::uint64_t> parseRegisterValue(const std::string& text);
 
-// A register byte as typed (parseRegisterValue), as the number it is;
-// whether it is a byte is for the reader to say ("046", which C reads in
-// octal, is none: leadingZeroInteger).
-std::optional<int> parseRegisterByte(const std::string& text);
-
-// Each of the values as typed, apart by spaces or commas.
-std::vector<std::string> registerValueTexts(const std::string& text);
-
-// Three register bytes, apart by spaces or commas ("0x02 0x28 0x1E").
-std::optional<std::array<int, 3>> parseRegisterBytes(const std::string& text);
+// Each of the values as typed, apart by spaces or by a comma (with spaces
+// around it or not): "0x02 0x28 0x1E", "0x02, 0x28,0x1E". None where a
+// comma leaves a value out: "0x02,,0x28", "0x02,".
+std::optional<std::vector<std::string>> registerValueTexts(const std::string& text);
 
 // The first of the bytes that is digits after a leading 0, as typed; none
 // where there is none.

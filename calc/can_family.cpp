@@ -228,6 +228,15 @@ std::vector<std::uint32_t> familyTimingMasks(const CanFamily& family)
     return masks;
 }
 
+std::vector<std::uint32_t> familyTimingValues(const CanFamily& family, const std::vector<std::uint32_t>& values)
+{
+    const std::vector<std::uint32_t> masks = familyTimingMasks(family);
+    std::vector<std::uint32_t> timing;
+    for (std::size_t reg = 0; reg < values.size() && reg < masks.size(); ++reg)
+        timing.push_back(values[reg] & masks[reg]);
+    return timing;
+}
+
 FamilyDecoded decodeFamilyRegisters(const CanFamily& family, const std::vector<std::uint32_t>& values)
 {
     FamilyDecoded decoded;

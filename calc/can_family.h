@@ -135,6 +135,12 @@ FamilyEncoded encodeFamilyTiming(const CanFamily& family, const FamilyTiming& ti
 // firmware's (modes, interrupt masks) and left alone.
 std::vector<std::uint32_t> familyTimingMasks(const CanFamily& family);
 
+
+// The values' timing fields alone: what typed or read-back values hand on,
+// so that a mode bit the firmware set (listen-only, loopback, a wake-up
+// filter) is never written by what is generated from them.
+std::vector<std::uint32_t> familyTimingValues(const CanFamily& family, const std::vector<std::uint32_t>& values);
+
 // The timing the register values program. Bits outside the timing fields
 // are ignored. A phase 2 the registers do not program (MCP2515 with BTLMODE
 // 0) is max(phase 1, 2 tq), as that manual says.

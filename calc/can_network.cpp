@@ -149,7 +149,9 @@ std::optional<PlannedNode> plannedFixedNode(const NetworkNode& node, double can,
 {
     const CanFamily& family = *node.family;
     const std::vector<std::uint32_t>& values = *node.fixedValues;
-    PlannedNode planned{node.name, node.fcpu, true, {}, 0, false, 0, {}, &family, {}, values};
+    // What the plan hands on are the timing fields: a mode bit typed with
+    // them (listen-only, loopback) stays the firmware's.
+    PlannedNode planned{node.name, node.fcpu, true, {}, 0, false, 0, {}, &family, {}, familyTimingValues(family, values)};
     if (isOwnCanFamily(family)) {
         const Decoded decoded =
             decodeCanRegisters(int(values[0]), int(values[1]), int(values[2]), node.fcpu, bus.nodeDelayNs);
@@ -364,8 +366,12 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
     plan.samplePointSpread = highest - lowest;
     for (std::size_t i = 0; i < plan.nodes.size(); ++i) {
         const PlannedNode& node = plan.nodes[i];
-        if (std::fabs(node.row.error) + bus.clockAccuracyPercent.value_or(0)
-            > plan.tolerancePercent + kEqualPercent)
+        // A node whose rate is exact is not the cause where the accuracy
+        // alone is beyond the network's tolerance: the node that sets
+        // the tolerance is, and is warned of as such.
+        if (std::fabs(node.row.error) > kEqualPercent
+            && std::fabs(node.row.error) + bus.clockAccuracyPercent.value_or(0)
+                   > plan.tolerancePercent + kEqualPercent)
             plan.warnings.push_back({NetworkWarning::Kind::RateErrorBeyondNetwork, i});
         if (!node.fixed) {
             if (node.row.maxBusLength == 0)
@@ -386,6 +392,15 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
     return plan;
 }
 
+bool planBreaksItsRules(const NetworkPlan& plan)
+{
+    return std::any_of(plan.warnings.begin(), plan.warnings.end(), [](const NetworkWarning& warning) {
+        return warning.kind == NetworkWarning::Kind::RateErrorBeyondNetwork
+               || warning.kind == NetworkWarning::Kind::FixedBytesBeyondTolerance
+               || warning.kind == NetworkWarning::Kind::FixedBytesShortOfBus;
+    });
+}
+
 bool validNodeName(const std::string& name)
 {
     if (name.empty() || name.size() > kNodeNameMax)
@@ -399,8 +414,11 @@ bool validNodeName(const std::string& name)
 
 std::optional<std::vector<std::uint32_t>> parseRegisterValues(const std::string& text)
 {
+    const std::optional<std::vector<std::string>> texts = registerValueTexts(text);
+    if (!texts)
+        return std::nullopt;
     std::vector<std::uint32_t> values;
-    for (const std::string& typed : registerValueTexts(text)) {
+    for (const std::string& typed : *texts) {
         const std::optional<std::uint64_t> value = parseRegisterValue(typed);
         if (!value)
             return std::nullopt;

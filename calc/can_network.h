@@ -132,13 +132,20 @@ struct NetworkPlan {
 //    second among what is left, and so on in the nodes' order;
 // 5. each free node's SJW and sampling mode as for one node.
 // No plan for a rate or a node that cannot be planned (positiveFinite,
-// networkNodeFault). Warnings: a node whose |rate error| plus the clock
-// accuracy exceeds the network tolerance; a free node that covers no bus;
+// networkNodeFault). Warnings, each on the node that causes it: a node
+// whose rate error is not 0 and with the clock accuracy exceeds the network
+// tolerance; a free node that covers no bus;
 // a fixed node short of the bus length, beyond its own tolerance, outside
 // a prescribed window or farther than kFixedNodeFromTargetPoints from a
 // prescribed target; what its bytes' decoding warns of.
 // Costs the candidates' count times its logarithm.
 NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const BusInputs& bus);
+
+// Whether the plan breaks a rule for a node, so that a build must not take
+// it: a rate error that with the clock accuracy is beyond the network's
+// tolerance, a fixed node whose tolerance does not cover its rate error and
+// the accuracy, a fixed node whose reach is below the bus length.
+bool planBreaksItsRules(const NetworkPlan& plan);
 
 // The sample point the free nodes aim at (step 3), given the fixed nodes'
 // mean where there are fixed nodes.

@@ -2,12 +2,14 @@
 
 #include "can_recommend.h"
 #include "can_timing.h"
+#include "search_tables.h"
 #include "rate_match.h"
 #include "text_format.h"
 #include "translated_later.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 std::string canSamplingText(bool oversampling)
 {
@@ -83,8 +85,13 @@ std::string canNoSettingText(double can, bool anyRows, const std::string& lineBr
     return text;
 }
 
-std::string canNoBusSettingText(const std::vector<CanCandidate>& rows, double fcpu, double can,
-                                const BusInputs& bus)
+namespace {
+
+// canNoBusSettingText over rows that may be chosen but for the bus, each
+// with its SJW; opens(rate) says whether a table at one of CAN's usual
+// rates has a row that suits the bus.
+std::string noBusSettingText(const std::vector<SjwRow>& rows, double fcpu, double can, const BusInputs& bus,
+                             const std::function<bool(int)>& opens)
 {
     // The rules one after the other, each on the rows the ones before it
     // leave, and the first that leaves none is named: the sample-point
@@ -98,9 +105,8 @@ std::string canNoBusSettingText(const std::vector<CanCandidate>& rows, double fc
         const CanCandidate* nearest = nullptr;
         double nearestAway = HUGE_VAL;
         bool anyInside = false;
-        for (const CanCandidate& row : rows) {
-            if (!canEncodableAsChosen(row, can))
-                continue;
+        for (const SjwRow& each : rows) {
+            const CanCandidate& row = *each.row;
             anyInside = anyInside || inside(row);
             const double away = std::max(rule.low - row.samplePoint, row.samplePoint - rule.high);
             if (away < nearestAway || (away == nearestAway && row.samplePoint < nearest->samplePoint)) {
@@ -117,10 +123,11 @@ std::string canNoBusSettingText(const std::vector<CanCandidate>& rows, double fc
     const double accuracy = bus.clockAccuracyPercent.value_or(0);
     double longest = -HUGE_VAL, mostLeft = 0;
     bool anyFits = false, anyTolerates = false;
-    for (const CanCandidate& row : rows) {
-        if (!canEncodableAsChosen(row, can) || !inside(row))
+    for (const SjwRow& each : rows) {
+        const CanCandidate& row = *each.row;
+        if (!inside(row))
             continue;
-        const int sjw = chosenSjw(row);
+        const int sjw = each.sjw;
         if (canErrorAgainstTolerance(row, sjw, 0, fcpu, can) <= 0) {
             anyFits = true;
             mostLeft = std::max(mostLeft, shownCanToleranceLeft(row, sjw, fcpu, can));
@@ -138,7 +145,7 @@ std::string canNoBusSettingText(const std::vector<CanCandidate>& rows, double fc
                                          asked.c_str(), shortDecimal(longest).c_str(), shortDecimal(can).c_str());
         // What the engineer needs next: the rate at which the bus is reached.
         for (int rate : kCanUsualKbit)
-            if (rate < can && canTable(fcpu, rate, bus).opening >= 0)
+            if (rate < can && opens(rate))
                 return text + "; "
                        + formatMessage("%s m erreicht %d kbit/s", asked.c_str(), rate);
         return text + "; " + formatMessage("%s m erreicht keine der üblichen Raten", asked.c_str());
@@ -152,6 +159,36 @@ std::string canNoBusSettingText(const std::vector<CanCandidate>& rows, double fc
         return head + ": " + translated("kein Ratenfehler passt in seine Toleranz");
     return head + ": "
            + formatMessage("höchstens ±%s %%", fixedDecimalsFor(TextFor::Message, mostLeft, kToleranceDecimals).c_str());
+}
+
+} // namespace
+
+std::string canNoBusSettingText(const std::vector<CanCandidate>& rows, double fcpu, double can,
+                                const BusInputs& bus)
+{
+    std::vector<SjwRow> chosen;
+    for (const CanCandidate& row : rows)
+        if (canEncodableAsChosen(row, can))
+            chosen.push_back({&row, chosenSjw(row)});
+    return noBusSettingText(chosen, fcpu, can, bus,
+                            [&](int rate) { return canTable(fcpu, rate, bus).opening >= 0; });
+}
+
+std::string familyNoRowText(const CanFamily& family, double clockHz, double can, const BusInputs& bus)
+{
+    const SearchTable<FamilyTableRow> table = familyTable(family, clockHz, can);
+    std::vector<SjwRow> choosable;
+    for (const FamilyTableRow& row : table.rows)
+        if (row.choosable)
+            choosable.push_back({&row.figures, row.timing.sjw - 1});
+    if (table.rows.empty())
+        return formatMessage("%s hat bei %s Hz keine Einstellung für %s kbit/s", family.name,
+                             shortDecimal(clockHz).c_str(), shortDecimal(can).c_str());
+    if (choosable.empty() || !bus.constrains())
+        return formatMessage("%s hat bei %s Hz keine Einstellung mit Phase 2 ab 2 tq für %s kbit/s", family.name,
+                             shortDecimal(clockHz).c_str(), shortDecimal(can).c_str());
+    return noBusSettingText(choosable, clockHz, can, bus,
+                            [&](int rate) { return familyTable(family, clockHz, rate, bus).opening >= 0; });
 }
 
 std::string samplePointRuleText(const SamplePointRule& rule, TextFor use)

@@ -68,6 +68,19 @@ std::string canNoSettingText(double can, bool anyRows, const std::string& lineBr
 std::string canNoBusSettingText(const std::vector<CanCandidate>& rows, double fcpu, double can,
                                 const BusInputs& bus);
 
+// A row of figures with the SJW it is taken with, as the own rows count it.
+struct SjwRow {
+    const CanCandidate* row;
+    int sjw;
+};
+
+// Why another family's table has no setting to take, naming the rule that
+// leaves none: "sja1000 hat bei 8000000 Hz keine Einstellung für 1000
+// kbit/s" (no row listed), "... keine Einstellung mit Phase 2 ab 2 tq für
+// 1000 kbit/s" (none listed may be chosen), else the bus's rule as
+// canNoBusSettingText names it.
+std::string familyNoRowText(const CanFamily& family, double clockHz, double can, const BusInputs& bus);
+
 // A prescribed sample point as the texts name it: "87,5 %" or "80–85 %".
 std::string samplePointRuleText(const SamplePointRule& rule, TextFor use = TextFor::Message);
 

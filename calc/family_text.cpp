@@ -45,9 +45,14 @@ LengthRange rangeOf(const CanFamily& family, Role role)
     return {0, 0};
 }
 
-std::string suffixOf(const FamilyRegister& reg)
+// The suffix of a register's constants: UL for 32 bits, so that an int of
+// 16 bits still holds them; u for a narrower register the firmware shares,
+// so that ~MASK stays within an unsigned int instead of turning negative.
+std::string suffixOf(const CanFamily& family, int reg)
 {
-    return reg.width == 32 ? "UL" : "";
+    if (family.registers[reg].width == 32)
+        return "UL";
+    return familyLeavesBits(family, reg) ? "u" : "";
 }
 
 std::uint32_t fullMask(const FamilyRegister& reg)
@@ -134,8 +139,9 @@ std::string familyRefusalText(const CanFamily& family, const FamilyRefusal& refu
 
 bool familyLeavesBits(const CanFamily& family, int reg)
 {
-    return familyTimingMasks(family)[reg] != fullMask(family.registers[reg]);
+    return !family.reservedBitsRefused && familyTimingMasks(family)[reg] != fullMask(family.registers[reg]);
 }
+
 
 std::vector<std::string> familyFieldsNotes(const CanFamily& family, TextFor use)
 {
@@ -152,15 +158,17 @@ std::vector<std::string> familyFieldsNotes(const CanFamily& family, TextFor use)
 std::string familyValuesAsC(const CanFamily& family, const std::vector<std::uint32_t>& values)
 {
     const std::vector<std::uint32_t> masks = familyTimingMasks(family);
+    const std::vector<std::uint32_t> timing = familyTimingValues(family, values);
     std::string text;
-    for (std::size_t reg = 0; reg < values.size(); ++reg) {
-        const FamilyRegister& r = family.registers[reg];
-        const std::string value = familyValueHex(family, int(reg), values[reg]) + suffixOf(r);
-        if (r.width == 32 && familyLeavesBits(family, int(reg)))
-            text += std::string(r.name) + " = (" + r.name + " & ~" + familyValueHex(family, int(reg), masks[reg])
-                    + suffixOf(r) + ") | " + value + ";\n";
+    for (std::size_t reg = 0; reg < timing.size(); ++reg) {
+        const int r = int(reg);
+        const std::string name = family.registers[reg].name;
+        const std::string value = familyValueHex(family, r, timing[reg]) + suffixOf(family, r);
+        if (familyLeavesBits(family, r))
+            text += name + " = (" + name + " & ~" + familyValueHex(family, r, masks[reg]) + suffixOf(family, r)
+                    + ") | " + value + ";\n";
         else
-            text += std::string(r.name) + " = " + value + ";\n";
+            text += name + " = " + value + ";\n";
     }
     return text;
 }
@@ -169,15 +177,16 @@ std::string familyValuesAsDefines(const CanFamily& family, const std::vector<std
                                   const std::string& prefix)
 {
     const std::vector<std::uint32_t> masks = familyTimingMasks(family);
+    const std::vector<std::uint32_t> timing = familyTimingValues(family, values);
     const std::string stem = prefix.empty() ? "" : prefix + "_";
     std::string text;
-    for (std::size_t reg = 0; reg < values.size(); ++reg) {
-        const FamilyRegister& r = family.registers[reg];
-        text += "#define " + stem + r.name + "_VALUE " + familyValueHex(family, int(reg), values[reg]) + suffixOf(r)
-                + "\n";
-        if (r.width == 32 && familyLeavesBits(family, int(reg)))
-            text += "#define " + stem + r.name + "_TIMING_MASK " + familyValueHex(family, int(reg), masks[reg])
-                    + suffixOf(r) + "\n";
+    for (std::size_t reg = 0; reg < timing.size(); ++reg) {
+        const int r = int(reg);
+        const std::string name = stem + family.registers[reg].name;
+        text += "#define " + name + "_VALUE " + familyValueHex(family, r, timing[reg]) + suffixOf(family, r) + "\n";
+        if (familyLeavesBits(family, r))
+            text += "#define " + name + "_TIMING_MASK " + familyValueHex(family, r, masks[reg]) + suffixOf(family, r)
+                    + "\n";
     }
     return text;
 }

@@ -28,7 +28,8 @@ std::string familyValuesExpectedText(const CanFamily& family);
 // Why the family's registers do not take the values or timing.
 std::string familyRefusalText(const CanFamily& family, const FamilyRefusal& refusal);
 
-// The registers whose timing fields leave bits to the firmware.
+// Whether the register's timing fields leave bits to the firmware: bits
+// no field holds, where the family does not reserve them as 0.
 bool familyLeavesBits(const CanFamily& family, int reg);
 
 // The notes above generated values, one a register that keeps bits for the
@@ -36,14 +37,16 @@ bool familyLeavesBits(const CanFamily& family, int reg);
 // übrigen Bits gehören der Firmware".
 std::vector<std::string> familyFieldsNotes(const CanFamily& family, TextFor use);
 
-// The values as C statements: "BTR0 = 0x00;" a register; a 32-bit register
-// that leaves bits to the firmware merged into what it holds:
+// The values' timing fields as C statements: "BTR0 = 0x00;" a register; a
+// register that leaves bits to the firmware merged into what it holds,
+// whatever its width: "CNF3 = (CNF3 & ~0x07u) | 0x01u;",
 // "CTRL1 = (CTRL1 & ~0xFFFF0087UL) | 0x02310005UL;".
 std::string familyValuesAsC(const CanFamily& family, const std::vector<std::uint32_t>& values);
 
-// The values as #defines: "#define PREFIX_BTR0_VALUE 0x00" (without a
-// prefix "BTR0_VALUE"), a 32-bit value with UL and, where it leaves bits to
-// the firmware, "#define PREFIX_CTRL1_TIMING_MASK 0xFFFF0087UL".
+// The values' timing fields as #defines: "#define PREFIX_BTR0_VALUE 0x00"
+// (without a prefix "BTR0_VALUE"), a 32-bit value with UL and, for a
+// register that leaves bits to the firmware, its mask beside it:
+// "#define PREFIX_CNF3_TIMING_MASK 0x07u", "... 0xFFFF0087UL".
 std::string familyValuesAsDefines(const CanFamily& family, const std::vector<std::uint32_t>& values,
                                   const std::string& prefix);
 

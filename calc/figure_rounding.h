@@ -18,6 +18,7 @@ constexpr int kCellDecimals = 6;
 constexpr int kToleranceDecimals = 2;    // every ± tolerance in percent
 constexpr int kReachDecimals = 1;        // a bus length in metres
 constexpr int kSamplePointDecimals = 1;  // a sample point in percent
+constexpr int kRateErrorDecimals = 2;    // a rate error in percent, in a message
 
 // The double's exact value rounded to that many decimals (0 to 30), as the
 // double nearest the decimal it rounds to, which prints as that decimal

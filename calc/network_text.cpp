@@ -43,22 +43,20 @@ std::string nodeInputFaultText(NodeInputFault fault, const std::string& bytes, c
 
 namespace {
 
-// Why a node of another family has no setting to take: no timing of its
-// registers is listed for the rate, none may be chosen, or none suits the
-// bus.
-std::string familyNoRowText(const CanFamily& family, double clockHz, double can, const BusInputs& bus)
+// A rate error as a message gives it: signed, "+2.40", "-0.54".
+std::string signedErrorText(double error, TextFor use)
 {
-    const SearchTable<FamilyTableRow> table = familyTable(family, clockHz, can);
-    const bool choosable = std::any_of(table.rows.begin(), table.rows.end(),
-                                       [](const FamilyTableRow& row) { return row.choosable; });
-    if (table.rows.empty())
-        return formatMessage("%s hat bei %s Hz keine Einstellung für %s kbit/s", family.name,
-                             shortDecimal(clockHz).c_str(), shortDecimal(can).c_str());
-    if (!choosable || !bus.constrains())
-        return formatMessage("%s hat bei %s Hz keine Einstellung mit Phase 2 ab 2 tq für %s kbit/s", family.name,
-                             shortDecimal(clockHz).c_str(), shortDecimal(can).c_str());
-    return formatMessage("%s hat bei %s Hz keine Einstellung für %s kbit/s, die zum Bus passt", family.name,
-                         shortDecimal(clockHz).c_str(), shortDecimal(can).c_str());
+    const std::string text = fixedDecimalsFor(use, std::fabs(error), kRateErrorDecimals);
+    return (error < 0 && text.find_first_not_of("0.,") != std::string::npos ? "-" : "+") + text;
+}
+
+// The network's tolerance as shown: that of the node that sets it.
+std::string networkToleranceText(const NetworkPlan& plan, TextFor use)
+{
+    for (const PlannedNode& node : plan.nodes)
+        if (node.name == plan.limitingNode)
+            return fixedDecimalsFor(use, shownCanTolerance(node.row, node.sjw), kToleranceDecimals);
+    return "";
 }
 
 } // namespace
@@ -99,23 +97,36 @@ std::string networkWarningText(const NetworkWarning& warning, const NetworkPlan&
     const PlannedNode& node = plan.nodes.at(warning.node);
     const char* name = node.name.c_str();
     switch (warning.kind) {
-    case NetworkWarning::Kind::RateErrorBeyondNetwork:
-        return formatFor(use, "Knoten %s: Ratenfehler größer als die Netztoleranz", name);
+    case NetworkWarning::Kind::RateErrorBeyondNetwork: {
+        const std::string error = signedErrorText(node.row.error, use);
+        const std::string tolerance = networkToleranceText(plan, use);
+        if (!plan.bus.clockAccuracyPercent)
+            return formatFor(use, "%s: Ratenfehler %s %% über der Netztoleranz ±%s %% (von %s)", name, error.c_str(),
+                             tolerance.c_str(), plan.limitingNode.c_str());
+        return formatFor(use, "%s: Ratenfehler %s %% und Taktgenauigkeit ±%s %% über der Netztoleranz ±%s %% (von %s)",
+                         name, error.c_str(), shortDecimalFor(use, *plan.bus.clockAccuracyPercent).c_str(),
+                         tolerance.c_str(), plan.limitingNode.c_str());
+    }
     case NetworkWarning::Kind::FixedBytesShortOfBus:
         return formatFor(use, "Knoten %s: feste Bytes reichen bis %s m, der Bus ist %s m lang", name,
                          fixedDecimalsFor(use, node.row.shownMaxBusLength, kReachDecimals).c_str(),
                          shortDecimalFor(use, plan.bus.lengthM.value_or(0)).c_str());
     case NetworkWarning::Kind::FixedBytesBeyondTolerance: {
-        const std::string error = shortDecimalFor(use, std::fabs(node.row.error));
+        // What the fixed node's tolerance does not cover: its rate error
+        // where it has one, the accuracy where one is typed.
         const std::string tolerance = fixedDecimalsFor(use, shownCanTolerance(node.row, node.sjw), kToleranceDecimals);
+        const std::string error = signedErrorText(node.row.error, use);
+        const bool exact = std::fabs(node.row.error) <= kEqualPercent;
         if (!plan.bus.clockAccuracyPercent)
-            return formatFor(use, "Knoten %s: Ratenfehler %s %% übersteigt die Toleranz ±%s %% der festen Bytes",
-                             name, error.c_str(), tolerance.c_str());
-        return formatFor(use,
-                         "Knoten %s: Ratenfehler %s %% und Taktgenauigkeit ±%s %% übersteigen die "
-                         "Toleranz ±%s %% der festen Bytes",
-                         name, error.c_str(), shortDecimalFor(use, *plan.bus.clockAccuracyPercent).c_str(),
-                         tolerance.c_str());
+            return formatFor(use, "%s (feste Register): Toleranz ±%s %% deckt Ratenfehler %s %% nicht", name,
+                             tolerance.c_str(), error.c_str());
+        const std::string accuracy = shortDecimalFor(use, *plan.bus.clockAccuracyPercent);
+        if (exact)
+            return formatFor(use, "%s (feste Register): Toleranz ±%s %% deckt ±%s %% Taktgenauigkeit nicht", name,
+                             tolerance.c_str(), accuracy.c_str());
+        return formatFor(use, "%s (feste Register): Toleranz ±%s %% deckt Ratenfehler %s %% und ±%s %% "
+                              "Taktgenauigkeit nicht",
+                         name, tolerance.c_str(), error.c_str(), accuracy.c_str());
     }
     case NetworkWarning::Kind::FixedBytesOutsideSamplePoint:
         return formatFor(use, "Knoten %s: feste Bytes tasten bei %s %% ab, außerhalb der Vorgabe %s", name,

@@ -2,6 +2,7 @@
 
 #include "figure_rounding.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <clocale>
@@ -31,6 +32,34 @@ std::vector<std::string> conversions(const char* pattern)
         at = end;
     }
     return found;
+}
+
+// Whether the translation's conversions take the pattern's arguments as
+// the pattern does: the same conversions in the same order, or, where the
+// translation reorders them, each one numbered ("%2$s") with the
+// conversion of the pattern's argument of that number, every argument
+// taken. printf reads numbered arguments by their number, and a
+// translation that numbers some and not others, or leaves an argument
+// out, is refused as printf cannot take it.
+bool sameArguments(const char* translation, const char* pattern)
+{
+    const std::vector<std::string> wanted = conversions(pattern);
+    const std::vector<std::string> given = conversions(translation);
+    if (given == wanted)
+        return true;
+    std::vector<bool> taken(wanted.size(), false);
+    for (const std::string& conversion : given) {
+        const std::size_t digits = conversion.find_first_not_of("0123456789", 1);
+        if (digits == 1 || digits == std::string::npos || conversion[digits] != '$' || conversion[1] == '0'
+            || digits > 4)
+            return false;
+        const std::size_t number = std::stoul(conversion.substr(1, digits - 1));
+        const std::string unnumbered = "%" + conversion.substr(digits + 1);
+        if (number > wanted.size() || unnumbered != wanted[number - 1] || unnumbered.find('*') != std::string::npos)
+            return false;
+        taken[number - 1] = true;
+    }
+    return std::find(taken.begin(), taken.end(), false) == taken.end();
 }
 
 } // namespace
@@ -65,7 +94,7 @@ const char* translated(const char* text)
 const char* translatedPattern(const char* pattern)
 {
     const char* translation = translated(pattern);
-    if (translation == pattern || conversions(translation) == conversions(pattern))
+    if (translation == pattern || sameArguments(translation, pattern))
         return translation;
     return pattern;
 }

@@ -30,9 +30,11 @@ constexpr std::size_t kTranslationLengthSlack = 20;
 const char* translated(const char* text);
 
 // The translation of a printf pattern (translated), if it has exactly the
-// pattern's conversions in the same order ("%s", "%.1f", ...; "%%" aside),
-// else the pattern itself: a catalogue is data, and a translation with
-// other conversions would make printf read arguments that are not there.
+// pattern's conversions in the same order ("%s", "%.1f", ...; "%%" aside)
+// or takes each of them by its number ("%2$s ... %1$s", the same
+// conversions, every argument taken), else the pattern itself: a catalogue
+// is data, and a translation with other conversions would make printf read
+// arguments that are not there.
 const char* translatedPattern(const char* pattern);
 
 // formatText with the checked translation of the pattern, for texts of the

@@ -82,9 +82,11 @@ int runFamilyCan(const Invocation& call, const CanFamily& family)
         if (rows.empty())
             printMessage(formatMessage("%s hat bei %s Hz keine Einstellung für %s kbit/s", family.name,
                                        shortDecimal(fcpu).c_str(), shortDecimal(can).c_str()));
-        else
+        else if (call.sjw || call.oversampling)
             printMessage(formatMessage("%s hat bei %s Hz keine Einstellung für %s kbit/s, die zu wählen ist",
                                        family.name, shortDecimal(fcpu).c_str(), shortDecimal(can).c_str()));
+        else
+            printMessage(familyNoRowText(family, fcpu, can, bus));
         return kNoRow;
     }
     const auto toleranceOf = [](const FamilyListed& row) {
@@ -157,7 +159,7 @@ int runFamilyCan(const Invocation& call, const CanFamily& family)
             if (key == "tolerance_percent")
                 return writer.figure(toleranceOf(row), shownCanTolerance(f, t.sjw - 1, kCellDecimals), kCellDecimals);
             if (key == "suits_bus")
-                return writer.flag(f.suitsBus);
+                return writer.flag(f.suitsBus && canWithinTolerance(f, t.sjw - 1, fcpu, can, bus));
             if (key == "controller")
                 return json ? "\"" + std::string(family.name) + "\"" : family.name;
             if (key == "registers") {
@@ -299,7 +301,7 @@ int runCan(const Invocation& call)
         cells.push_back(writer.number(oversampling ? 1 : 0, true));
         cells.push_back(writer.figure(100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, sjw),
                                       shownCanTolerance(row, sjw, kCellDecimals), kCellDecimals));
-        cells.push_back(writer.flag(row.suitsBus));
+        cells.push_back(writer.flag(row.suitsBus && canWithinTolerance(row, sjw, fcpu, can, bus)));
         cells.push_back(byteCell(writer, registers, &CanRegisters::canbt1));
         cells.push_back(byteCell(writer, registers, &CanRegisters::canbt2));
         cells.push_back(byteCell(writer, registers, &CanRegisters::canbt3));

@@ -117,11 +117,11 @@ int runDecode(const Invocation& call)
         const std::string what = "CANBT" + std::to_string(i + 1);
         if (const std::optional<LeadingZero> value = leadingZeroInteger(call.operands[i + 1]))
             return usageError(what + " " + leadingZeroText(std::string(trimmedSpace(call.operands[i + 1])), *value, true));
-        const std::optional<int> byte = parseRegisterByte(call.operands[i + 1]);
+        const std::optional<std::uint64_t> byte = parseRegisterValue(call.operands[i + 1]);
         if (!byte || *byte > 255)
             return usageError(formatMessage("CANBT%d \"%s\" ist kein Byte (0 bis 255, 0x1E oder 30)", i + 1,
                                             shownArgument(call.operands[i + 1]).c_str()));
-        bytes[i] = *byte;
+        bytes[i] = int(*byte);
     }
     const Decoded decoded = decodeCanRegisters(bytes[0], bytes[1], bytes[2], fcpu, call.bus.nodeDelayNs);
     if (!decoded.setting) {

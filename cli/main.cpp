@@ -71,8 +71,7 @@ const std::vector<OptionEntry>& optionEntries()
 {
     static const std::vector<OptionEntry> entries = {
         {"best", Option::Best, nullptr, N_("nur die Einstellung, die zu nehmen ist")},
-        {"format", Option::Format, "text|csv|json|c|h",
-         N_("text (Vorgabe), csv, json, c (die Einstellung als C) oder h (als Header)")},
+        {"format", Option::Format, "text|csv|json|c|h", nullptr},
         {"name", Option::Name, N_("PRÄFIX"), N_("Präfix der Namen im Header (Vorgabe %s)")},
         {"frame", Option::Frame, N_("RAHMEN"), N_("UART-Rahmen: %s (Vorgabe %s)")},
         {"partner", Option::Partner, "16|8|same",
@@ -183,6 +182,54 @@ const char* formatName(Format format)
     return "";
 }
 
+// What a format writes, for --format's help; none where its name says it.
+const char* formatNote(Format format)
+{
+    switch (format) {
+    case Format::Text:
+        return N_("(Vorgabe)");
+    case Format::C:
+        return N_("(die Einstellung als C)");
+    case Format::Header:
+        return N_("(als Header)");
+    case Format::Csv:
+    case Format::Json:
+        break;
+    }
+    return nullptr;
+}
+
+// The formats the command writes (none: every command's).
+std::vector<Format> formatsOf(const Command* command)
+{
+    if (command)
+        return command->formats;
+    return {std::begin(kAllFormats), std::end(kAllFormats)};
+}
+
+// "text|csv|json", the value --format takes.
+std::string formatValues(const Command* command)
+{
+    std::string names;
+    for (Format format : formatsOf(command))
+        names += (names.empty() ? "" : "|") + std::string(formatName(format));
+    return names;
+}
+
+// "text (Vorgabe), csv oder json".
+std::string formatHelp(const Command* command)
+{
+    const std::vector<Format> formats = formatsOf(command);
+    std::string text;
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == formats.size() ? translated(" oder ") : ", ")
+                + std::string(formatName(formats[i]));
+        if (const char* note = formatNote(formats[i]))
+            text += std::string(" ") + translated(note);
+    }
+    return text;
+}
+
 const OptionEntry& entryOf(Option option)
 {
     return *std::find_if(optionEntries().begin(), optionEntries().end(),
@@ -222,6 +269,8 @@ std::string optionHelp(const OptionEntry& entry, const Command* command)
         return formatMessage(entry.help, kThreeSamplesUpToKbit);
     case Option::Controller:
         return formatMessage(entry.help, familyNames().c_str());
+    case Option::Format:
+        return formatHelp(command);
     default:
         return translated(entry.help);
     }
@@ -246,8 +295,11 @@ std::string wrapped(const std::string& text, std::size_t indent)
     return result + std::string(indent, ' ') + line + "\n";
 }
 
-std::string optionUsage(const OptionEntry& entry)
+// "--sjw N"; --format with the formats of the command (none: of all).
+std::string optionUsage(const OptionEntry& entry, const Command* command)
 {
+    if (entry.option == Option::Format)
+        return "--" + std::string(entry.name) + " " + formatValues(command);
     return "--" + std::string(entry.name) + (entry.value ? std::string(" ") + translated(entry.value) : "");
 }
 
@@ -268,7 +320,7 @@ std::string commandLine(const Command& command)
     std::size_t lineStart = 0;
     for (Option option : command.options) {
         const OptionEntry& entry = entryOf(option);
-        const std::string usage = optionUsage(entry);
+        const std::string usage = optionUsage(entry, &command);
         const std::string item = " " + (requiredBy(command, option) ? usage : "[" + usage + "]")
                                  + (entry.repeatable ? "..." : "");
         if (line.size() - lineStart + item.size() > 79) {
@@ -286,7 +338,7 @@ std::string optionLines(const std::vector<Option>& options, const Command* comma
     std::string text;
     for (Option option : options) {
         const OptionEntry& entry = entryOf(option);
-        text += "  " + optionUsage(entry) + "\n" + wrapped(optionHelp(entry, command), 6);
+        text += "  " + optionUsage(entry, command) + "\n" + wrapped(optionHelp(entry, command), 6);
     }
     return text;
 }
@@ -298,7 +350,8 @@ std::string commonText()
                    0)
            + "\n"
            + wrapped(translated("Exit-Status: 0 ausgegeben, 1 keine Einstellung (oder keine, die die Register "
-                             "nehmen), 2 falscher Aufruf, 3 Ausgabe fehlgeschlagen."),
+                             "nehmen), ein Plan, der seine Regeln bricht, oder ein falsch gelesenes Bit, 2 "
+                             "falscher Aufruf, 3 Ausgabe fehlgeschlagen."),
                      0);
 }
 

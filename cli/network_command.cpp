@@ -21,9 +21,10 @@ namespace {
 
 // "NAME=TAKT", "NAME=TAKT@CONTROLLER" and either with "=W1,W2,..." as
 // --node gives it; clock is the clock's text, family the controller's name
-// as typed (empty for the own controller), or none for an unknown one.
+// as typed after '@' (none without one: the own controller). A name that
+// is no family's leaves the node unread.
 NodeInputFault readNode(const std::string& text, std::unordered_set<std::string>& names, NetworkNode& node,
-                        std::string& clock, std::string& bytes, std::string& family)
+                        std::string& clock, std::string& bytes, std::optional<std::string>& family)
 {
     const std::size_t first = text.find('=');
     const std::string name = text.substr(0, first);
@@ -36,7 +37,7 @@ NodeInputFault readNode(const std::string& text, std::unordered_set<std::string>
     if (const std::size_t at = clock.find('@'); at != std::string::npos) {
         family = clock.substr(at + 1);
         clock.erase(at);
-        controller = findCanFamily(family.c_str());
+        controller = findCanFamily(std::string(trimmedSpace(*family)).c_str());
         if (!controller)
             return NodeInputFault::None;
     }
@@ -89,13 +90,14 @@ int readNetworkNodes(const Invocation& call, std::vector<NetworkNode>& nodes)
     std::unordered_set<std::string> taken;
     for (const std::string& text : call.nodes) {
         NetworkNode node;
-        std::string clock, bytes, family;
+        std::string clock, bytes;
+        std::optional<std::string> family;
         const NodeInputFault fault = readNode(text, taken, node, clock, bytes, family);
         const auto wrong = [&](const std::string& why) {
             return usageError(formatMessage("--node %s: %s", shownArgument(text).c_str(), why.c_str()));
         };
-        if (!family.empty() && !findCanFamily(family.c_str()))
-            return wrong(formatMessage("Controller \"%s\": erlaubt sind %s", shownArgument(family).c_str(),
+        if (family && !findCanFamily(std::string(trimmedSpace(*family)).c_str()))
+            return wrong(formatMessage("Controller \"%s\": erlaubt sind %s", shownArgument(*family).c_str(),
                                        familyNames().c_str()));
         // A clock C would read otherwise, or in the locale's notation, is
         // told so.
@@ -152,5 +154,7 @@ int runNetwork(const Invocation& call)
                    stdout);
         break;
     }
-    return kPrinted;
+    // Written as a plan is, so that it can be read; a build that takes the
+    // status ships no plan that breaks its own rules.
+    return planBreaksItsRules(plan) ? kNoRow : kPrinted;
 }

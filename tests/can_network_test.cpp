@@ -1,6 +1,7 @@
 // Register bytes read back, and one plan for every node of a network.
 
 #include "calc/can_decode.h"
+#include "calc/can_family.h"
 #include "calc/can_network.h"
 #include "calc/can_recommend.h"
 #include "calc/can_registers.h"
@@ -164,7 +165,8 @@ TEST(CanNetwork, ANodeOffTheRateIsWarnedOrEndsThePlan)
 {
     const NetworkPlan plan = planNetwork(250, {{"body", 16e6, {}}, {"gateway", 14745600, {}}}, {});
     ASSERT_FALSE(plan.failure);
-    EXPECT_EQ(warningTexts(plan), Texts{"Knoten gateway: Ratenfehler größer als die Netztoleranz"});
+    EXPECT_EQ(warningTexts(plan), Texts{"gateway: Ratenfehler +1.70 % über der Netztoleranz ±0.48 % (von body)"});
+    EXPECT_TRUE(planBreaksItsRules(plan));
     EXPECT_EQ(failureText(1000, {{"slow", 1e6, {}}}, {}), "Knoten slow: Keine CAN-Einstellung innerhalb von 5 %");
 }
 
@@ -185,19 +187,57 @@ TEST(CanNetwork, AFixedNodeThatMissesTheBusSaysWhichPart)
     } cases[] = {
         {{100.0, 150, std::nullopt, std::nullopt}, {"Knoten gateway: feste Bytes reichen bis 70.0 m, der Bus ist 100 m lang"}},
         {{std::nullopt, 150, 1.0, std::nullopt},
-         {"Knoten gateway: Ratenfehler größer als die Netztoleranz",
-          "Knoten gateway: Ratenfehler 0 % und Taktgenauigkeit ±1 % übersteigen die Toleranz ±0.48 % der "
-          "festen Bytes"}},
+         {"gateway (feste Register): Toleranz ±0.48 % deckt ±1 % Taktgenauigkeit nicht"}},
         {{70.0, 150, 0.4, std::nullopt}, {}},
     };
     for (const auto& c : cases) {
         const NetworkPlan plan = planNetwork(500, {gateway}, c.bus);
         ASSERT_FALSE(plan.failure);
         EXPECT_EQ(warningTexts(plan), c.warnings);
+        EXPECT_EQ(planBreaksItsRules(plan), !c.warnings.empty());
     }
-    // What reading the bytes back warns of comes with them.
+    // What reading the bytes back warns of comes with them, and is advice.
     const NetworkPlan advised = planNetwork(1600 / 3.0, {{"old", 16e6, std::vector<std::uint32_t>{0x02, 0x2E, 0x32}}}, {});
     EXPECT_EQ(warningTexts(advised), Texts{"Knoten old: PHS2 größer als PHS1: CAN rät davon ab"});
+    EXPECT_FALSE(planBreaksItsRules(advised));
+}
+
+// A warning is on the node that causes it, with its figures; a node whose
+// rate is exact is no cause of a tolerance another node sets.
+TEST(CanNetwork, AWarningIsOnTheNodeThatCausesIt)
+{
+    const CanFamily& sja1000 = *findCanFamily("sja1000");
+    const CanFamily& mcp2515 = *findCanFamily("mcp2515");
+    const CanFamily& bxcan = *findCanFamily("bxcan");
+    std::vector<NetworkNode> nodes = {{"a", 16e6, {}},
+                                      {"b", 8e6, {}},
+                                      {"c", 24e6, {}},
+                                      {"m", 16e6, {}, &mcp2515},
+                                      {"x", 36e6, {}, &bxcan},
+                                      {"gw", 16e6, std::vector<std::uint32_t>{0x00, 0x1C}, &sja1000},
+                                      {"s", 20e6, {}, &sja1000}};
+    const NetworkPlan gw = planNetwork(500, nodes, {40.0, 150, 0.5, std::nullopt});
+    ASSERT_FALSE(gw.failure) << networkFailureText(gw);
+    for (const PlannedNode& node : gw.nodes)
+        ASSERT_EQ(node.row.error, 0) << node.name;
+    EXPECT_EQ(warningTexts(gw), Texts{"gw (feste Register): Toleranz ±0.31 % deckt ±0.5 % Taktgenauigkeit nicht"});
+    EXPECT_EQ(gw.warnings.front().node, 5u);
+    EXPECT_EQ(nodeWarningTexts(gw, 0), Texts{});
+    EXPECT_TRUE(planBreaksItsRules(gw));
+
+    const NetworkPlan rates = planNetwork(250, {{"a", 18432000, {}, &sja1000}, {"b", 16e6, {}, &mcp2515}}, {});
+    EXPECT_EQ(warningTexts(rates), Texts{"a: Ratenfehler -2.40 % über der Netztoleranz ±0.31 % (von b)"});
+    EXPECT_EQ(nodeWarningTexts(rates, 1), Texts{});
+    // With an accuracy, both figures; a fixed node's tolerance that does
+    // not cover its own rate error names it.
+    const NetworkPlan both = planNetwork(
+        250, {{"body", 16e6, {}}, {"gw", 14745600, std::vector<std::uint32_t>{0x06, 0x2E, 0x16}}},
+        {std::nullopt, 150, 0.1, std::nullopt});
+    EXPECT_EQ(warningTexts(both),
+              (Texts{"gw: Ratenfehler +1.70 % und Taktgenauigkeit ±0.1 % über der Netztoleranz ±0.48 % (von body)",
+                     "gw (feste Register): Toleranz ±0.51 % deckt Ratenfehler +1.70 % und ±0.1 % Taktgenauigkeit "
+                     "nicht"}));
+    EXPECT_EQ(nodeWarningTexts(both, 0), Texts{});
 }
 
 TEST(CanNetwork, WhatCannotBePlannedIsRefused)

@@ -4,6 +4,7 @@
 #include "calc/c_text.h"
 #include "calc/can_bus.h"
 #include "calc/can_family.h"
+#include "calc/family_text.h"
 #include "calc/can_network.h"
 #include "calc/can_proof.h"
 #include "calc/proof_text.h"
@@ -163,7 +164,15 @@ TEST(Cli, CsvHoldsTheCoresRowsExactly)
             EXPECT_EQ(std::stoi(cells[11]), oversampling ? 1 : 0);
             EXPECT_EQ(std::strtod(cells[12].c_str(), nullptr),
                       100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, sjw));
-            EXPECT_EQ(cells[13], canSuitsBus(row, c.fcpu, c.can, {}) ? "1" : "0");
+            // Whether it suits the bus, and, asked or not, its rate error
+            // is within its tolerance: 16 MHz / 500, BRP 2 (3.03 % beyond
+            // 1.44 %) does not.
+            EXPECT_EQ(cells[13],
+                      canSuitsBus(row, c.fcpu, c.can, {}) && canWithinTolerance(row, sjw, c.fcpu, c.can, {}) ? "1"
+                                                                                                         : "0");
+            if (c.fcpu == 16e6 && c.can == 500 && row.brp == 2 && c.sjw < 0) {
+                EXPECT_EQ(cells[13], "0");
+            }
             // Bytes exactly where the window's message line would be empty.
             const bool encodable =
                 canRegisterMessage(canRegisterFault(row, sjw, oversampling)).empty();
@@ -455,6 +464,132 @@ void expectCompiles(const std::string& header, const std::string& use)
     std::filesystem::remove_all(dir);
 }
 
+// What each register of the family holds after the code ran in a
+// firmware, the header included above it, over registers that held every
+// bit, so that a bit the code clears shows.
+std::vector<std::uint32_t> registersAfter(const CanFamily& family, const std::string& header, const std::string& code)
+{
+    std::string source = "#include <stdio.h>\n" + header;
+    for (const FamilyRegister& reg : family.registers)
+        source += std::string(reg.width == 8 ? "unsigned char " : reg.width == 16 ? "unsigned short " : "unsigned long ")
+                  + reg.name + " = " + (reg.width == 32 ? "0xFFFFFFFFUL" : reg.width == 16 ? "0xFFFF" : "0xFF") + ";\n";
+    source += "int main(void)\n{\n" + code;
+    for (const FamilyRegister& reg : family.registers)
+        source += std::string("    printf(\"%lx\\n\", (unsigned long)") + reg.name + ");\n";
+    source += "    return 0;\n}\n";
+    char folder[] = "/tmp/varnolt-firmware-XXXXXX";
+    EXPECT_TRUE(mkdtemp(folder));
+    const std::string dir = folder;
+    FILE* file = std::fopen((dir + "/firmware.c").c_str(), "w");
+    std::fputs(source.c_str(), file);
+    std::fclose(file);
+    const std::string command = "cc -Wall -Wextra -Werror -o " + dir + "/firmware " + dir + "/firmware.c && " + dir
+                                + "/firmware > " + dir + "/printed";
+    EXPECT_EQ(std::system(command.c_str()), 0) << source;
+    std::vector<std::uint32_t> after;
+    if (FILE* in = std::fopen((dir + "/printed").c_str(), "r")) {
+        for (unsigned long value; std::fscanf(in, "%lx", &value) == 1;)
+            after.push_back(std::uint32_t(value));
+        std::fclose(in);
+    }
+    std::filesystem::remove_all(dir);
+    return after;
+}
+
+// A header's values merged into the registers as its masks say, all of a
+// register that leaves no bits to the firmware.
+std::string headerUse(const CanFamily& family, const std::string& prefix)
+{
+    std::string code;
+    for (std::size_t reg = 0; reg < family.registers.size(); ++reg) {
+        const std::string name = family.registers[reg].name, defined = prefix + "_" + name;
+        code += familyLeavesBits(family, int(reg))
+                    ? "    " + name + " = (" + name + " & ~" + defined + "_TIMING_MASK) | " + defined + "_VALUE;\n"
+                    : "    " + name + " = " + defined + "_VALUE;\n";
+    }
+    return code;
+}
+
+// Generated code over registers that hold the firmware's bits (mode bits,
+// wake-up filters, reserved bits), as C statements and as a header, for
+// every family: the firmware's bits stay, the timing fields take the values
+// handed out; and values typed with such bits, for a fixed node or to read
+// back, hand on their timing fields alone.
+TEST(Cli, GeneratedCodeKeepsTheFirmwaresBits)
+{
+    const auto expectKept = [](const CanFamily& family, const std::vector<std::uint32_t>& after,
+                               const std::vector<std::uint32_t>& timing, const std::string& what) {
+        ASSERT_EQ(after.size(), family.registers.size()) << what;
+        const std::vector<std::uint32_t> masks = familyTimingMasks(family);
+        for (std::size_t reg = 0; reg < after.size(); ++reg) {
+            const std::uint32_t all = std::uint32_t((std::uint64_t{1} << family.registers[reg].width) - 1);
+            const std::uint32_t firmware = familyLeavesBits(family, int(reg)) ? all & ~masks[reg] : 0;
+            EXPECT_EQ(after[reg] & ~masks[reg], firmware) << what << " " << family.registers[reg].name;
+            EXPECT_EQ(after[reg] & masks[reg], timing[reg]) << what << " " << family.registers[reg].name;
+        }
+    };
+    for (const CanFamily& family : canFamilies()) {
+        const std::vector<std::string> call = {"can", "16000000", "500", "--controller", family.name, "--format"};
+        std::vector<std::string> code = call, header = call;
+        code.push_back("c");
+        header.insert(header.end(), {"h", "--name", "P"});
+        const Result c = run(code), h = run(header);
+        ASSERT_EQ(c.status, 0) << family.name << c.err;
+        ASSERT_EQ(h.status, 0) << family.name << h.err;
+        const SearchTable<FamilyTableRow> table = familyTable(family, 16e6, 500, {});
+        ASSERT_GE(table.opening, 0) << family.name;
+        const std::vector<std::uint32_t> timing = encodeFamilyTiming(family, table.rows[table.opening].timing).values;
+        if (isOwnCanFamily(family)) {
+            // Every bit a field or reserved as 0: each byte assigned whole.
+            expectKept(family, registersAfter(family, "", c.out), timing, "canbt c");
+            continue;
+        }
+        expectKept(family, registersAfter(family, "", c.out), timing, std::string(family.name) + " c");
+        expectKept(family, registersAfter(family, h.out, headerUse(family, "P")), timing,
+                   std::string(family.name) + " h");
+    }
+    const struct {
+        const char* family;
+        const char* clock;
+        std::vector<std::string> values;
+    } typed[] = {
+        {"flexcan", "40000000", {"0x0431200D"}},         // listen-only (LOM) and CLK_SRC
+        {"bxcan", "36000000", {"0xC0140008"}},           // silent (SILM) and loopback (LBKM)
+        {"mcp2515", "16000000", {"0x00", "0xB5", "0xC1"}},  // SOF and WAKFIL in CNF3
+        {"c_can", "16000000", {"0x9C41", "0xFFF0"}},     // the reserved bits of BTR and BRPE
+    };
+    for (const auto& t : typed) {
+        const CanFamily& family = *findCanFamily(t.family);
+        std::vector<std::uint32_t> values;
+        std::string joined;
+        for (const std::string& value : t.values) {
+            values.push_back(std::uint32_t(std::stoul(value, nullptr, 16)));
+            joined += (joined.empty() ? "" : ",") + value;
+        }
+        const std::vector<std::uint32_t> timing = familyTimingValues(family, values);
+        ASSERT_NE(timing, values) << t.family << ": the values hold firmware bits";
+        const FamilyDecoded decoded = decodeFamilyRegisters(family, values);
+        ASSERT_TRUE(decoded.timing) << t.family;
+        const std::string rate = shortestNumberC(familyRateKbit(family, *decoded.timing, std::stod(t.clock)));
+        const std::string node = std::string("p=") + t.clock + "@" + t.family + "=" + joined;
+        std::vector<std::string> decode = {"decode", "--controller", t.family, t.clock};
+        decode.insert(decode.end(), t.values.begin(), t.values.end());
+        for (const std::vector<std::string>& call : {std::vector<std::string>{"network", rate, "--node", node}, decode}) {
+            std::vector<std::string> code = call, header = call;
+            code.insert(code.end(), {"--format", "c"});
+            header.insert(header.end(), {"--format", "h"});
+            if (call[0] == "decode")
+                header.insert(header.end(), {"--name", "P"});
+            const Result c = run(code), h = run(header);
+            ASSERT_NE(c.out, "") << node << c.err;
+            ASSERT_NE(h.out, "") << node << h.err;
+            expectKept(family, registersAfter(family, "", c.out), timing, call[0] + " " + node + " c");
+            expectKept(family, registersAfter(family, h.out, headerUse(family, "P")), timing,
+                       call[0] + " " + node + " h");
+        }
+    }
+}
+
 TEST(Cli, HWritesAHeaderABuildIncludes)
 {
     Result result = run({"can", "16000000", "500", "--format", "h"});
@@ -610,8 +745,9 @@ TEST(Cli, ReadsNumbersInCNotationUnderEveryLocale)
         {"decode", "16000000", "0x02", "0x2E", "0x18", "--node-delay", "120.5", "--format", "c"},
     };
     for (const std::vector<std::string>& call : calls) {
+        // The networks warn of b's rate, and say so in their status too.
         const Result c = run(call, {"LC_ALL=C"});
-        ASSERT_EQ(c.status, 0) << call[0] << " " << call.back() << ": " << c.err;
+        ASSERT_EQ(c.status, call[0] == "network" ? 1 : 0) << call[0] << " " << call.back() << ": " << c.err;
         for (const char* locale : {"de_DE.UTF-8", "en_US.UTF-8"}) {
             const Result other = run(call, {std::string("LC_ALL=") + locale});
             EXPECT_EQ(other.status, c.status) << locale;
@@ -726,6 +862,25 @@ TEST(Cli, EachCommandsHelpListsTheOptionsItTakes)
             EXPECT_EQ(refused.status, 2) << command << " " << option;
             EXPECT_EQ(refused.err, "varnolt-calc: " + option + " gilt nicht für " + command + "\n")
                 << command << " " << option;
+        }
+    }
+    // Each command's usage and help offer the formats it writes, and it
+    // takes every one of them.
+    for (const char* command : {"uart", "can", "decode", "network", "prove", "controllers"}) {
+        const std::string help = run({command, "--help"}).out;
+        const std::string marker = "\n  --format ";
+        const std::size_t at = help.find(marker);
+        ASSERT_NE(at, std::string::npos) << command;
+        const std::size_t from = at + marker.size();
+        const std::string offered = help.substr(from, help.find('\n', from) - from);
+        EXPECT_NE(help.find("[--format " + offered + "]"), std::string::npos) << help;
+        const std::vector<std::string> formats = split(offered, '|');
+        // Without operands a call taken as far as its formats asks for them.
+        for (const char* format : {"text", "csv", "json", "c", "h"}) {
+            const bool takes = std::find(formats.begin(), formats.end(), format) != formats.end();
+            const std::string err = run({command, "--format", format}).err;
+            EXPECT_EQ(err.find(std::string("--format ") + format + " gilt nicht für") == std::string::npos, takes)
+                << command << " " << format << ": " << err;
         }
     }
     // The bus options belong to network and decode too.
@@ -851,7 +1006,8 @@ TEST_F(HostileCatalogue, GeneratedCodeIsOnlyCode)
     };
     for (const std::vector<std::string>& call : calls) {
         const Result result = runCopy(call);
-        ASSERT_EQ(result.status, 0) << call[0] << " " << call.back() << ": " << result.err;
+        // The networks warn of gw's rate, and say so in their status too.
+        ASSERT_EQ(result.status, call[0] == "network" ? 1 : 0) << call[0] << " " << call.back() << ": " << result.err;
         EXPECT_EQ(result.out.find("injected"), std::string::npos) << result.out;
         EXPECT_EQ(result.out, run(call).out) << "the same bytes as without a catalogue";
         if (call.back() == "h")
@@ -894,6 +1050,24 @@ TEST(Cli, SpeaksEnglishUnderAnEnglishLocale)
     EXPECT_EQ(run({"can", "16000000", "5"}, {"LANGUAGE=en"}).err,
               "varnolt-calc: Keine CAN-Einstellung innerhalb von 5 %\n")
         << "the C locale stays German";
+    // Translations that take their arguments in another order.
+    const struct {
+        std::vector<std::string> args;
+        const char* err;
+    } reordered[] = {
+        {{"can", "1", "500", "--controller", "sja1000"}, "sja1000 has no setting for 500 kbit/s at 1 Hz"},
+        {{"can", "8000000", "1000", "--controller", "sja1000", "--best"},
+         "sja1000 has no setting with phase 2 of 2 tq or more for 1000 kbit/s at 8000000 Hz"},
+        {{"can", "8000000", "1000", "--controller", "sja1000", "--best", "--sjw", "0"},
+         "sja1000 has no setting for 1000 kbit/s at 8000000 Hz to be chosen"},
+        {{"prove", "500", "--node", "a=16000000", "--node", "b=14745600"},
+         "Node b reads bit 123 of Stuff bits wrong at ±0 % clock error"},
+    };
+    for (const auto& c : reordered) {
+        const Result result = run(c.args, {"LC_ALL=en_US.UTF-8"});
+        EXPECT_EQ(result.status, 1) << c.err;
+        EXPECT_NE(result.err.find(std::string("varnolt-calc: ") + c.err + "\n"), std::string::npos) << result.err;
+    }
 }
 
 TEST(Cli, HeadersAreTheSameBytesUnderEveryLocale)
@@ -1197,13 +1371,13 @@ TEST(Cli, NetworkPrintsThePlanOfTheCore)
         result = run({"network", "250", "--node", "body=16000000", "--node", "gw=12000000", "--node",
                       "old=16000000=0x06,0x24,0x3E", "--bus-length", "50", "--clock-accuracy", "0.7",
                       "--format", format});
-        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.status, 1) << "old breaks the plan's rules";
         std::string comments;
         for (const std::string& line : lines(result.err))
             comments += "/* Warnung: " + line.substr(std::strlen("varnolt-calc: ")) + " */\n";
         EXPECT_NE(result.err.find("varnolt-calc: Knoten old: feste Bytes reichen bis 45.0 m, der Bus ist 50 m lang\n"
-                                  "varnolt-calc: Knoten old: Ratenfehler 0 % und Taktgenauigkeit ±0.7 % übersteigen "
-                                  "die Toleranz ±0.62 % der festen Bytes\n"),
+                                  "varnolt-calc: old (feste Register): Toleranz ±0.62 % deckt ±0.7 % "
+                                  "Taktgenauigkeit nicht\n"),
                   std::string::npos)
             << result.err;
         EXPECT_EQ(result.out.rfind(comments, 0), 0u) << result.out;
@@ -1400,6 +1574,27 @@ TEST(Cli, SaysWhatACallGotWrongAndWhatItMeant)
         {{"can", "--help"}, 0, "      Synchronisationssprungweite als Registerwert 0 bis 3 für jede Zeile, der"},
         {{"decode", "16000000", "0x02", "0x2E", "0x18"}, 0,
          "BRP 1, PRS 7, PHS1 4, PHS2 1, SJW 1 (2 tq), einfach abgetastet"},
+        // The edges of what is read: an empty controller is none, a number
+        // beyond a byte is none whatever its width, a comma leaves no value
+        // out, white space around a controller's name is taken alike.
+        {{"network", "500", "--node", "a=16000000@"}, 2,
+         "--node a=16000000@: Controller \"\": erlaubt sind canbt, sja1000, mcp2515, bxcan, c_can, flexcan"},
+        {{"decode", "16000000", "0xFFFFFFFF", "0x2E", "0x18"}, 2,
+         "CANBT1 \"0xFFFFFFFF\" ist kein Byte (0 bis 255, 0x1E oder 30)"},
+        {{"network", "500", "--node", "a=16000000=0x02,,0x2E,0x18"}, 2,
+         "--node a=16000000=0x02,,0x2E,0x18: Drei Bytes von 0 bis 255 erwartet, z. B. 0x02 0x28 0x1E"},
+        {{"network", "500", "--node", "a=16000000=0x02,0x2E,0x18,"}, 2,
+         "--node a=16000000=0x02,0x2E,0x18,: Drei Bytes von 0 bis 255 erwartet, z. B. 0x02 0x28 0x1E"},
+        {{"network", "500", "--node", "a=16000000=0x02, 0x2E ,0x18"}, 0, ""},
+        {{"network", "500", "--node", "a=16000000@ sja1000 "}, 0, ""},
+        {{"can", "16000000", "500", "--controller", " sja1000 ", "--best"}, 0, ""},
+        // A refusal names the rule that leaves no row.
+        {{"can", "8000000", "1000", "--controller", "sja1000", "--best"}, 1,
+         "sja1000 hat bei 8000000 Hz keine Einstellung mit Phase 2 ab 2 tq für 1000 kbit/s"},
+        {{"can", "16000000", "500", "--controller", "sja1000", "--best", "--bus-length", "300"}, 1,
+         "Keine Einstellung für 300 m: höchstens 107.5 m bei 500 kbit/s; 300 m erreicht 125 kbit/s"},
+        {{"can", "16000000", "500", "--controller", "sja1000", "--best", "--clock-accuracy", "2"}, 1,
+         "Keine Einstellung für ±2 % Taktgenauigkeit: höchstens ±1.48 %"},
     });
     // A message in a terminal of another character set is in that set;
     // what stdout writes stays the same bytes.

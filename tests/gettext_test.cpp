@@ -252,9 +252,11 @@ TEST_F(Gettext, AHostileCatalogueGivesTheGermanTextOrTheRightOne)
         auto& timing = widget<Gtk::Label>(window, "label_timing");
         calculate(window, "16000000", "9600", "500000");
         EXPECT_EQ(timing.get_text(), "EVIL 5 %\nCAN rate in kbit/s, e.g. 500");
+        // A translation may take its arguments by number, but not leave
+        // one out.
         calculate(window, "16000000", "9600", "500");
         EXPECT_EQ(timing.get_text(),
-                  "500 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.48 %\n"
+                  "500 kbit/s · Abtastpunkt 87.5 % (16 tq)\ntolerance 0.48 %\n"
                   "bis 70.0 m bei 150 ns je Knoten");
         // What the window copies as code stays code: the translations
         // that would close its comment are put into it harmlessly.

@@ -490,9 +490,10 @@ namespace {
 // the rest in the lines' tooltip; each node a warning concerns is marked.
 TEST_F(NetworkWindowTest, WarningsComeFirstAndMarkTheirNodes)
 {
-    // Four nodes on fixed bytes of ±0.48 % and a free one, all at ±1 %:
-    // each fixed node misses its own tolerance, and every node the
-    // network's.
+    // Four nodes on fixed bytes of ±0.49 % whose phase 2 is longer than
+    // phase 1, and a free one, all at ±1 %: each fixed node misses its own
+    // tolerance and is advised against; the free node, exact on the rate,
+    // is no cause and carries no mark.
     for (int i = 0; i < 5; ++i)
         add();
     finishEdit();
@@ -500,18 +501,18 @@ TEST_F(NetworkWindowTest, WarningsComeFirstAndMarkTheirNodes)
         edit(n, "Knoten", ("n" + std::to_string(n)).c_str());
         edit(n, "Takt[Hz]", "16000000");
         if (n > 0)
-            edit(n, "Feste Bytes", "0x02 0x2E 0x18");
+            edit(n, "Feste Bytes", "0x02 0x2E 0x42");
     }
     widget<Gtk::Entry>(window, "entry_clock_accuracy").set_text("1");
     calculate(window, "16000000", "9600", "500");
     ASSERT_EQ(plan().get_model()->children().size(), 5u) << summary();
     const NetworkPlan expected =
         planNetwork(500,
-                    {{"n0", 16e6, {}}, {"n1", 16e6, std::vector<std::uint32_t>{2, 0x2E, 0x18}},
-                     {"n2", 16e6, std::vector<std::uint32_t>{2, 0x2E, 0x18}}, {"n3", 16e6, std::vector<std::uint32_t>{2, 0x2E, 0x18}},
-                     {"n4", 16e6, std::vector<std::uint32_t>{2, 0x2E, 0x18}}},
+                    {{"n0", 16e6, {}}, {"n1", 16e6, std::vector<std::uint32_t>{2, 0x2E, 0x42}},
+                     {"n2", 16e6, std::vector<std::uint32_t>{2, 0x2E, 0x42}}, {"n3", 16e6, std::vector<std::uint32_t>{2, 0x2E, 0x42}},
+                     {"n4", 16e6, std::vector<std::uint32_t>{2, 0x2E, 0x42}}},
                     BusInputs{std::nullopt, 150, 1.0, std::nullopt});
-    ASSERT_EQ(expected.warnings.size(), 9u);
+    ASSERT_EQ(expected.warnings.size(), 8u);
     std::string first, all;
     for (std::size_t i = 0; i < expected.warnings.size(); ++i) {
         const std::string text = networkWarningText(expected.warnings[i], expected);
@@ -519,7 +520,7 @@ TEST_F(NetworkWindowTest, WarningsComeFirstAndMarkTheirNodes)
             first += text + "\n";
         all += (all.empty() ? "" : "\n") + text;
     }
-    EXPECT_EQ(summary().rfind(first + "und 4 weitere\nAbtastpunkte ", 0), 0u) << summary();
+    EXPECT_EQ(summary().rfind(first + "und 3 weitere\nAbtastpunkte ", 0), 0u) << summary();
     EXPECT_EQ(widget<Gtk::Label>(window, "label_network").get_tooltip_text(), all);
     // All of them in view at the default size: the lines' scroller shows
     // them without scrolling.
@@ -530,9 +531,13 @@ TEST_F(NetworkWindowTest, WarningsComeFirstAndMarkTheirNodes)
               widget<Gtk::ScrolledWindow>(window, "scrolled_network_summary").get_allocation().get_height());
     // The lines wrap at the page's width and widen nothing.
     EXPECT_EQ(window.get_allocation().get_width(), MainWindow::kDefaultWidth);
-    for (int n = 0; n < 5; ++n) {
+    EXPECT_EQ(warningIcon(plan(), 0), "");
+    for (int n = 1; n < 5; ++n) {
         EXPECT_EQ(warningIcon(plan(), n), "gtk-dialog-warning") << n;
-        EXPECT_NE(reason(plan(), n).find("Knoten n" + std::to_string(n) + ":"), std::string::npos) << reason(plan(), n);
+        EXPECT_NE(reason(plan(), n).find("n" + std::to_string(n) + " (feste Register): Toleranz ±0.49 % deckt ±1 % "
+                                         "Taktgenauigkeit nicht"),
+                  std::string::npos)
+            << reason(plan(), n);
     }
     // A plan without warnings marks no node and has no tooltip.
     widget<Gtk::Entry>(window, "entry_clock_accuracy").set_text("");
