@@ -251,11 +251,42 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
         return plan;
     const double target = planTarget(bus, can, fixedCount ? std::optional(fixedSum / fixedCount) : std::nullopt);
 
+    // Within a prescribed window, where every point inside is right, the
+    // nodes agree first: of the narrowest spans that hold a point of every
+    // node, those nearest the centre (their farther end nearest it), and
+    // each node keeps its candidates inside one of them.
+    const bool window = bus.samplePoint && bus.samplePoint->window();
+    if (window) {
+        const std::vector<Point> all = pointsOf(candidates, plan.nodes, -HUGE_VAL);
+        const double tightest = narrowestWindow(all, nodes.size());
+        std::vector<std::pair<double, double>> spans;
+        sweepCoveringWindows(all, nodes.size(), [&](double low, double high) {
+            if (high - low <= tightest + kEqualPercent)
+                spans.emplace_back(low, high);
+        });
+        const auto away = [&](const std::pair<double, double>& span) {
+            return std::max(std::fabs(span.first - target), std::fabs(span.second - target));
+        };
+        double nearest = HUGE_VAL;
+        for (const auto& span : spans)
+            nearest = std::min(nearest, away(span));
+        for (std::vector<PlanCandidate>& own : candidates)
+            own.erase(std::remove_if(own.begin(), own.end(),
+                                     [&](const PlanCandidate& candidate) {
+                                         const double at = candidate.row.samplePoint;
+                                         return std::none_of(spans.begin(), spans.end(), [&](const auto& span) {
+                                             return away(span) <= nearest + kEqualPercent
+                                                    && at >= span.first - kEqualPercent
+                                                    && at <= span.second + kEqualPercent;
+                                         });
+                                     }),
+                      own.end());
+    }
     // The free node farthest from the target decides how far every free
     // node may be: each keeps its candidates no farther.
-    double farthest = 0;
+    double farthest = window ? HUGE_VAL : 0;
     for (const std::vector<PlanCandidate>& own : candidates)
-        if (!own.empty()) {
+        if (!window && !own.empty()) {
             double nearest = HUGE_VAL;
             for (const PlanCandidate& candidate : own)
                 nearest = std::min(nearest, std::fabs(candidate.row.samplePoint - target));

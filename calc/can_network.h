@@ -125,7 +125,9 @@ struct NetworkPlan {
 //    window); else a window's centre or the one CAN recommends for the
 //    rate; a prescribed window keeps every free node inside;
 // 4. of the candidates, the combinations whose free node farthest from the
-//    target is nearest it, then whose sample points lie closest together,
+//    target is nearest it, then whose sample points lie closest together
+//    (within a prescribed window, where every point inside is right, the
+//    closest together first, and of those the span nearest the centre),
 //    then with the largest network tolerance (figures within kEqualPercent
 //    are equal); of those, the first free node takes the setting it would
 //    take alone among the values that keep the plan as good, then the

@@ -202,6 +202,21 @@ TEST(CanNetwork, AFixedNodeThatMissesTheBusSaysWhichPart)
     EXPECT_FALSE(planBreaksItsRules(advised));
 }
 
+// Within a window the nodes agree before they aim at its centre: 85 % and
+// 83.3 % would each be nearer 85 % alone, but both sample at 87.5 %.
+TEST(CanNetwork, WithinAWindowTheNodesAgreeFirst)
+{
+    const std::vector<NetworkNode> nodes = {{"n0", 20e6, {}, findCanFamily("c_can")},
+                                            {"n1", 24e6, {}, findCanFamily("sja1000")}};
+    const NetworkPlan plan = planNetwork(125, nodes, {std::nullopt, 150, std::nullopt, SamplePointRule{80, 90, true}});
+    ASSERT_FALSE(plan.failure) << networkFailureText(plan);
+    EXPECT_EQ(plan.nodes[0].row.samplePoint, 87.5);
+    EXPECT_EQ(plan.nodes[1].row.samplePoint, 87.5);
+    // A target alone still comes first: each as near 85 % as it can.
+    const NetworkPlan aimed = planNetwork(125, nodes, {std::nullopt, 150, std::nullopt, SamplePointRule{85, 85, false}});
+    EXPECT_GT(aimed.samplePointSpread, 0);
+}
+
 // A warning is on the node that causes it, with its figures; a node whose
 // rate is exact is no cause of a tolerance another node sets.
 TEST(CanNetwork, AWarningIsOnTheNodeThatCausesIt)
