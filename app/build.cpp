@@ -139,6 +139,14 @@ void MainWindow::build()
         partnerRow.pack_start(*shown, false, false);
     }
     inputPane.pack_start(partnerRow, false, false);
+    // Its clock: a PC or a USB adapter on a crystal leaves this end almost
+    // all of the link's budget.
+    buildInputRow(partnerAccuracyRow, "hbox_partner_accuracy", partnerAccuracyLabel, "label_partner_accuracy",
+                  N_("Genauigkeit der Gegenstelle [%]"), partnerAccuracyEntry, "entry_partner_accuracy",
+                  N_("Taktgenauigkeit der Gegenstelle in ± %: diese Seite trägt, was sie vom Spielraum der "
+                     "Verbindung lässt; leer: so genau wie diese Seite, jede trägt die Hälfte"));
+    partnerAccuracyEntry.set_width_chars(kAccuracyCharsShown);
+    inputPane.pack_start(partnerAccuracyRow, false, false);
     buildInputRow(canRow, "hbox4", canLabel, "label11", N_("CAN Baud"), canEntry, "entry_can",
                   N_("CAN-Bitrate in kbit/s"));
     inputPane.pack_start(canRow, false, false);
@@ -326,7 +334,7 @@ void MainWindow::connectHandlers()
     // Enter in an input presses "Berechnen" itself, so both take one path.
     // Ctrl+Q is handled before the focused widget could take it as text.
     for (Gtk::Entry* input : {&clockEntry, &uartEntry, &canEntry, &busLengthEntry, &nodeDelayEntry,
-                              &samplePointEntry, &clockAccuracyEntry}) {
+                              &samplePointEntry, &clockAccuracyEntry, &partnerAccuracyEntry}) {
         input->signal_activate().connect(sigc::mem_fun(calculateButton, &Gtk::Button::clicked));
         input->signal_changed().connect(
             sigc::bind(sigc::mem_fun(*this, &MainWindow::onInputEdited), input));

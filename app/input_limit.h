@@ -7,3 +7,7 @@ constexpr int kInputTextMax = 64;
 
 // The characters an input shows at the least, however long its label.
 constexpr int kInputCharsShown = 8;
+
+// The characters an accuracy's input shows at the least: a few digits
+// ("0,01"), beside the longest label.
+constexpr int kAccuracyCharsShown = 5;

@@ -50,6 +50,25 @@ void showParsed(Gtk::Entry& entry, bool parsed)
     entry.set_icon_tooltip_text(notANumberHint(), Gtk::ENTRY_ICON_SECONDARY);
 }
 
+// A figure of an input that may be left empty (mayBeEmpty), not below 0:
+// none where it is empty; where it is unreadable, none with its warning
+// icon shown and unreadable set.
+std::optional<double> readFigure(Gtk::Entry& entry, bool mayBeEmpty, bool& unreadable)
+{
+    const std::string text = entry.get_text().raw();
+    std::optional<double> value;
+    if (text.find_first_not_of(" \t") == std::string::npos && mayBeEmpty) {
+        clearWarning(entry);
+        return value;
+    }
+    value = parseLocaleNumber(text);
+    if (value && !validBusValue(*value))
+        value.reset();
+    showParsed(entry, value.has_value());
+    unreadable = !value;
+    return value;
+}
+
 } // namespace
 
 MainWindow::MainWindow()
@@ -113,12 +132,17 @@ void MainWindow::onCalculate()
         clearCanRegisters(translated("Frequenz ist keine Zahl"));
         return;
     }
+    bool partnerAccuracyUnreadable = false;
+    const std::optional<double> partnerAccuracy = readFigure(partnerAccuracyEntry, true, partnerAccuracyUnreadable);
     if (!uartRate)
         clearUartSearch(translated("UART-Baud ist keine Zahl"));
     else if (clockAccuracyUnreadable)
         clearUartSearch(busUnreadable);
+    else if (partnerAccuracyUnreadable)
+        clearUartSearch(translated("Genauigkeit der Gegenstelle ist keine Zahl ab 0"));
     else
-        showUartSearch(*clock, *uartRate, {selectedFrame(), bus.clockAccuracyPercent, selectedPartner()});
+        showUartSearch(*clock, *uartRate,
+                       {selectedFrame(), bus.clockAccuracyPercent, selectedPartner(), partnerAccuracy});
     if (canRate && busUnreadable.empty()) {
         showCanSearch(*clock, *canRate, bus);
     } else {
@@ -133,17 +157,9 @@ std::string MainWindow::readBusInputs(BusInputs& bus, bool& clockAccuracyUnreada
     // An empty length or accuracy asks for nothing; the node delay is
     // always needed.
     const auto read = [&](Gtk::Entry& entry, bool mayBeEmpty, const char* unreadable) {
-        const std::string text = entry.get_text().raw();
-        std::optional<double> value;
-        if (text.find_first_not_of(" \t") == std::string::npos && mayBeEmpty) {
-            clearWarning(entry);
-            return value;
-        }
-        value = parseLocaleNumber(text);
-        if (value && !validBusValue(*value))
-            value.reset();
-        showParsed(entry, value.has_value());
-        if (!value && why.empty())
+        bool wrong = false;
+        const std::optional<double> value = readFigure(entry, mayBeEmpty, wrong);
+        if (wrong && why.empty())
             why = translated(unreadable);
         return value;
     };

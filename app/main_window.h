@@ -158,6 +158,9 @@ private:
     Gtk::HBox partnerRow;
     Gtk::Label partnerLabel;
     Gtk::ComboBoxText partnerCombo;
+    Gtk::HBox partnerAccuracyRow;
+    Gtk::Label partnerAccuracyLabel;
+    Gtk::Entry partnerAccuracyEntry;
     Gtk::HBox canRow;
     Gtk::Label canLabel;
     Gtk::Entry canEntry;

@@ -42,10 +42,12 @@ void MainWindow::clearUartSearch(const std::string& why)
 void MainWindow::onUartLinkChanged()
 {
     // The rows stay those of the last search; their tolerance and the
-    // choice follow the frame and the partner at once.
+    // choice follow the frame and the partner at once, the accuracies as
+    // "Berechnen" read them.
     if (uartSearched)
         showUartSearch(uartTableFcpu, uartTableRate,
-                       {selectedFrame(), uartTableInputs.clockAccuracyPercent, selectedPartner()});
+                       {selectedFrame(), uartTableInputs.clockAccuracyPercent, selectedPartner(),
+                        uartTableInputs.partnerAccuracyPercent});
 }
 
 void MainWindow::onUartRowChanged()

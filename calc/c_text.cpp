@@ -171,13 +171,16 @@ std::string uartSettingComment(double fcpu, const UartCandidate& row, const Uart
 {
     const std::string accuracy = accuracyText(inputs.clockAccuracyPercent, use);
     const std::string tolerance = fixedDecimalsC(
-        shownUartTolerance(row.btr, inputs.frame.bits, inputs.partner, kToleranceDecimals), kToleranceDecimals);
+        shownUartTolerance(row.btr, inputs.frame.bits, inputs.partner, kToleranceDecimals,
+                           inputs.partnerAccuracyPercent),
+        kToleranceDecimals);
     return commentLine("", formatFor(use,
                                      "%s Hz, %s bit/s, Fehler %s %%, %s, %d Abtastungen je Bit, Toleranz ±%s %%, "
                                      "Gegenstelle %s%s",
                                      shortDecimalC(fcpu).c_str(), shortDecimalC(row.baud).c_str(),
                                      shortDecimalC(row.error).c_str(), inputs.frame.name, row.btr, tolerance.c_str(),
-                                     uartPartnerName(inputs.partner, use).c_str(), accuracy.c_str()));
+                                     (uartPartnerName(inputs.partner, use) + uartPartnerAccuracyText(inputs, use)).c_str(),
+                                     accuracy.c_str()));
 }
 
 std::optional<std::string> uartSettingAsC(double fcpu, const UartCandidate& row,

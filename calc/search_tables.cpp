@@ -12,8 +12,9 @@ SearchTable<UartCandidate> uartTable(double fcpu, double uart, const UartInputs&
 {
     SearchTable<UartCandidate> table{searchUart(fcpu, uart), -1};
     for (UartCandidate& row : table.rows) {
-        row.tolerance = 100 * uartTolerance(row.btr, inputs.frame.bits, inputs.partner);
-        row.shownTolerance = shownUartTolerance(row.btr, inputs.frame.bits, inputs.partner, kCellDecimals);
+        row.tolerance = 100 * uartTolerance(row.btr, inputs.frame.bits, inputs.partner, inputs.partnerAccuracyPercent);
+        row.shownTolerance = shownUartTolerance(row.btr, inputs.frame.bits, inputs.partner, kCellDecimals,
+                                                inputs.partnerAccuracyPercent);
         row.suits = uartSuits(row, fcpu, uart, inputs);
     }
     orderByError(table.rows);

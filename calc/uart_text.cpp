@@ -23,6 +23,13 @@ std::string uartPartnerPhrase(UartPartner partner, TextFor use)
     return patternFor(use, N_("mit einer Gegenstelle wie diese Seite"));
 }
 
+std::string uartPartnerAccuracyText(const UartInputs& inputs, TextFor use)
+{
+    if (!inputs.partnerAccuracyPercent)
+        return "";
+    return " ±" + shortDecimalFor(use, *inputs.partnerAccuracyPercent) + " %";
+}
+
 std::string uartPartnerKey(UartPartner partner)
 {
     const std::optional<int> samples = partnerSamples(partner);
@@ -62,11 +69,12 @@ std::string uartNoChoiceText(const std::vector<UartCandidate>& rows, double fcpu
         }
     const std::optional<double>& accuracy = inputs.clockAccuracyPercent;
     // The partner is named: the tolerance is the link's.
+    const std::string partner = uartPartnerPhrase(inputs.partner) + uartPartnerAccuracyText(inputs);
     const std::string head =
         accuracy ? formatMessage("Keine UART-Einstellung für ±%s %% Taktgenauigkeit %s",
                                  shortDecimalAbove(*accuracy, mostLeft).c_str(),
-                                 uartPartnerPhrase(inputs.partner).c_str())
-                 : formatMessage("Keine UART-Einstellung %s", uartPartnerPhrase(inputs.partner).c_str());
+                                 partner.c_str())
+                 : formatMessage("Keine UART-Einstellung %s", partner.c_str());
     if (!accuracy || !anyFits)
         return head + ": " + translated("kein Ratenfehler passt in seine Toleranz");
     return head + ": " + formatMessage("höchstens ±%.2f %%", mostLeft);
@@ -78,12 +86,18 @@ std::string uartRowText(const UartCandidate& row, const UartInputs& inputs)
                                      shortDecimal(row.baud).c_str(), shortDecimal(row.error).c_str(),
                                      row.btr);
     text += '\n';
-    text += formatMessage("Toleranz ±%.2f %% für %s (%d Bit) %s",
-                          shownUartTolerance(row.btr, inputs.frame.bits, inputs.partner, kToleranceDecimals),
-                          inputs.frame.name, inputs.frame.bits, uartPartnerPhrase(inputs.partner).c_str());
+    text += formatMessage("Toleranz ±%s %% für %s (%d Bit) %s",
+                          fixedDecimalsFor(TextFor::Message,
+                                           shownUartTolerance(row.btr, inputs.frame.bits, inputs.partner,
+                                                              kToleranceDecimals, inputs.partnerAccuracyPercent),
+                                           kToleranceDecimals)
+                              .c_str(),
+                          inputs.frame.name, inputs.frame.bits,
+                          (uartPartnerPhrase(inputs.partner) + uartPartnerAccuracyText(inputs)).c_str());
     // Where this end's own budget is the smaller, the link's tolerance is
-    // its half.
-    if (partnerSamples(inputs.partner) && !partnerLimits(row.btr, inputs.frame.bits, inputs.partner)
+    // its half (the partner's accuracy not given).
+    if (!inputs.partnerAccuracyPercent && partnerSamples(inputs.partner)
+        && !partnerLimits(row.btr, inputs.frame.bits, inputs.partner)
         && uartBudget(row.btr, inputs.frame.bits) < uartBudget(*partnerSamples(inputs.partner), inputs.frame.bits))
         text += formatMessage("; diese Seite trägt nur ±%.2f %% (%d Abtastungen)",
                               shownUartTolerance(row.btr, inputs.frame.bits, std::nullopt, kToleranceDecimals),

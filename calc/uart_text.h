@@ -18,6 +18,10 @@ std::string uartPartnerName(UartPartner partner, TextFor use = TextFor::Message)
 // The partner in a sentence: "mit einer Gegenstelle von 16 Abtastungen".
 std::string uartPartnerPhrase(UartPartner partner, TextFor use = TextFor::Message);
 
+// What follows the partner's name where its accuracy is given: " ±0,01 %"
+// (in the notation of the use); "" without one.
+std::string uartPartnerAccuracyText(const UartInputs& inputs, TextFor use = TextFor::Message);
+
 // The partner as varnolt-calc's --partner and its csv and json name it:
 // "16", "8" or "same"; and the partner of such a name, in any case.
 std::string uartPartnerKey(UartPartner partner);

@@ -78,8 +78,10 @@ bool smaller(const Fraction& a, const Fraction& b)
     return a.numerator * b.denominator < b.numerator * a.denominator;
 }
 
-// Half the smaller budget of this end's and the partner's, as a fraction.
-Fraction toleranceOf(int samplesPerBit, int frameBits, std::optional<UartPartner> partner)
+// The smaller budget of this end's and the partner's: half of it, or what
+// the partner's accuracy (percent) leaves of it, not below 0.
+mpq_class toleranceOf(int samplesPerBit, int frameBits, std::optional<UartPartner> partner,
+                      std::optional<double> partnerAccuracyPercent)
 {
     Fraction budget = budgetOf(samplesPerBit, frameBits);
     if (partner)
@@ -88,7 +90,11 @@ Fraction toleranceOf(int samplesPerBit, int frameBits, std::optional<UartPartner
             if (smaller(other, budget))
                 budget = other;
         }
-    return {budget.numerator, 2 * budget.denominator};
+    const mpq_class whole(static_cast<long>(budget.numerator), static_cast<long>(budget.denominator));
+    if (!partnerAccuracyPercent)
+        return whole / 2;
+    const mpq_class left = whole - mpq_class(*partnerAccuracyPercent) / 100;
+    return left > 0 ? left : mpq_class(0);
 }
 
 // The row's figures as exact rationals: the fraction |rate error| and the
@@ -105,8 +111,7 @@ ExactFigures exactFigures(const UartCandidate& row, double fcpu, double uart, co
         mpq_class(uart) * (static_cast<long>(row.btr) * (row.brr + 1));
     mpq_class error = (wantedTimesDivider - mpq_class(fcpu)) / wantedTimesDivider;
     error = abs(error);
-    const Fraction tolerance = toleranceOf(row.btr, inputs.frame.bits, inputs.partner);
-    return {error, mpq_class(static_cast<long>(tolerance.numerator), static_cast<long>(tolerance.denominator))};
+    return {error, toleranceOf(row.btr, inputs.frame.bits, inputs.partner, inputs.partnerAccuracyPercent)};
 }
 
 } // namespace
@@ -117,10 +122,10 @@ double uartBudget(int samplesPerBit, int frameBits)
     return static_cast<double>(budget.numerator) / static_cast<double>(budget.denominator);
 }
 
-double uartTolerance(int samplesPerBit, int frameBits, UartPartner partner)
+double uartTolerance(int samplesPerBit, int frameBits, UartPartner partner,
+                     std::optional<double> partnerAccuracyPercent)
 {
-    const Fraction tolerance = toleranceOf(samplesPerBit, frameBits, partner);
-    return static_cast<double>(tolerance.numerator) / static_cast<double>(tolerance.denominator);
+    return toleranceOf(samplesPerBit, frameBits, partner, partnerAccuracyPercent).get_d();
 }
 
 bool partnerLimits(int samplesPerBit, int frameBits, UartPartner partner)
@@ -129,15 +134,11 @@ bool partnerLimits(int samplesPerBit, int frameBits, UartPartner partner)
     return samples && smaller(budgetOf(*samples, frameBits), budgetOf(samplesPerBit, frameBits));
 }
 
-double shownUartTolerance(int samplesPerBit, int frameBits, std::optional<UartPartner> partner, int decimals)
+double shownUartTolerance(int samplesPerBit, int frameBits, std::optional<UartPartner> partner, int decimals,
+                          std::optional<double> partnerAccuracyPercent)
 {
-    // 100 times the fraction, down to the decimals, in integers.
-    const Fraction tolerance = toleranceOf(samplesPerBit, frameBits, partner);
-    long long scale = 1;
-    for (int i = 0; i < decimals; ++i)
-        scale *= 10;
-    const long long whole = 100LL * tolerance.numerator * scale / tolerance.denominator;
-    return static_cast<double>(whole) / static_cast<double>(scale);
+    return roundedFigure(100 * toleranceOf(samplesPerBit, frameBits, partner, partnerAccuracyPercent), decimals,
+                         Rounding::Down);
 }
 
 double shownUartToleranceLeft(const UartCandidate& row, double fcpu, double uart, const UartInputs& inputs)
@@ -153,9 +154,10 @@ bool uartSuits(const UartCandidate& row, double fcpu, double uart, const UartInp
     if (row.btr < kUartMinSamples || !std::isfinite(fcpu) || !std::isfinite(uart) || uart == 0)
         return false;
     const double accuracy = inputs.clockAccuracyPercent.value_or(0);
-    const double tolerance = 100 * uartTolerance(row.btr, inputs.frame.bits, inputs.partner);
-    // |error| + accuracy <= tolerance.
-    return compareFigures(std::fabs(row.error) + accuracy, tolerance, 1 + accuracy, [&] {
+    const double tolerance =
+        100 * uartTolerance(row.btr, inputs.frame.bits, inputs.partner, inputs.partnerAccuracyPercent);
+    // |error| + accuracy <= tolerance, a tolerance above 0.
+    return tolerance > 0 && compareFigures(std::fabs(row.error) + accuracy, tolerance, 1 + accuracy, [&] {
                const ExactFigures exact = exactFigures(row, fcpu, uart, inputs);
                return cmp(exact.error * 100 + mpq_class(accuracy), exact.tolerance * 100);
            }) <= 0;

@@ -49,6 +49,9 @@ struct UartInputs {
     UartFrame frame = defaultUartFrame();
     std::optional<double> clockAccuracyPercent;  // ± % over temperature and age; none: 0
     UartPartner partner = UartPartner::Samples16;
+    // The other end's clock accuracy, ± %; none: as this end's, each end
+    // taking half of the link's budget.
+    std::optional<double> partnerAccuracyPercent;
 };
 
 // The fewest samples per bit that leave any tolerance: at 4 or fewer a
@@ -59,14 +62,19 @@ constexpr int kUartMinSamples = 5;
 // (ceil(N/2) - 2) / (N L), 0 for N below kUartMinSamples.
 double uartBudget(int samplesPerBit, int frameBits);
 
-// What each end of the link may take as a fraction, the row's tolerance:
-// half the smaller of this end's budget (samplesPerBit) and the partner's.
-double uartTolerance(int samplesPerBit, int frameBits, UartPartner partner);
+// What this end of the link may take as a fraction, the row's tolerance:
+// of the smaller of this end's budget (samplesPerBit) and the partner's,
+// half; or, where the partner's accuracy is given (percent), what that
+// accuracy leaves of it (0 where it leaves nothing): a PC's crystal of
+// ±0.01 % leaves this end almost all of it.
+double uartTolerance(int samplesPerBit, int frameBits, UartPartner partner,
+                     std::optional<double> partnerAccuracyPercent = std::nullopt);
 
 // The tolerance in percent as shown with that many decimals (at most 9):
 // rounded down on its exact value (figure_rounding). Without a partner
 // this end's own half.
-double shownUartTolerance(int samplesPerBit, int frameBits, std::optional<UartPartner> partner, int decimals);
+double shownUartTolerance(int samplesPerBit, int frameBits, std::optional<UartPartner> partner, int decimals,
+                          std::optional<double> partnerAccuracyPercent = std::nullopt);
 
 // Whether the partner's budget, not this end's, is the smaller: then the
 // row's tolerance is the partner's half.

@@ -29,6 +29,7 @@ struct Invocation {
     BusInputs bus;
     UartFrame frame = defaultUartFrame();
     UartPartner partner = UartPartner::Samples16;
+    std::optional<double> partnerAccuracyPercent;  // --partner-accuracy
     std::vector<std::string> nodes;  // network: NAME=TAKT[@CONTROLLER][=V1,V2,...]
     const CanFamily* family = nullptr;  // --controller; none: the own controller, as before families
     std::optional<std::string> canFrame;  // prove: --can-frame ID#DATA

@@ -46,6 +46,7 @@ enum class Option {
     Name,
     Frame,
     Partner,
+    PartnerAccuracy,
     Sjw,
     Oversampling,
     NoOversampling,
@@ -76,6 +77,9 @@ const std::vector<OptionEntry>& optionEntries()
         {"frame", Option::Frame, N_("RAHMEN"), N_("UART-Rahmen: %s (Vorgabe %s)")},
         {"partner", Option::Partner, "16|8|same",
          N_("Abtastungen je Bit des Empfängers am anderen Ende: 16 (Vorgabe), 8 oder same (wie diese Seite)")},
+        {"partner-accuracy", Option::PartnerAccuracy, N_("PROZENT"),
+         N_("Taktgenauigkeit des anderen Endes in ± %: diese Seite trägt, was sie vom Spielraum der Verbindung "
+            "lässt (Vorgabe: so genau wie diese Seite, jede trägt die Hälfte)")},
         {"sjw", Option::Sjw, "N",
          N_("Synchronisationssprungweite als Registerwert %d bis %d für jede Zeile, der Sprung ist SJW + 1 tq "
             "(Vorgabe: je Zeile min(%d, PHS2))")},
@@ -132,7 +136,9 @@ const std::vector<Command>& commands()
         {"uart", {{N_("TAKT"), true}, {N_("RATE"), true}},
          N_("Alle UART-Einstellungen (BTR, BRR) zum CPU-Takt TAKT (Hz) und der Rate RATE (bit/s), in "
             "Fehlerreihenfolge."),
-         {Option::Frame, Option::Partner, Option::ClockAccuracy, Option::Best, Option::Format, Option::Name}, all,
+         {Option::Frame, Option::Partner, Option::PartnerAccuracy, Option::ClockAccuracy, Option::Best,
+          Option::Format, Option::Name},
+         all,
          runUart, {},
          kUartHeaderPrefix},
         {"can", {{N_("TAKT"), true}, {N_("KBIT"), true}},
@@ -431,7 +437,8 @@ std::optional<std::string> readOption(const OptionEntry& entry, const std::strin
         break;
     case Option::BusLength:
     case Option::NodeDelay:
-    case Option::ClockAccuracy: {
+    case Option::ClockAccuracy:
+    case Option::PartnerAccuracy: {
         if (const std::optional<std::string> why = cNumberFault(shownName, value))
             return why;
         const double number = *parseCNumber(value);
@@ -441,6 +448,8 @@ std::optional<std::string> readOption(const OptionEntry& entry, const std::strin
             call.bus.lengthM = number;
         else if (entry.option == Option::NodeDelay)
             call.bus.nodeDelayNs = number;
+        else if (entry.option == Option::PartnerAccuracy)
+            call.partnerAccuracyPercent = number;
         else
             call.bus.clockAccuracyPercent = number;
         break;

@@ -22,7 +22,7 @@ int runUart(const Invocation& call)
         if (!positiveFinite(rate))
             return usageError(rateFault(N_("RATE"), call.operands[1]));
     }
-    const UartInputs inputs{call.frame, call.bus.clockAccuracyPercent, call.partner};
+    const UartInputs inputs{call.frame, call.bus.clockAccuracyPercent, call.partner, call.partnerAccuracyPercent};
     const auto [rows, chosen] = uartTable(fcpu, rate, inputs);
     const bool onlyChosen = call.best || call.format == Format::C || call.format == Format::Header;
     // A build must not go on with a setting its receiver cannot use.
@@ -45,11 +45,16 @@ int runUart(const Invocation& call)
         fields.push_back({column.key, column.title});
     // The tolerance is the link's: csv and json name the partner it is for.
     fields.push_back({"partner"});
+    fields.push_back({"partner_accuracy_percent"});
     fields.push_back({"suits"});
     fields.push_back({"recommended"});
     RecordWriter writer(call.format, fields);
     const std::string partner = call.format == Format::Json ? "\"" + uartPartnerKey(call.partner) + "\""
                                                             : uartPartnerKey(call.partner);
+    // None given: the partner as accurate as this end, each taking half.
+    const std::string partnerAccuracy =
+        call.partnerAccuracyPercent ? writer.number(*call.partnerAccuracyPercent, false)
+                                    : call.format == Format::Json ? "null" : "";
     std::vector<std::string> cells;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const bool isChosen = static_cast<std::ptrdiff_t>(i) == chosen;
@@ -61,6 +66,7 @@ int runUart(const Invocation& call)
                                            : writer.figure(column.value(rows[i]), shownValue(column, rows[i]),
                                                            column.decimals));
         cells.push_back(partner);
+        cells.push_back(partnerAccuracy);
         cells.push_back(writer.flag(rows[i].suits));
         cells.push_back(writer.flag(isChosen));
         writer.record(cells);

@@ -255,7 +255,7 @@ TEST(Cli, TextIsTheWindowsTableAndJsonItsNumbers)
     ASSERT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "[\n  {\"btr\": 49, \"brr\": 33, \"rate\": 9603.8415366146455, "
                           "\"error_percent\": -0.040016006402552762, "
-                          "\"tolerance_percent\": 1.875, \"partner\": \"16\", \"suits\": true, "
+                          "\"tolerance_percent\": 1.875, \"partner\": \"16\", \"partner_accuracy_percent\": null, \"suits\": true, "
                           "\"recommended\": true}\n]\n");
 
     result = run({"can", "16000000", "1000", "--best", "--format", "json"});
@@ -273,7 +273,8 @@ TEST(Cli, TextIsTheWindowsTableAndJsonItsNumbers)
     shown = lines(result.out);
     ASSERT_EQ(shown.size(), 262144u + 2);
     EXPECT_EQ(shown[1], "  {\"btr\": 0, \"brr\": 0, \"rate\": null, \"error_percent\": null, "
-                        "\"tolerance_percent\": 0, \"partner\": \"16\", \"suits\": false, \"recommended\": false},");
+                        "\"tolerance_percent\": 0, \"partner\": \"16\", \"partner_accuracy_percent\": null, \"suits\": false, "
+              "\"recommended\": false},");
 
     // --best: the window's row, then its bytes, SJW and sampling.
     result = run({"can", "16000000", "500", "--best"});
@@ -645,7 +646,7 @@ TEST(Cli, UartHandsOutOnlyASettingItsReceiverCanUse)
 {
     // Every row of the core's table, with its tolerance, whether it suits
     // and the choice.
-    const UartInputs inputs{*uartFrameNamed("8E1"), 0.5};
+    const UartInputs inputs{*uartFrameNamed("8E1"), 0.5, UartPartner::Samples16, std::nullopt};
     const SearchTable<UartCandidate> table = uartTable(16e6, 9600, inputs);
     ASSERT_GE(table.opening, 0);
     const std::vector<std::string> base{"uart", "16000000", "9600", "--frame", "8E1",
@@ -659,17 +660,19 @@ TEST(Cli, UartHandsOutOnlyASettingItsReceiverCanUse)
     ASSERT_EQ(result.status, 0) << result.err;
     const std::vector<std::string> shown = lines(result.out);
     ASSERT_EQ(shown.size(), table.rows.size() + 1);
-    EXPECT_EQ(shown[0], "btr,brr,rate,error_percent,tolerance_percent,partner,suits,recommended\r");
+    EXPECT_EQ(shown[0], "btr,brr,rate,error_percent,tolerance_percent,partner,partner_accuracy_percent,suits,"
+                        "recommended\r");
     for (std::size_t i = 0; i < table.rows.size(); ++i) {
         const UartCandidate& row = table.rows[i];
         const std::vector<std::string> cells = split(shown[i + 1].substr(0, shown[i + 1].size() - 1), ',');
-        ASSERT_EQ(cells.size(), 8u);
+        ASSERT_EQ(cells.size(), 9u);
         EXPECT_EQ(cells[0], std::to_string(row.btr));
         EXPECT_EQ(cells[1], std::to_string(row.brr));
         EXPECT_EQ(cells[4], exactNumberC(row.tolerance));
         EXPECT_EQ(cells[5], "16");
-        EXPECT_EQ(cells[6], row.suits ? "1" : "0");
-        EXPECT_EQ(cells[7], std::ptrdiff_t(i) == table.opening ? "1" : "0");
+        EXPECT_EQ(cells[6], "");
+        EXPECT_EQ(cells[7], row.suits ? "1" : "0");
+        EXPECT_EQ(cells[8], std::ptrdiff_t(i) == table.opening ? "1" : "0");
     }
 
     // c is the window's copy; h a header that compiles.
@@ -1622,8 +1625,9 @@ TEST(Cli, ThePartnerIsTheLinksOtherEndInEveryFormat)
     Result result = with({"--best"});
     EXPECT_EQ(lines(result.out).at(1), "49\t33\t9603.841537\t-0.040016\t1.250000");
     result = with({"--best", "--format", "csv"});
-    EXPECT_EQ(lines(result.out).at(0), "btr,brr,rate,error_percent,tolerance_percent,partner,suits,recommended\r");
-    EXPECT_EQ(lines(result.out).at(1), "49,33,9603.8415366146455,-0.040016006402552762,1.25,8,1,1\r");
+    EXPECT_EQ(lines(result.out).at(0),
+              "btr,brr,rate,error_percent,tolerance_percent,partner,partner_accuracy_percent,suits,recommended\r");
+    EXPECT_EQ(lines(result.out).at(1), "49,33,9603.8415366146455,-0.040016006402552762,1.25,8,,1,1\r");
     result = with({"--best", "--format", "json"});
     EXPECT_NE(result.out.find("\"tolerance_percent\": 1.25, \"partner\": \"8\", "), std::string::npos) << result.out;
     result = with({"--format", "c"});
@@ -1632,6 +1636,21 @@ TEST(Cli, ThePartnerIsTheLinksOtherEndInEveryFormat)
     EXPECT_NE(result.out.find("Toleranz ±1.25 %, Gegenstelle 8 Abtastungen */"), std::string::npos) << result.out;
     result = run({"uart", "16000000", "9600", "--partner", "same", "--format", "c"});
     EXPECT_NE(result.out.find("Toleranz ±2.34 %, Gegenstelle wie diese Seite */"), std::string::npos) << result.out;
+    // A partner on a crystal: the double-speed divider at 115200 bit/s
+    // suits against ±0.01 %, and every format says the accuracy.
+    const std::vector<std::string> accurate{"uart", "16000000", "115200", "--partner-accuracy", "0.01", "--format"};
+    std::vector<std::string> csv = accurate, json = accurate, c = accurate;
+    csv.push_back("csv");
+    json.push_back("json");
+    c.push_back("c");
+    result = run(csv);
+    const std::vector<std::string> rows = lines(result.out);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "8,16,117647.05882352941,-2.1241830065359437,2.4899999999999998,16,0.01,1,0\r"),
+              rows.end())
+        << result.out;
+    EXPECT_NE(run(json).out.find("\"partner\": \"16\", \"partner_accuracy_percent\": 0.01, "), std::string::npos);
+    EXPECT_NE(run(c).out.find(", Gegenstelle 16 Abtastungen ±0.01 % */"), std::string::npos) << run(c).out;
+    EXPECT_EQ(run({"uart", "16000000", "115200", "--partner-accuracy", "-1"}).status, 2);
 }
 
 } // namespace

@@ -73,7 +73,7 @@ TEST(Figures, TheRulesFiguresAreRoundedOnTheirExactValues)
     EXPECT_EQ(shownUartTolerance(16, 11, UartPartner::Samples16, 6), 1.704545);
     EXPECT_EQ(shownUartTolerance(4, 10, UartPartner::Samples16, 2), 0);
     const UartCandidate exact{50, 24, 9600, 0, 2.3};
-    EXPECT_EQ(shownUartToleranceLeft(exact, 12e6, 9600, {*uartFrameNamed("8N1"), std::nullopt, UartPartner::LikeThisEnd}),
+    EXPECT_EQ(shownUartToleranceLeft(exact, 12e6, 9600, {*uartFrameNamed("8N1"), std::nullopt, UartPartner::LikeThisEnd, std::nullopt}),
               2.3);
 }
 

@@ -16,7 +16,7 @@ namespace {
 UartInputs frame(const char* name, std::optional<double> accuracy = std::nullopt,
                  UartPartner partner = UartPartner::Samples16)
 {
-    return {*uartFrameNamed(name), accuracy, partner};
+    return {*uartFrameNamed(name), accuracy, partner, std::nullopt};
 }
 
 const UartCandidate& rowOf(const SearchTable<UartCandidate>& table, int btr, int brr)
@@ -190,6 +190,33 @@ TEST(UartChoice, ARowExactlyAtItsBoundSuits)
         const SearchTable<UartCandidate> table = uartTable(c.fcpu, c.uart, frame("8N1", c.accuracy));
         EXPECT_EQ(rowOf(table, 16, 0).suits, c.suits);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A partner whose accuracy is given leaves this end the link's budget less
+// that accuracy: 16 MHz, 115200 bit/s, 8 samples, BRR 16 (-2.12 %) against
+// 16 samples takes 2.5 % - 0.01 %, where today's half is 1.25 %.
+TEST(UartTolerance, AnAccuratePartnerLeavesThisEndTheRest)
+{
+    const std::vector<UartCandidate> rows = searchUart(16e6, 115200);
+    const UartCandidate doubleSpeed = *std::find_if(
+        rows.begin(), rows.end(), [](const UartCandidate& row) { return row.btr == 8 && row.brr == 16; });
+    UartInputs inputs;
+    EXPECT_FALSE(uartSuits(doubleSpeed, 16e6, 115200, inputs));
+    inputs.partnerAccuracyPercent = 0.01;
+    EXPECT_TRUE(uartSuits(doubleSpeed, 16e6, 115200, inputs));
+    // The double 0.01 lies a little above 1/100: what it leaves, 2.4899...,
+    // is shown rounded down as every bound is; 1/64 % leaves 2.484375 exactly.
+    EXPECT_DOUBLE_EQ(shownUartTolerance(8, 10, UartPartner::Samples16, 2, 0.01), 2.48);
+    EXPECT_DOUBLE_EQ(shownUartTolerance(8, 10, UartPartner::Samples16, 6, 0.015625), 2.484375);
+    EXPECT_DOUBLE_EQ(100 * uartTolerance(8, 10, UartPartner::Samples16), 1.25);
+    // An accuracy the budget does not hold leaves nothing, and nothing suits.
+    inputs.partnerAccuracyPercent = 2.5;
+    EXPECT_EQ(uartTolerance(8, 10, UartPartner::Samples16, 2.5), 0);
+    EXPECT_FALSE(uartSuits(doubleSpeed, 16e6, 115200, inputs));
 }
 
 } // namespace

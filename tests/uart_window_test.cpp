@@ -178,4 +178,38 @@ TEST_F(UartWindowTest, ThePartnerReMarksTheTable)
     EXPECT_NE(line().find("; diese Seite trägt nur ±1.00 % (5 Abtastungen)"), std::string::npos) << line();
 }
 
+// A partner on a crystal leaves this end what its accuracy does not take:
+// at 16 MHz and 115200 bit/s the double-speed divider (8 samples, BRR 16,
+// -2.12 %) suits against a ±0.01 % partner, not against one of this end's.
+TEST_F(UartWindowTest, AnAccuratePartnerLeavesThisEndTheBudget)
+{
+    auto& accuracy = widget<Gtk::Entry>(window, "entry_partner_accuracy");
+    ASSERT_TRUE(accuracy.get_mapped());
+    EXPECT_EQ(widget<Gtk::Label>(window, "label_partner_accuracy").get_text(), "Genauigkeit der Gegenstelle [%]");
+    const auto doubleSpeed = [&] {
+        const std::vector<Row> rows = shownRows(view());
+        int at = 0;
+        while (rows.at(at)[0] != 8 || rows.at(at)[1] != 16)
+            ++at;
+        return at;
+    };
+    calculate(window, "16000000", "115200", "500");
+    EXPECT_FALSE(cellSensitive(view(), doubleSpeed(), 0));
+    accuracy.set_text("0.01");
+    calculate(window, "16000000", "115200", "500");
+    const int at = doubleSpeed();
+    EXPECT_TRUE(cellSensitive(view(), at, 0));
+    // 2.5 % less the double 0.01, a little above 1/100: rounded down.
+    EXPECT_DOUBLE_EQ(shownRows(view())[at][4], 2.489999);
+    selectRow(view(), at);
+    EXPECT_NE(line().find("Toleranz ±2.48 % für 8N1 (10 Bit) mit einer Gegenstelle von 16 Abtastungen ±0.01 %"),
+              std::string::npos)
+        << line();
+    // What cannot be read empties the table, as for every input.
+    accuracy.set_text("genau");
+    calculate(window, "16000000", "115200", "500");
+    EXPECT_TRUE(shownRows(view()).empty());
+    EXPECT_EQ(line(), "Genauigkeit der Gegenstelle ist keine Zahl ab 0");
+}
+
 } // namespace
