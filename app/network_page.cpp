@@ -7,6 +7,7 @@
 #include "calc/can_timing.h"
 #include "calc/proof_text.h"
 #include "calc/network_columns.h"
+#include "calc/family_text.h"
 #include "calc/network_text.h"
 
 #include <gtk/gtk.h>
@@ -14,6 +15,7 @@
 #include <gtkmm/cellrendererpixbuf.h>
 #include <gtkmm/cellrenderertext.h>
 #include <gtkmm/clipboard.h>
+#include <gtkmm/combobox.h>
 #include <gtkmm/scrollbar.h>
 #include <gtkmm/stock.h>
 #include <gtkmm/viewport.h>
@@ -86,7 +88,10 @@ NetworkPage::NetworkPage() : nodeMenu(nodeView, "menu_nodes"), planMenu(planView
             combo->property_editable() = true;
             combo->signal_edited().connect(
                 sigc::bind(sigc::mem_fun(*this, &NetworkPage::onNodeEdited), &nodeColumns.controller));
+            combo->signal_editing_started().connect(
+                sigc::mem_fun(*this, &NetworkPage::onControllerEditingStarted));
             auto* column = Gtk::manage(new Gtk::TreeViewColumn(translated("Controller")));
+            controllerColumn = column;
             column->pack_start(*combo, true);
             column->add_attribute(combo->property_text(), nodeColumns.controller);
             column->set_resizable(true);
@@ -105,7 +110,18 @@ NetworkPage::NetworkPage() : nodeMenu(nodeView, "menu_nodes"), planMenu(planView
         if (e.shown)
             *e.shown = column;
     }
-    nodeView.set_tooltip_column(nodeColumns.reason.index());
+    // The clock's header says which clock each controller counts, and so
+    // does a node's clock or controller cell for its own; the rest of a
+    // row tells why it cannot be read.
+    std::string clocks = translated("Der Takt, den der Controller des Knotens zählt:");
+    for (const CanFamily& family : canFamilies())
+        clocks += "\n" + familyClockNote(family);
+    auto* clockHeader = Gtk::manage(new Gtk::Label(translated("Takt[Hz]")));
+    clockHeader->set_tooltip_text(clocks);
+    clockHeader->show();
+    clockColumn->set_widget(*clockHeader);
+    nodeView.set_has_tooltip(true);
+    nodeView.signal_query_tooltip().connect(sigc::mem_fun(*this, &NetworkPage::onNodeTooltip));
     nodeView.signal_key_press_event().connect(sigc::mem_fun(*this, &NetworkPage::onNodeKeyPress), false);
     nodeView.get_selection()->signal_changed().connect(
         sigc::mem_fun(*this, &NetworkPage::onNodeSelectionChanged));
@@ -163,8 +179,27 @@ NetworkPage::NetworkPage() : nodeMenu(nodeView, "menu_nodes"), planMenu(planView
     planIconColumn->pack_start(*planIcon, false);
     planIconColumn->add_attribute(planIcon->property_stock_id(), planWarning);
     planView.append_column(*planIconColumn);
-    for (std::size_t i = 0; i < networkViewColumns().size(); ++i)
+    for (std::size_t i = 0; i < networkViewColumns().size(); ++i) {
         planView.append_column(translated(networkViewColumns()[i]->title), planColumns[i]);
+        // Headers in the small type and in two lines, so that a column is
+        // no wider than its figures need and the plan's first columns stay
+        // in view: apart at the last space ("max." over "Buslänge[m]"),
+        // else the unit under its name ("Fehler" over "[%]").
+        const std::string title = translated(networkViewColumns()[i]->title);
+        std::size_t apart = title.rfind(' ');
+        const bool atSpace = apart != std::string::npos;
+        if (!atSpace)
+            apart = title.find('[');
+        const bool twoLines = apart != std::string::npos && apart > 0;
+        auto* header = Gtk::manage(new Gtk::Label);
+        header->set_markup(
+            "<small>"
+            + Glib::Markup::escape_text(twoLines ? title.substr(0, apart) + "\n" + title.substr(atSpace ? apart + 1 : apart)
+                                                 : title)
+            + "</small>");
+        header->show();
+        planView.get_column(int(i) + 1)->set_widget(*header);
+    }
     planView.set_tooltip_column(planReason.index());
     planView.get_selection()->signal_changed().connect([this] { selectedNodeChanged.emit(); });
     planScroller.set_name("GtkScrolledWindowPlan");
@@ -180,14 +215,6 @@ NetworkPage::NetworkPage() : nodeMenu(nodeView, "menu_nodes"), planMenu(planView
     summaryScroller.add(summary);
     if (auto* viewport = dynamic_cast<Gtk::Viewport*>(summaryScroller.get_child()))
         viewport->set_shadow_type(Gtk::SHADOW_NONE);
-    // The warnings shown, "und 3 weitere" and the two lines of figures in
-    // view, each on a line of its own, with room for the bar that scrolls
-    // a longer line sideways.
-    int width = 0, lineHeight = 0, spacing = 0;
-    summary.create_pango_layout("Ag")->get_pixel_size(width, lineHeight);
-    gtk_widget_style_get(GTK_WIDGET(summaryScroller.gobj()), "scrollbar-spacing", &spacing, nullptr);
-    summaryScroller.set_size_request(-1, static_cast<int>(kWarningsShown + 3) * lineHeight
-                                             + summaryScroller.get_hscrollbar()->size_request().height + spacing);
     page.pack_start(summaryScroller, false, false);
 
     // The proof of the plan shown: its progress while it runs, then each
@@ -231,6 +258,12 @@ NetworkPage::NetworkPage() : nodeMenu(nodeView, "menu_nodes"), planMenu(planView
     proofExpander.add(proofBox);
     page.pack_start(proofExpander, false, false);
     progressBox.set_no_show_all(true);
+    // What the page keeps in view follows the fonts and the proof's being
+    // open.
+    for (Gtk::Widget* styled : std::initializer_list<Gtk::Widget*>{&nodeView, &planView, &summary})
+        styled->signal_style_changed().connect([this](const Glib::RefPtr<Gtk::Style>&) { keepRowsInView(); });
+    proofExpander.property_expanded().signal_changed().connect(sigc::mem_fun(*this, &NetworkPage::sizeSummary));
+    keepRowsInView();
 
     planMenu.addItem(
         translated("Knoten als C kopieren"), "menuitem_network_copy_node",
@@ -254,6 +287,53 @@ void NetworkPage::fitColumnsToRows(Gtk::TreeView& view)
     // width of the rows it holds now.
     for (Gtk::TreeViewColumn* column : view.get_columns())
         column->queue_resize();
+}
+
+void NetworkPage::keepRowsInView()
+{
+    // A row is as tall as its text's cell and the view's separator; the
+    // header as the view asks with no rows; the frame of the scroller and,
+    // for the plan, its sideways bar beside.
+    const auto rowsHeight = [](Gtk::TreeView& view, Gtk::ScrolledWindow& scroller, bool sidewaysBar) {
+        Gtk::CellRendererText probe;
+        probe.property_text() = "Ag";
+        int x = 0, y = 0, width = 0, cell = 0, separator = 0, spacing = 0;
+        probe.get_size(view, x, y, width, cell);
+        gtk_widget_style_get(GTK_WIDGET(view.gobj()), "vertical-separator", &separator, nullptr);
+        gtk_widget_style_get(GTK_WIDGET(scroller.gobj()), "scrollbar-spacing", &spacing, nullptr);
+        // The headers are the columns' buttons, as tall as the tallest.
+        int header = 0;
+        for (Gtk::TreeViewColumn* column : view.get_columns())
+            if (GtkWidget* button = column->gobj()->button) {
+                GtkRequisition asked;
+                gtk_widget_size_request(button, &asked);
+                header = std::max(header, asked.height);
+            }
+        return 2 * scroller.get_style()->get_ythickness() + header + kRowsKept * (cell + separator)
+               + (sidewaysBar ? scroller.get_hscrollbar()->size_request().height + spacing : 0);
+    };
+    nodeScroller.set_size_request(-1, rowsHeight(nodeView, nodeScroller, false));
+    planScroller.set_size_request(-1, rowsHeight(planView, planScroller, true));
+    sizeSummary();
+}
+
+void NetworkPage::sizeSummary()
+{
+    // Each line in view, with room for the bar that scrolls a longer one
+    // sideways; at least the two lines of figures, so that a plan does not
+    // move what is below it.
+    const std::string text = summary.get_text().raw();
+    const int lines = int(std::count(text.begin(), text.end(), '\n')) + 1;
+    const int most = proofExpander.get_expanded() ? kLinesWithProof : int(kWarningsShown) + 3;
+    int width = 0, lineHeight = 0, spacing = 0;
+    summary.create_pango_layout("Ag")->get_pixel_size(width, lineHeight);
+    gtk_widget_style_get(GTK_WIDGET(summaryScroller.gobj()), "scrollbar-spacing", &spacing, nullptr);
+    const int height = std::clamp(lines, 2, most) * lineHeight + summaryScroller.get_hscrollbar()->size_request().height
+                       + spacing;
+    int asked = 0;
+    summaryScroller.get_size_request(width, asked);
+    if (asked != height)
+        summaryScroller.set_size_request(-1, height);
 }
 
 void NetworkPage::showHint()
@@ -326,6 +406,53 @@ bool NetworkPage::onNodeKeyPress(GdkEventKey* event)
         return true;
     }
     return false;
+}
+
+bool NetworkPage::onNodeTooltip(int x, int y, bool keyboard, const Glib::RefPtr<Gtk::Tooltip>& tooltip)
+{
+    GtkTreeModel* model = nullptr;
+    GtkTreePath* path = nullptr;
+    GtkTreeIter iter;
+    if (!gtk_tree_view_get_tooltip_context(nodeView.gobj(), &x, &y, keyboard, &model, &path, &iter))
+        return false;
+    // The column under the pointer, or the cursor's from the keyboard.
+    GtkTreeViewColumn* column = nullptr;
+    if (keyboard)
+        gtk_tree_view_get_cursor(nodeView.gobj(), nullptr, &column);
+    else
+        gtk_tree_view_get_path_at_pos(nodeView.gobj(), x, y, nullptr, &column, nullptr, nullptr);
+    const Gtk::TreeModel::Row row = *nodes->get_iter(Gtk::TreePath(path, true));
+    const bool clockCell = column && (column == clockColumn->gobj() || column == controllerColumn->gobj());
+    const std::string reason = Glib::ustring(row[nodeColumns.reason]).raw();
+    bool shown = true;
+    if (clockCell) {
+        const CanFamily* family = findCanFamily(Glib::ustring(row[nodeColumns.controller]).c_str());
+        tooltip->set_text(familyClockNote(family ? *family : ownCanFamily()));
+        gtk_tree_view_set_tooltip_cell(nodeView.gobj(), tooltip->gobj(), path, column, nullptr);
+    } else if (!reason.empty()) {
+        tooltip->set_markup(reason);
+        gtk_tree_view_set_tooltip_row(nodeView.gobj(), tooltip->gobj(), path);
+    } else {
+        shown = false;
+    }
+    gtk_tree_path_free(path);
+    return shown;
+}
+
+void NetworkPage::onControllerEditingStarted(Gtk::CellEditable* editable, const Glib::ustring&)
+{
+    // The combo names the clock of the family it shows, as the cell does.
+    auto* combo = dynamic_cast<Gtk::ComboBox*>(editable);
+    if (!combo)
+        return;
+    const auto describe = [combo, this] {
+        const Gtk::TreeModel::iterator active = combo->get_active();
+        const CanFamily* family =
+            active ? findCanFamily(Glib::ustring((*active)[familyName]).c_str()) : nullptr;
+        combo->set_tooltip_text(familyClockNote(family ? *family : ownCanFamily()));
+    };
+    describe();
+    combo->signal_changed().connect(describe);
 }
 
 void NetworkPage::onEditingStarted(Gtk::CellEditable* editable, const Glib::ustring&)
@@ -401,6 +528,7 @@ void NetworkPage::clearPlan(const std::string& why)
     }
     summary.set_text(why);
     summary.set_has_tooltip(false);
+    sizeSummary();
     selectedNodeChanged.emit();
 }
 
@@ -451,7 +579,11 @@ void NetworkPage::makePlan(double can, const BusInputs& bus)
             row[planReason] = Glib::Markup::escape_text(reason);
         }
     }
+    // A new plan opens at its first row, whole, wherever the last one was
+    // scrolled to.
+    planScroller.get_vadjustment()->set_value(0);
     summary.set_text(networkSummaryText(made, "\n", kWarningsShown));
+    sizeSummary();
     // Every warning where the lines show only the first.
     std::string all;
     for (const NetworkWarning& warning : made.warnings)

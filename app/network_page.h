@@ -15,6 +15,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/liststore.h>
 #include <gtkmm/scrolledwindow.h>
+#include <gtkmm/tooltip.h>
 #include <gtkmm/treeview.h>
 
 #include <optional>
@@ -29,7 +30,13 @@ public:
     // lines' tooltip give the rest.
     static constexpr std::size_t kWarningsShown = 5;
     // The proof's rows in view; more scroll.
-    static constexpr int kProofRowsShown = 6;
+    static constexpr int kProofRowsShown = 4;
+    // The rows the node list and the plan keep in view, however much the
+    // lines and the proof below them take.
+    static constexpr int kRowsKept = 5;
+    // The lines under the plan the page keeps room for with "Prüfung"
+    // open; more scroll, and their tooltip holds every warning.
+    static constexpr int kLinesWithProof = 4;
 
     NetworkPage();
     ~NetworkPage();
@@ -79,12 +86,19 @@ private:
     void onRemoveNode();
     bool onNodeKeyPress(GdkEventKey* event);
     void onEditingStarted(Gtk::CellEditable* editable, const Glib::ustring& path);
+    void onControllerEditingStarted(Gtk::CellEditable* editable, const Glib::ustring& path);
+    bool onNodeTooltip(int x, int y, bool keyboard, const Glib::RefPtr<Gtk::Tooltip>& tooltip);
     void onNodeEdited(const Glib::ustring& path, const Glib::ustring& text,
                       Gtk::TreeModelColumn<Glib::ustring>* column);
     void onNodeSelectionChanged();
     // The nodes changed since the plan was made: it no longer holds.
     void onNodesChanged();
     void showHint();
+    // Room for kRowsKept rows of each view, and for the lines under the
+    // plan as many as they are (with "Prüfung" open, kLinesWithProof at
+    // most): measured on the views' style.
+    void keepRowsInView();
+    void sizeSummary();
     // Lets the view's columns shrink to what their rows hold.
     static void fitColumnsToRows(Gtk::TreeView& view);
     std::string firstFreeName() const;
@@ -94,6 +108,7 @@ private:
     NodeColumns nodeColumns;
     Gtk::TreeViewColumn* nameColumn = nullptr;   // where F2 starts editing
     Gtk::TreeViewColumn* clockColumn = nullptr;  // where a new node's editing starts
+    Gtk::TreeViewColumn* controllerColumn = nullptr;
     Glib::RefPtr<Gtk::ListStore> nodes;
     // The families' names the controller cell offers.
     Gtk::TreeModelColumnRecord familyRecord;

@@ -45,6 +45,7 @@ struct LengthRange {
 struct CanFamily {
     const char* name;
     const char* clock;       // the clock the quantum counts, as the manual names it (untranslated)
+    const char* clockNote;   // which of a board's clocks that is, for the one who types it (untranslated)
     int clockPerQuantum;     // the quantum is clockPerQuantum * divider clock periods
     std::vector<FamilyRegister> registers;
     std::vector<FamilyField> fields;

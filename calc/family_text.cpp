@@ -202,3 +202,9 @@ std::string familyClockText(const CanFamily& family)
 {
     return translated(family.clock);
 }
+
+std::string familyClockNote(const CanFamily& family)
+{
+    return formatMessage("%s: %s; ein Zeitquantum sind %d × Vorteiler Perioden", family.name,
+                         translated(family.clockNote), family.clockPerQuantum);
+}

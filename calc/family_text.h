@@ -56,3 +56,8 @@ std::string familyTimingText(const FamilyTiming& timing);
 
 // The family's clock as its manual names it, through the catalogue.
 std::string familyClockText(const CanFamily& family);
+
+// Which clock a node of the family is typed with, and what its quantum
+// counts: "sja1000: der Oszillator am XTAL1, nicht CLKOUT; ein Zeitquantum
+// sind 2 × Vorteiler Perioden".
+std::string familyClockNote(const CanFamily& family);

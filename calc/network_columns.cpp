@@ -4,11 +4,26 @@
 #include "can_timing.h"
 #include "figure_rounding.h"
 #include "network_text.h"
+#include "parse_number.h"
 #include "translated_later.h"
 #include "cell_text.h"
 #include "text_format.h"
 
 #include <cmath>
+
+namespace {
+
+// A clock as the node list shows what a user types: in the locale's
+// notation with its grouping, "16.000.000" in German.
+std::string clockText(double hz)
+{
+    const Notation notation = localeNotation();
+    const std::string text = shortDecimal(hz);
+    const std::size_t point = text.find(notation.decimalPoint);
+    return groupDigits(text.substr(0, point), notation) + (point == std::string::npos ? "" : text.substr(point));
+}
+
+} // namespace
 
 const std::vector<NetworkColumn>& networkColumns()
 {
@@ -58,10 +73,14 @@ const std::vector<NetworkColumn>& networkColumns()
 const std::vector<const NetworkColumn*>& networkViewColumns()
 {
     static const std::vector<const NetworkColumn*> view = [] {
-        const char* keys[] = {"name",      "clock_hz",  "controller", "registers", "fixed",
-                              "prescaler", "prop_tq",   "phase1_tq",  "phase2_tq", "sjw_tq",
-                              "smp",       "rate_kbit", "error_percent", "sample_point_percent",
-                              "tolerance_percent", "max_bus_length_m", "tq_ns"};
+        // What tells whether the nodes agree first, in view at the
+        // window's default size: the sample point, the tolerance, the
+        // reach and the rate error; then the timing in quanta.
+        const char* keys[] = {"name",          "controller", "registers", "sample_point_percent",
+                              "tolerance_percent", "max_bus_length_m", "error_percent", "prescaler",
+                              "prop_tq",       "phase1_tq",  "phase2_tq", "sjw_tq",
+                              "smp",           "clock_hz",   "fixed",     "rate_kbit",
+                              "tq_ns"};
         std::vector<const NetworkColumn*> columns;
         for (const char* key : keys)
             for (const NetworkColumn& column : networkColumns())
@@ -86,7 +105,7 @@ std::string networkCellText(const NetworkColumn& column, const PlannedNode& node
     case NetworkColumn::Kind::Number:
         return cellText(column.shown ? column.shown(node) : column.value(node), false, column.decimals);
     case NetworkColumn::Kind::Clock:
-        return shortDecimal(column.value(node));
+        return clockText(column.value(node));
     case NetworkColumn::Kind::Byte:
         return toHex(static_cast<int>(column.value(node)));
     case NetworkColumn::Kind::Flag:

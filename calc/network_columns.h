@@ -12,8 +12,9 @@
 // (C notation, doubles that read back exactly, a flag as 1 or 0).
 // The records (varnolt-calc's text, csv, json) keep the own controller's
 // bytes right after the node and every family's columns at their end; the
-// window's view shows every family's columns first, so that nodes of
-// different families compare at a glance. The own controller's register
+// window's view shows the controller and its registers first, then what
+// says whether the nodes agree (sample point, tolerance, reach, rate
+// error), so that nodes of different families compare at a glance. The own controller's register
 // values are empty for other families.
 struct NetworkColumn {
     enum class Kind { Name, Integer, Number, Clock, Byte, Flag, Text };

@@ -7,11 +7,15 @@
 #include "calc/can_registers.h"
 #include "calc/can_text.h"
 #include "calc/can_timing.h"
+#include "calc/network_columns.h"
 #include "calc/network_text.h"
 #include "calc/search_tables.h"
 
+#include "scoped_locale.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -402,6 +406,27 @@ TEST(CanNetwork, ThePlanIsTheBestOfEveryCombination)
                 << "node " << n;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// A planned node's clock reads as a clock typed in the node list does: in
+// the locale's notation with its grouping; csv and json keep C's digits.
+TEST(NetworkColumns, AClockIsShownInTheLocalesGrouping)
+{
+    const NetworkColumn& clock = *std::find_if(networkColumns().begin(), networkColumns().end(),
+                                               [](const NetworkColumn& column) { return std::string(column.key) == "clock_hz"; });
+    const NetworkPlan plan = planNetwork(125, {{"a", 16e6, {}}, {"b", 14745600.5, {}}}, {});
+    ASSERT_FALSE(plan.failure);
+    ScopedLocale locale;
+    ASSERT_TRUE(locale.use("de_DE.UTF-8"));
+    EXPECT_EQ(networkCellText(clock, plan.nodes[0]), "16.000.000");
+    EXPECT_EQ(networkCellText(clock, plan.nodes[1]), "14.745.600,5");
+    EXPECT_EQ(networkCsvCell(clock, plan.nodes[0]), "16000000");
+    ASSERT_TRUE(locale.use("en_US.UTF-8"));
+    EXPECT_EQ(networkCellText(clock, plan.nodes[0]), "16,000,000");
 }
 
 } // namespace

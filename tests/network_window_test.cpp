@@ -5,10 +5,12 @@
 #include "app/proof_view.h"
 #include "calc/can_network.h"
 #include "calc/c_text.h"
+#include "calc/family_text.h"
 #include "calc/network_text.h"
 #include "calc/text_format.h"
 #include "gui_support.h"
 #include "read_all.h"
+#include "x_input.h"
 
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
@@ -82,8 +84,47 @@ protected:
         return value;
     }
 
-    // The row's tooltip, from the column the view takes it from.
-    std::string reason(int node) { return reason(nodes(), node); }
+    // The tooltip the node list shows with the pointer over the node's
+    // cell of that column: moved there through the X server, as a user
+    // does; "" where none shows.
+    std::string tooltipAt(int node, Gtk::TreeViewColumn& column)
+    {
+        g_object_set(gtk_settings_get_default(), "gtk-tooltip-timeout", 1, "gtk-tooltip-browse-timeout", 1,
+                     nullptr);
+        widget<Gtk::Notebook>(window, "notebook1").set_current_page(2);
+        window.present();
+        settle();
+        Gdk::Rectangle cell;
+        nodes().get_cell_area(Gtk::TreePath(std::to_string(node)), column, cell);
+        int x = 0, y = 0;
+        nodes().get_bin_window()->get_origin(x, y);
+        // Away first, so that the tooltip is asked for anew.
+        movePointer(0, 0);
+        settle();
+        movePointer(x + cell.get_x() + cell.get_width() / 2, y + cell.get_y() + cell.get_height() / 2);
+        for (int i = 0; i < 200; ++i) {
+            settle();
+            for (Gtk::Window* shown : Gtk::Window::list_toplevels())
+                if (shown->get_name() == "gtk-tooltip" && shown->get_visible())
+                    if (const Gtk::Label* label = findLabel(*shown))
+                        return label->get_text();
+            g_usleep(5000);
+        }
+        return "";
+    }
+    static const Gtk::Label* findLabel(Gtk::Widget& widget)
+    {
+        if (auto* label = dynamic_cast<Gtk::Label*>(&widget))
+            return label;
+        if (auto* container = dynamic_cast<Gtk::Container*>(&widget))
+            for (Gtk::Widget* child : container->get_children())
+                if (const Gtk::Label* label = findLabel(*child))
+                    return label;
+        return nullptr;
+    }
+
+    // Why the node cannot be read, as its row's tooltip says it.
+    std::string reason(int node) { return tooltipAt(node, nodeColumn("Knoten")); }
     static std::string reason(Gtk::TreeView& view, int row)
     {
         GtkTreeIter iter = rowIter(view, row);
@@ -302,6 +343,86 @@ TEST_F(NetworkWindowTest, EveryFamilyIsPickedPlannedAndCopied)
     const std::string node = Gtk::Clipboard::get()->wait_for_text();
     EXPECT_NE(node.find("/* sensor (mcp2515): 8000000 Hz, 500 kbit/s"), std::string::npos) << node;
     EXPECT_NE(node.find("CNF1 = 0x"), std::string::npos) << node;
+}
+
+// The Netz page at a glance at the default size with "Prüfung" open: the
+// plan's columns to Fehler[%] in view, five rows of the node list and of
+// the plan, the first row of a new plan whole, its clocks as the node list
+// writes them.
+TEST_F(NetworkWindowTest, ThePlanIsInViewAtTheDefaultSize)
+{
+    widget<Gtk::Notebook>(window, "notebook1").set_current_page(2);
+    const char* clocks[] = {"16000000", "8000000", "20000000", "36000000", "16000000", "40000000", "24000000"};
+    const char* controllers[] = {"canbt", "canbt", "sja1000", "bxcan", "mcp2515", "flexcan", "c_can"};
+    for (int n = 0; n < 7; ++n) {
+        add();
+        finishEdit();
+        edit(n, "Takt[Hz]", clocks[n]);
+        edit(n, "Controller", controllers[n]);
+    }
+    calculate(window, "16000000", "9600", "500");
+    // Proven, the picture and its lines below the plan.
+    auto& prove = widget<Gtk::Button>(window, "button_prove");
+    prove.clicked();
+    for (int i = 0; i < 100000 && !prove.get_sensitive(); ++i)
+        gtk_main_iteration_do(FALSE);
+    ASSERT_TRUE(widget<Gtk::Expander>(window, "expander_proof").get_expanded());
+    settle();
+    ASSERT_EQ(plan().get_model()->children().size(), 7u) << summary();
+    EXPECT_EQ(window.get_allocation().get_width(), MainWindow::kDefaultWidth);
+    // The first columns, in the window's order, and the last of them in view.
+    const char* first[] = {"Knoten", "Controller", "Register", "Abtastpunkt[%]", "Toleranz[%]", "max. Buslänge[m]",
+                           "Fehler[%]"};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(plan().get_column(i + 1)->get_title(), first[i]);
+    // In the view's own coordinates, where what is shown starts at 0.
+    Gdk::Rectangle error, visible;
+    plan().get_background_area(Gtk::TreePath("0"), *plan().get_column(planColumn("Fehler[%]")), error);
+    plan().get_visible_rect(visible);
+    EXPECT_GE(error.get_x(), 0);
+    EXPECT_LE(error.get_x() + error.get_width(), visible.get_width());
+    // Five rows each, and the plan's first one whole.
+    for (Gtk::TreeView* view : {&nodes(), &plan()}) {
+        Gdk::Rectangle row, shown;
+        view->get_background_area(Gtk::TreePath("0"), *view->get_column(1), row);
+        view->get_visible_rect(shown);
+        EXPECT_GE(shown.get_height(), 5 * row.get_height()) << view->get_name();
+    }
+    Gdk::Rectangle top;
+    plan().get_background_area(Gtk::TreePath("0"), *plan().get_column(1), top);
+    EXPECT_GE(top.get_y(), 0);
+    // A new plan, with the first scrolled away before it, opens with it whole.
+    plan().scroll_to_row(Gtk::TreePath("6"));
+    settle();
+    calculate(window, "16000000", "9600", "250");
+    settle();
+    plan().get_background_area(Gtk::TreePath("0"), *plan().get_column(1), top);
+    EXPECT_EQ(top.get_y(), 0);
+    EXPECT_EQ(cellText(plan(), 0, planColumn("Takt[Hz]")), cellText(nodes(), 0, 2));
+}
+
+// Which clock a node is typed with: the clock's header names each
+// family's, a node's clock and controller cells its own family's.
+TEST_F(NetworkWindowTest, TheClockIsNamedForEachController)
+{
+    const std::string header = nodeColumn("Takt[Hz]").get_widget()->get_tooltip_text();
+    for (const CanFamily& family : canFamilies())
+        EXPECT_NE(header.find(familyClockNote(family)), std::string::npos) << header;
+    add();
+    finishEdit();
+    edit(0, "Takt[Hz]", "16000000");
+    edit(0, "Controller", "sja1000");
+    add();
+    finishEdit();
+    edit(1, "Takt[Hz]", "36000000");
+    edit(1, "Controller", "bxcan");
+    const std::string sja1000 = "sja1000: der Oszillator am XTAL1, nicht CLKOUT; ein Zeitquantum sind 2 × "
+                                "Vorteiler Perioden";
+    EXPECT_EQ(tooltipAt(0, nodeColumn("Takt[Hz]")), sja1000);
+    EXPECT_EQ(tooltipAt(0, nodeColumn("Controller")), sja1000);
+    EXPECT_EQ(tooltipAt(1, nodeColumn("Takt[Hz]")), familyClockNote(*findCanFamily("bxcan")));
+    // Elsewhere in a readable row, nothing.
+    EXPECT_EQ(tooltipAt(1, nodeColumn("Knoten")), "");
 }
 
 // "Prüfen" proves the plan shown while the window goes on answering: the
