@@ -9,6 +9,7 @@
 #include "calc/text_format.h"
 #include "calc/uart_text.h"
 
+#include <atkmm/object.h>
 #include <gtk/gtk.h>
 #include <gtkmm/stock.h>
 #include <gtkmm/viewport.h>
@@ -138,15 +139,33 @@ void MainWindow::build()
                                            "die Toleranz jeder Seite ist die Hälfte des kleineren Spielraums"));
         partnerRow.pack_start(*shown, false, false);
     }
-    inputPane.pack_start(partnerRow, false, false);
-    // Its clock: a PC or a USB adapter on a crystal leaves this end almost
-    // all of the link's budget.
-    buildInputRow(partnerAccuracyRow, "hbox_partner_accuracy", partnerAccuracyLabel, "label_partner_accuracy",
-                  N_("Genauigkeit der Gegenstelle [%]"), partnerAccuracyEntry, "entry_partner_accuracy",
-                  N_("Taktgenauigkeit der Gegenstelle in ± %: diese Seite trägt, was sie vom Spielraum der "
-                     "Verbindung lässt; leer: so genau wie diese Seite, jede trägt die Hälfte"));
+    // Beside it its clock's accuracy, "± [0,01] %": a PC or a USB adapter
+    // on a crystal leaves this end almost all of the link's budget. The
+    // input's name is its tooltip's first words and what a screen reader
+    // says: beside the combo the pane has room for the figure alone.
+    const std::string accuracyName = translated("Genauigkeit der Gegenstelle [%]");
+    partnerAccuracyLabel.set_name("label_partner_accuracy");
+    partnerAccuracyLabel.set_text("±");
+    partnerAccuracyUnit.set_name("label_partner_accuracy_unit");
+    partnerAccuracyUnit.set_text("%");
+    partnerAccuracyEntry.set_name("entry_partner_accuracy");
+    partnerAccuracyEntry.set_max_length(kInputTextMax);
     partnerAccuracyEntry.set_width_chars(kAccuracyCharsShown);
-    inputPane.pack_start(partnerAccuracyRow, false, false);
+    partnerAccuracyEntry.get_accessible()->set_name(accuracyName);
+    for (Gtk::Widget* shown :
+         std::initializer_list<Gtk::Widget*>{&partnerAccuracyLabel, &partnerAccuracyEntry, &partnerAccuracyUnit})
+        shown->set_tooltip_text(accuracyName + ": "
+                                + translated("Taktgenauigkeit der Gegenstelle in ± %: diese Seite trägt, was sie "
+                                             "vom Spielraum der Verbindung lässt; leer: so genau wie diese Seite, "
+                                             "jede trägt die Hälfte"));
+    // The sign and the unit close to the figure they are of.
+    partnerAccuracyBox.set_name("hbox_partner_accuracy");
+    partnerAccuracyBox.set_spacing(0);
+    partnerAccuracyBox.pack_start(partnerAccuracyLabel, false, false);
+    partnerAccuracyBox.pack_start(partnerAccuracyEntry, true, true);
+    partnerAccuracyBox.pack_start(partnerAccuracyUnit, false, false);
+    partnerRow.pack_start(partnerAccuracyBox, true, true);
+    inputPane.pack_start(partnerRow, false, false);
     buildInputRow(canRow, "hbox4", canLabel, "label11", N_("CAN Baud"), canEntry, "entry_can",
                   N_("CAN-Bitrate in kbit/s"));
     inputPane.pack_start(canRow, false, false);

@@ -8,6 +8,6 @@ constexpr int kInputTextMax = 64;
 // The characters an input shows at the least, however long its label.
 constexpr int kInputCharsShown = 8;
 
-// The characters an accuracy's input shows at the least: a few digits
-// ("0,01"), beside the longest label.
-constexpr int kAccuracyCharsShown = 5;
+// The characters an accuracy's input beside a combo shows at the least:
+// "0,01".
+constexpr int kAccuracyCharsShown = 4;

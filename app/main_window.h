@@ -158,9 +158,10 @@ private:
     Gtk::HBox partnerRow;
     Gtk::Label partnerLabel;
     Gtk::ComboBoxText partnerCombo;
-    Gtk::HBox partnerAccuracyRow;
-    Gtk::Label partnerAccuracyLabel;
+    Gtk::HBox partnerAccuracyBox;
+    Gtk::Label partnerAccuracyLabel;  // "±" before it, "%" after it
     Gtk::Entry partnerAccuracyEntry;
+    Gtk::Label partnerAccuracyUnit;
     Gtk::HBox canRow;
     Gtk::Label canLabel;
     Gtk::Entry canEntry;

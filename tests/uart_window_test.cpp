@@ -11,6 +11,8 @@
 #include <gtkmm/label.h>
 #include <gtkmm/notebook.h>
 
+#include <atkmm/object.h>
+
 namespace {
 
 class UartWindowTest : public testing::Test {
@@ -183,9 +185,13 @@ TEST_F(UartWindowTest, ThePartnerReMarksTheTable)
 // -2.12 %) suits against a ±0.01 % partner, not against one of this end's.
 TEST_F(UartWindowTest, AnAccuratePartnerLeavesThisEndTheBudget)
 {
+    // Beside the partner's combo, named by its tooltip and for a screen
+    // reader.
     auto& accuracy = widget<Gtk::Entry>(window, "entry_partner_accuracy");
     ASSERT_TRUE(accuracy.get_mapped());
-    EXPECT_EQ(widget<Gtk::Label>(window, "label_partner_accuracy").get_text(), "Genauigkeit der Gegenstelle [%]");
+    EXPECT_EQ(accuracy.get_parent()->get_parent(), widget<Gtk::ComboBoxText>(window, "combo_partner").get_parent());
+    EXPECT_EQ(accuracy.get_tooltip_text().rfind("Genauigkeit der Gegenstelle [%]: ", 0), 0u);
+    EXPECT_EQ(accuracy.get_accessible()->get_name(), "Genauigkeit der Gegenstelle [%]");
     const auto doubleSpeed = [&] {
         const std::vector<Row> rows = shownRows(view());
         int at = 0;
