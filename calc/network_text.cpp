@@ -95,20 +95,23 @@ std::string networkFailureText(const NetworkPlan& plan)
 std::string networkWarningText(const NetworkWarning& warning, const NetworkPlan& plan, TextFor use)
 {
     const PlannedNode& node = plan.nodes.at(warning.node);
-    const char* name = node.name.c_str();
+    // The node the warning is on, a fixed one said to be so: what is
+    // warned of is in its registers, not in the plan's choice.
+    const std::string label = node.fixed ? formatFor(use, "%s (feste Register)", node.name.c_str()) : node.name;
+    const char* who = label.c_str();
     switch (warning.kind) {
     case NetworkWarning::Kind::RateErrorBeyondNetwork: {
         const std::string error = signedErrorText(node.row.error, use);
         const std::string tolerance = networkToleranceText(plan, use);
         if (!plan.bus.clockAccuracyPercent)
-            return formatFor(use, "%s: Ratenfehler %s %% über der Netztoleranz ±%s %% (von %s)", name, error.c_str(),
+            return formatFor(use, "%s: Ratenfehler %s %% über der Netztoleranz ±%s %% (von %s)", who, error.c_str(),
                              tolerance.c_str(), plan.limitingNode.c_str());
         return formatFor(use, "%s: Ratenfehler %s %% und Taktgenauigkeit ±%s %% über der Netztoleranz ±%s %% (von %s)",
-                         name, error.c_str(), shortDecimalFor(use, *plan.bus.clockAccuracyPercent).c_str(),
+                         who, error.c_str(), shortDecimalFor(use, *plan.bus.clockAccuracyPercent).c_str(),
                          tolerance.c_str(), plan.limitingNode.c_str());
     }
     case NetworkWarning::Kind::FixedBytesShortOfBus:
-        return formatFor(use, "Knoten %s: feste Bytes reichen bis %s m, der Bus ist %s m lang", name,
+        return formatFor(use, "%s: reichen bis %s m, der Bus ist %s m lang", who,
                          fixedDecimalsFor(use, node.row.shownMaxBusLength, kReachDecimals).c_str(),
                          shortDecimalFor(use, plan.bus.lengthM.value_or(0)).c_str());
     case NetworkWarning::Kind::FixedBytesBeyondTolerance: {
@@ -118,29 +121,28 @@ std::string networkWarningText(const NetworkWarning& warning, const NetworkPlan&
         const std::string error = signedErrorText(node.row.error, use);
         const bool exact = std::fabs(node.row.error) <= kEqualPercent;
         if (!plan.bus.clockAccuracyPercent)
-            return formatFor(use, "%s (feste Register): Toleranz ±%s %% deckt Ratenfehler %s %% nicht", name,
-                             tolerance.c_str(), error.c_str());
+            return formatFor(use, "%s: Toleranz ±%s %% deckt Ratenfehler %s %% nicht", who, tolerance.c_str(),
+                             error.c_str());
         const std::string accuracy = shortDecimalFor(use, *plan.bus.clockAccuracyPercent);
         if (exact)
-            return formatFor(use, "%s (feste Register): Toleranz ±%s %% deckt ±%s %% Taktgenauigkeit nicht", name,
-                             tolerance.c_str(), accuracy.c_str());
-        return formatFor(use, "%s (feste Register): Toleranz ±%s %% deckt Ratenfehler %s %% und ±%s %% "
-                              "Taktgenauigkeit nicht",
-                         name, tolerance.c_str(), error.c_str(), accuracy.c_str());
+            return formatFor(use, "%s: Toleranz ±%s %% deckt ±%s %% Taktgenauigkeit nicht", who, tolerance.c_str(),
+                             accuracy.c_str());
+        return formatFor(use, "%s: Toleranz ±%s %% deckt Ratenfehler %s %% und ±%s %% Taktgenauigkeit nicht", who,
+                         tolerance.c_str(), error.c_str(), accuracy.c_str());
     }
     case NetworkWarning::Kind::FixedBytesOutsideSamplePoint:
-        return formatFor(use, "Knoten %s: feste Bytes tasten bei %s %% ab, außerhalb der Vorgabe %s", name,
+        return formatFor(use, "%s: tasten bei %s %% ab, außerhalb der Vorgabe %s", who,
                          fixedDecimalsFor(use, shownSamplePoint(node.row), kSamplePointDecimals).c_str(),
                          samplePointRuleText(*plan.bus.samplePoint, use).c_str());
     case NetworkWarning::Kind::FixedBytesFarFromTarget:
-        return formatFor(use, "Knoten %s: feste Bytes tasten bei %s %% ab, mehr als %s Prozentpunkte von der Vorgabe %s",
-                         name, fixedDecimalsFor(use, shownSamplePoint(node.row), kSamplePointDecimals).c_str(),
+        return formatFor(use, "%s: tasten bei %s %% ab, mehr als %s Prozentpunkte von der Vorgabe %s", who,
+                         fixedDecimalsFor(use, shownSamplePoint(node.row), kSamplePointDecimals).c_str(),
                          shortDecimalFor(use, kFixedNodeFromTargetPoints).c_str(),
                          samplePointRuleText(*plan.bus.samplePoint, use).c_str());
     case NetworkWarning::Kind::NoBusReach:
-        return formatFor(use, "Knoten %s: %s", name, canNoBusText(plan.bus.nodeDelayNs, use).c_str());
+        return formatFor(use, "%s: %s", who, canNoBusText(plan.bus.nodeDelayNs, use).c_str());
     case NetworkWarning::Kind::FixedBytesAdvice:
-        return formatFor(use, "Knoten %s: %s", name, decodeWarningText(warning.advice, plan.bus.nodeDelayNs, use).c_str());
+        return formatFor(use, "%s: %s", who, decodeWarningText(warning.advice, plan.bus.nodeDelayNs, use).c_str());
     }
     return "";
 }

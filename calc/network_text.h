@@ -25,8 +25,10 @@ std::string plannedRegistersText(const PlannedNode& node);
 // (canNoOpeningText, lines joined by "; ").
 std::string networkFailureText(const NetworkPlan& plan);
 
-// "Knoten gateway: Ratenfehler größer als die Netztoleranz" and the like,
-// with the figures of the node in the plan.
+// A warning on the node that causes it, with its figures, a fixed node
+// named as such: "a: Ratenfehler -2,40 % über der Netztoleranz ±0,31 %
+// (von b)", "gw (feste Register): Toleranz ±0,31 % deckt ±0,5 %
+// Taktgenauigkeit nicht".
 std::string networkWarningText(const NetworkWarning& warning, const NetworkPlan& plan,
                                TextFor use = TextFor::Message);
 

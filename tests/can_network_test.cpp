@@ -189,7 +189,7 @@ TEST(CanNetwork, AFixedNodeThatMissesTheBusSaysWhichPart)
         BusInputs bus;
         Texts warnings;
     } cases[] = {
-        {{100.0, 150, std::nullopt, std::nullopt}, {"Knoten gateway: feste Bytes reichen bis 70.0 m, der Bus ist 100 m lang"}},
+        {{100.0, 150, std::nullopt, std::nullopt}, {"gateway (feste Register): reichen bis 70.0 m, der Bus ist 100 m lang"}},
         {{std::nullopt, 150, 1.0, std::nullopt},
          {"gateway (feste Register): Toleranz ±0.48 % deckt ±1 % Taktgenauigkeit nicht"}},
         {{70.0, 150, 0.4, std::nullopt}, {}},
@@ -202,7 +202,7 @@ TEST(CanNetwork, AFixedNodeThatMissesTheBusSaysWhichPart)
     }
     // What reading the bytes back warns of comes with them, and is advice.
     const NetworkPlan advised = planNetwork(1600 / 3.0, {{"old", 16e6, std::vector<std::uint32_t>{0x02, 0x2E, 0x32}}}, {});
-    EXPECT_EQ(warningTexts(advised), Texts{"Knoten old: PHS2 größer als PHS1: CAN rät davon ab"});
+    EXPECT_EQ(warningTexts(advised), Texts{"old (feste Register): PHS2 größer als PHS1: CAN rät davon ab"});
     EXPECT_FALSE(planBreaksItsRules(advised));
 }
 
@@ -253,7 +253,8 @@ TEST(CanNetwork, AWarningIsOnTheNodeThatCausesIt)
         250, {{"body", 16e6, {}}, {"gw", 14745600, std::vector<std::uint32_t>{0x06, 0x2E, 0x16}}},
         {std::nullopt, 150, 0.1, std::nullopt});
     EXPECT_EQ(warningTexts(both),
-              (Texts{"gw: Ratenfehler +1.70 % und Taktgenauigkeit ±0.1 % über der Netztoleranz ±0.48 % (von body)",
+              (Texts{"gw (feste Register): Ratenfehler +1.70 % und Taktgenauigkeit ±0.1 % über der Netztoleranz "
+                     "±0.48 % (von body)",
                      "gw (feste Register): Toleranz ±0.51 % deckt Ratenfehler +1.70 % und ±0.1 % Taktgenauigkeit "
                      "nicht"}));
     EXPECT_EQ(nodeWarningTexts(both, 0), Texts{});

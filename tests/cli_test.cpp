@@ -1378,7 +1378,7 @@ TEST(Cli, NetworkPrintsThePlanOfTheCore)
         std::string comments;
         for (const std::string& line : lines(result.err))
             comments += "/* Warnung: " + line.substr(std::strlen("varnolt-calc: ")) + " */\n";
-        EXPECT_NE(result.err.find("varnolt-calc: Knoten old: feste Bytes reichen bis 45.0 m, der Bus ist 50 m lang\n"
+        EXPECT_NE(result.err.find("varnolt-calc: old (feste Register): reichen bis 45.0 m, der Bus ist 50 m lang\n"
                                   "varnolt-calc: old (feste Register): Toleranz ±0.62 % deckt ±0.7 % "
                                   "Taktgenauigkeit nicht\n"),
                   std::string::npos)
@@ -1476,7 +1476,7 @@ TEST(Cli, ThePlanKeepsToItsPrescriptions)
                          "--sample-point", "80", "--format", "csv"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(lines(result.out).at(1).rfind("a,16000000,0x02,0x4E,0x26,0,1,7,3,2,", 0), 0u) << result.out;
-    EXPECT_EQ(result.err, "varnolt-calc: Knoten b: feste Bytes tasten bei 87.5 % ab, mehr als 2 Prozentpunkte "
+    EXPECT_EQ(result.err, "varnolt-calc: b (feste Register): tasten bei 87.5 % ab, mehr als 2 Prozentpunkte "
                           "von der Vorgabe 80 %\n");
     // With a window, at the fixed node's sample point brought into it.
     result = run({"network", "500", "--node", "a=16000000", "--node", "b=16000000=0x02,0x2E,0x18",
@@ -1486,9 +1486,9 @@ TEST(Cli, ThePlanKeepsToItsPrescriptions)
     result = run({"network", "1000", "--node", "a=16000000", "--node", "b=8000000", "--node-delay", "400",
                   "--format", "h"});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, "varnolt-calc: Knoten a: deckt bei 400 ns je Knoten keinen Bus ab\n"
-                          "varnolt-calc: Knoten b: deckt bei 400 ns je Knoten keinen Bus ab\n");
-    EXPECT_NE(result.out.find("/* Warnung: Knoten a: deckt bei 400 ns je Knoten keinen Bus ab */"),
+    EXPECT_EQ(result.err, "varnolt-calc: a: deckt bei 400 ns je Knoten keinen Bus ab\n"
+                          "varnolt-calc: b: deckt bei 400 ns je Knoten keinen Bus ab\n");
+    EXPECT_NE(result.out.find("/* Warnung: a: deckt bei 400 ns je Knoten keinen Bus ab */"),
               std::string::npos);
 }
 
