@@ -222,6 +222,32 @@ TEST(ProofFrames, AFrameAsTheWireCarriesIt)
             EXPECT_LT(run, 6) << i;
         }
     }
+    // The CRC field, destuffed, holds CAN's CRC-15 (polynomial 0x4599,
+    // which gives 0x059E over "123456789"): worked out apart from the code.
+    const struct {
+        ProofFrame frame;
+        std::uint32_t crc;
+    } crcs[] = {{ProofFrame{}, 0x52F3}, {ProofFrame{0x7FF, {0x00, 0x11}}, 0x0792}, {ProofFrame{0, {}}, 0}};
+    for (const auto& c : crcs) {
+        const std::vector<bool> wire = frameBits(c.frame, ack);
+        std::vector<int> plain;  // 1 recessive, as the CRC is reckoned
+        int run = 0, last = -1;
+        for (std::size_t i = 0; i + 1 < ack; ++i) {
+            const int bit = wire[i] ? 0 : 1;
+            // After five equal bits a stuff bit, which starts a run of its own.
+            const bool stuff = run == 5;
+            run = stuff || bit != last ? 1 : run + 1;
+            last = bit;
+            if (!stuff)
+                plain.push_back(bit);
+        }
+        const std::size_t field = 19 + 8 * c.frame.data.size();
+        ASSERT_EQ(plain.size(), field + 15) << c.frame.id;
+        std::uint32_t crc = 0;
+        for (std::size_t i = field; i < plain.size(); ++i)
+            crc = crc << 1 | std::uint32_t(plain[i]);
+        EXPECT_EQ(crc, c.crc) << c.frame.id;
+    }
     const std::optional<ProofFrame> read = parseProofFrame("0x123#DEADbeef");
     ASSERT_TRUE(read);
     EXPECT_EQ(read->id, 0x123u);
@@ -229,6 +255,29 @@ TEST(ProofFrames, AFrameAsTheWireCarriesIt)
     EXPECT_TRUE(parseProofFrame("7FF#"));
     for (const char* wrong : {"800#", "123", "123#ABC", "123#00112233445566778899", "12G#00"})
         EXPECT_FALSE(parseProofFrame(wrong)) << wrong;
+}
+
+// Three samples carry the majority: the margin is that of the two
+// neighbouring samples that decide, at the sample point and the quanta
+// before it, the MCP2515's half a quantum apart. At exact clocks and no
+// delay, 16 tq with the sample point at 14 tq: one sample leaves 2 tq, three
+// a quantum apart 3 tq (at 12 and 13 tq), half a quantum apart 2.5 tq.
+TEST(ProofSampling, ThreeSamplesAreMeasuredByTheTwoThatDecide)
+{
+    const auto marginTq = [](ProofNode receiver) {
+        return runStimulus(ProofStimulus::Stuffing, node(2), 0, receiver, 0, 0, 0).receiver.marginTq;
+    };
+    EXPECT_DOUBLE_EQ(marginTq(node(2)), 2);
+    EXPECT_DOUBLE_EQ(marginTq(node(2, true)), 3);
+    ProofNode halfApart = node(2, true);
+    halfApart.sampleSpacingTq = 0.5;
+    EXPECT_DOUBLE_EQ(marginTq(halfApart), 2.5);
+    // A planned node's spacing is its controller's.
+    for (const auto& [family, spacing] : {std::pair{"mcp2515", 0.5}, {"sja1000", 1.0}, {"flexcan", 1.0}, {"canbt", 1.0}}) {
+        const NetworkPlan plan = planNetwork(125, {{"n", 16e6, {}, findCanFamily(family)}}, {});
+        ASSERT_FALSE(plan.failure) << family;
+        EXPECT_EQ(proofNodeOf(plan.nodes[0]).sampleSpacingTq, spacing) << family;
+    }
 }
 
 } // namespace
