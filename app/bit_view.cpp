@@ -1,6 +1,6 @@
 #include "bit_view.h"
 
-#include "calc/text_format.h"
+#include "calc/core/text_format.h"
 
 #include <atkmm/object.h>
 #include <gdkmm/general.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/text/bit_layout.h"
-#include "calc/can_search.h"
+#include "calc/can/search.h"
 
 #include <gtkmm/drawingarea.h>
 

@@ -4,10 +4,10 @@
 
 #include "app/bounded_labels.h"
 #include "app/input_limit.h"
-#include "calc/can_registers.h"
-#include "calc/translated_later.h"
-#include "calc/text_format.h"
-#include "calc/uart_text.h"
+#include "calc/can/registers.h"
+#include "calc/core/translated_later.h"
+#include "calc/core/text_format.h"
+#include "calc/uart/text.h"
 
 #include <atkmm/object.h>
 #include <gtk/gtk.h>

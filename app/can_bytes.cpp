@@ -5,13 +5,13 @@
 
 #include "app/main_window.h"
 #include "app/text/spin_text.h"
-#include "calc/can_recommend.h"
-#include "calc/can_registers.h"
-#include "calc/can_text.h"
-#include "calc/can_timing.h"
-#include "calc/c_text.h"
-#include "calc/network_text.h"
-#include "calc/text_format.h"
+#include "calc/can/choice.h"
+#include "calc/can/registers.h"
+#include "calc/can/text.h"
+#include "calc/can/timing.h"
+#include "calc/code/c_text.h"
+#include "calc/network/text.h"
+#include "calc/core/text_format.h"
 
 #include <gtkmm/clipboard.h>
 #include <gtkmm/scrollbar.h>

@@ -2,13 +2,14 @@
 
 #include "app/shortcut.h"
 #include "app/tables.h"
-#include "calc/can_registers.h"
-#include "calc/can_text.h"
-#include "calc/parse_number.h"
-#include "calc/search_tables.h"
-#include "calc/text_format.h"
-#include "calc/translated_later.h"
-#include "calc/uart_text.h"
+#include "calc/can/registers.h"
+#include "calc/can/text.h"
+#include "calc/core/parse_number.h"
+#include "calc/can/table.h"
+#include "calc/uart/table.h"
+#include "calc/core/text_format.h"
+#include "calc/core/translated_later.h"
+#include "calc/uart/text.h"
 
 #include <gtk/gtk.h>
 #include <gtkmm/main.h>

@@ -20,11 +20,11 @@
 #include "app/network_page.h"
 #include "app/result_table.h"
 #include "app/bit_view.h"
-#include "calc/can_bus.h"
-#include "calc/can_registers.h"
-#include "calc/can_search.h"
-#include "calc/uart_search.h"
-#include "calc/uart_tolerance.h"
+#include "calc/can/bus.h"
+#include "calc/can/registers.h"
+#include "calc/can/search.h"
+#include "calc/uart/search.h"
+#include "calc/uart/tolerance.h"
 
 #include <optional>
 #include <string>

@@ -2,13 +2,13 @@
 
 #include "app/bounded_labels.h"
 #include "app/input_limit.h"
-#include "calc/translated_later.h"
-#include "calc/c_text.h"
-#include "calc/can_timing.h"
-#include "calc/proof_text.h"
-#include "calc/network_columns.h"
-#include "calc/family_text.h"
-#include "calc/network_text.h"
+#include "calc/core/translated_later.h"
+#include "calc/code/c_text.h"
+#include "calc/can/timing.h"
+#include "calc/proof/text.h"
+#include "calc/network/columns.h"
+#include "calc/can/controller_text.h"
+#include "calc/network/text.h"
 
 #include <gtk/gtk.h>
 #include <gtkmm/cellrenderercombo.h>

@@ -2,8 +2,8 @@
 
 #include "app/proof_view.h"
 #include "app/view_menu.h"
-#include "calc/can_bus.h"
-#include "calc/can_network.h"
+#include "calc/can/bus.h"
+#include "calc/network/plan.h"
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>

@@ -1,7 +1,7 @@
 #include "proof_view.h"
 
 #include "app/bit_view.h"
-#include "calc/text_format.h"
+#include "calc/core/text_format.h"
 
 #include <atkmm/object.h>
 #include <gdkmm/general.h>

@@ -2,8 +2,8 @@
 
 #include "app/shortcut.h"
 #include "app/type_ahead.h"
-#include "calc/cell_text.h"
-#include "calc/text_format.h"
+#include "calc/core/cell_text.h"
+#include "calc/core/text_format.h"
 
 #include <gtkmm/clipboard.h>
 #include <gtkmm/label.h>

@@ -3,7 +3,7 @@
 #include "app/column_widths.h"
 #include "app/row_model.h"
 #include "app/view_menu.h"
-#include "calc/cell_text.h"
+#include "calc/core/cell_text.h"
 
 #include <gtk/gtk.h>
 #include <gtkmm/cellrenderertext.h>

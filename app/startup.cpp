@@ -1,8 +1,8 @@
 #include "startup.h"
 
 #include "app/main_window.h"
-#include "calc/locale_setup.h"
-#include "calc/text_format.h"
+#include "calc/core/locale_setup.h"
+#include "calc/core/text_format.h"
 #include "varnolt_version.h"
 
 #include <glib.h>

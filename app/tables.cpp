@@ -1,8 +1,9 @@
 // The UART and the CAN result table of the main window: their columns.
 
 #include "app/tables.h"
-#include "calc/can_recommend.h"
-#include "calc/table_columns.h"
+#include "calc/can/choice.h"
+#include "calc/can/columns.h"
+#include "calc/uart/columns.h"
 
 #include <pango/pango.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/result_table.h"
-#include "calc/can_bus.h"
-#include "calc/can_search.h"
-#include "calc/uart_search.h"
+#include "calc/can/bus.h"
+#include "calc/can/search.h"
+#include "calc/uart/search.h"
 
 #include <vector>
 

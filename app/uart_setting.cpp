@@ -3,8 +3,8 @@
 // and its copy as C.
 
 #include "app/main_window.h"
-#include "calc/c_text.h"
-#include "calc/uart_text.h"
+#include "calc/code/c_text.h"
+#include "calc/uart/text.h"
 
 #include <gtkmm/clipboard.h>
 

@@ -1,12 +1,12 @@
 // The candidate searches and the network plan alone, without the
 // toolkit.
 
-#include "calc/can_family.h"
-#include "calc/can_network.h"
-#include "calc/can_proof.h"
-#include "calc/can_search.h"
-#include "calc/search_tables.h"
-#include "calc/uart_search.h"
+#include "calc/can/controller.h"
+#include "calc/network/plan.h"
+#include "calc/proof/model.h"
+#include "calc/can/search.h"
+#include "calc/uart/table.h"
+#include "calc/uart/search.h"
 
 #include <benchmark/benchmark.h>
 

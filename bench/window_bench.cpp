@@ -5,11 +5,11 @@
 
 #include "app/main_window.h"
 #include "app/startup.h"
-#include "calc/can_recommend.h"
-#include "calc/can_search.h"
-#include "calc/result_order.h"
-#include "calc/search_tables.h"
-#include "calc/uart_search.h"
+#include "calc/can/choice.h"
+#include "calc/can/search.h"
+#include "calc/core/result_order.h"
+#include "calc/uart/table.h"
+#include "calc/uart/search.h"
 #include "tests/gui_support.h"
 
 #include <gdk/gdk.h>

@@ -3,9 +3,9 @@
 
 #include "invocation.h"
 
-#include "calc/can_family.h"
-#include "calc/family_text.h"
-#include "calc/text_format.h"
+#include "calc/can/controller.h"
+#include "calc/can/controller_text.h"
+#include "calc/core/text_format.h"
 
 #include <cstdio>
 #include <string>

@@ -4,9 +4,9 @@
 // command's terms, and its operands; and what every command shares: the
 // exit statuses, the formats, the message lines on stderr.
 
-#include "calc/can_bus.h"
-#include "calc/can_family.h"
-#include "calc/uart_tolerance.h"
+#include "calc/can/bus.h"
+#include "calc/can/controller.h"
+#include "calc/uart/tolerance.h"
 
 #include <optional>
 #include <string>

@@ -9,17 +9,17 @@
 
 #include "invocation.h"
 
-#include "calc/can_bus.h"
-#include "calc/can_recommend.h"
-#include "calc/can_registers.h"
-#include "calc/c_text.h"
-#include "calc/can_text.h"
-#include "calc/locale_setup.h"
-#include "calc/parse_number.h"
-#include "calc/text_format.h"
-#include "calc/translated_later.h"
-#include "calc/uart_text.h"
-#include "calc/uart_tolerance.h"
+#include "calc/can/bus.h"
+#include "calc/can/choice.h"
+#include "calc/can/registers.h"
+#include "calc/code/c_text.h"
+#include "calc/can/text.h"
+#include "calc/core/locale_setup.h"
+#include "calc/core/parse_number.h"
+#include "calc/core/text_format.h"
+#include "calc/core/translated_later.h"
+#include "calc/uart/text.h"
+#include "calc/uart/tolerance.h"
 #include "varnolt_version.h"
 
 #include <algorithm>

@@ -4,14 +4,14 @@
 #include "invocation.h"
 #include "record_writer.h"
 
-#include "calc/c_text.h"
-#include "calc/can_network.h"
-#include "calc/network_columns.h"
-#include "calc/network_text.h"
-#include "calc/parse_number.h"
-#include "calc/rate_match.h"
-#include "calc/text_format.h"
-#include "calc/translated_later.h"
+#include "calc/code/c_text.h"
+#include "calc/network/plan.h"
+#include "calc/network/columns.h"
+#include "calc/network/text.h"
+#include "calc/core/parse_number.h"
+#include "calc/core/rate_match.h"
+#include "calc/core/text_format.h"
+#include "calc/core/translated_later.h"
 
 #include <algorithm>
 #include <cstdio>

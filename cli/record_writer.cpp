@@ -1,6 +1,6 @@
 #include "record_writer.h"
 
-#include "calc/text_format.h"
+#include "calc/core/text_format.h"
 
 #include <cmath>
 #include <cstdio>

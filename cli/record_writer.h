@@ -2,7 +2,7 @@
 
 #include "invocation.h"
 
-#include "calc/cell_text.h"
+#include "calc/core/cell_text.h"
 
 #include <string>
 #include <vector>

@@ -3,12 +3,12 @@
 #include "invocation.h"
 #include "record_writer.h"
 
-#include "calc/c_text.h"
-#include "calc/rate_match.h"
-#include "calc/search_tables.h"
-#include "calc/table_columns.h"
-#include "calc/translated_later.h"
-#include "calc/uart_text.h"
+#include "calc/code/c_text.h"
+#include "calc/core/rate_match.h"
+#include "calc/uart/table.h"
+#include "calc/uart/columns.h"
+#include "calc/core/translated_later.h"
+#include "calc/uart/text.h"
 
 #include <cstdio>
 

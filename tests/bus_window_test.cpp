@@ -4,8 +4,8 @@
 
 #include "app/main_window.h"
 #include "app/bit_view.h"
-#include "calc/can_recommend.h"
-#include "calc/search_tables.h"
+#include "calc/can/choice.h"
+#include "calc/can/table.h"
 #include "gui_support.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>

@@ -1,12 +1,12 @@
 // The bus in the choice: how far a setting's propagation segment reaches,
 // whether it suits a bus, and which setting a bus leaves.
 
-#include "calc/can_bus.h"
-#include "calc/can_network.h"
-#include "calc/can_recommend.h"
-#include "calc/can_text.h"
-#include "calc/can_timing.h"
-#include "calc/search_tables.h"
+#include "calc/can/bus.h"
+#include "calc/network/plan.h"
+#include "calc/can/choice.h"
+#include "calc/can/text.h"
+#include "calc/can/timing.h"
+#include "calc/can/table.h"
 
 #include "scoped_locale.h"
 

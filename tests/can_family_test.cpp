@@ -1,7 +1,7 @@
-#include "calc/can_decode.h"
-#include "calc/can_family.h"
-#include "calc/can_network.h"
-#include "calc/search_tables.h"
+#include "calc/can/decode.h"
+#include "calc/can/controller.h"
+#include "calc/network/plan.h"
+#include "calc/can/table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // Register bytes read back, and one plan for every node of a network.
 
-#include "calc/can_decode.h"
-#include "calc/can_family.h"
-#include "calc/can_network.h"
-#include "calc/can_recommend.h"
-#include "calc/can_registers.h"
-#include "calc/can_text.h"
-#include "calc/can_timing.h"
-#include "calc/network_columns.h"
-#include "calc/network_text.h"
-#include "calc/search_tables.h"
+#include "calc/can/decode.h"
+#include "calc/can/controller.h"
+#include "calc/network/plan.h"
+#include "calc/can/choice.h"
+#include "calc/can/registers.h"
+#include "calc/can/text.h"
+#include "calc/can/timing.h"
+#include "calc/network/columns.h"
+#include "calc/network/text.h"
+#include "calc/can/table.h"
 
 #include "scoped_locale.h"
 

@@ -1,7 +1,7 @@
-#include "calc/can_proof.h"
+#include "calc/proof/model.h"
 
-#include "calc/can_family.h"
-#include "calc/can_network.h"
+#include "calc/can/controller.h"
+#include "calc/network/plan.h"
 
 #include <gtest/gtest.h>
 

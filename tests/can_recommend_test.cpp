@@ -1,7 +1,7 @@
-#include "calc/can_recommend.h"
-#include "calc/can_search.h"
-#include "calc/can_timing.h"
-#include "calc/result_order.h"
+#include "calc/can/choice.h"
+#include "calc/can/search.h"
+#include "calc/can/timing.h"
+#include "calc/core/result_order.h"
 
 #include <gtest/gtest.h>
 

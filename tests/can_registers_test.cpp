@@ -1,10 +1,10 @@
-#include "calc/can_decode.h"
-#include "calc/can_registers.h"
+#include "calc/can/decode.h"
+#include "calc/can/registers.h"
 
-#include "calc/can_text.h"
-#include "calc/can_timing.h"
-#include "calc/c_text.h"
-#include "calc/text_format.h"
+#include "calc/can/text.h"
+#include "calc/can/timing.h"
+#include "calc/code/c_text.h"
+#include "calc/core/text_format.h"
 
 #include "scoped_locale.h"
 

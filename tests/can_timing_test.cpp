@@ -1,8 +1,8 @@
-#include "calc/can_bus.h"
-#include "calc/can_search.h"
-#include "calc/can_text.h"
-#include "calc/can_timing.h"
-#include "calc/search_tables.h"
+#include "calc/can/bus.h"
+#include "calc/can/search.h"
+#include "calc/can/text.h"
+#include "calc/can/timing.h"
+#include "calc/can/table.h"
 
 #include "scoped_locale.h"
 

@@ -1,11 +1,11 @@
 // Figures rounded where they are shown: a bound to the side that keeps it
 // true, decided on its exact value; any other figure half away from zero.
 
-#include "calc/can_bus.h"
-#include "calc/exact_figure.h"
-#include "calc/figure_rounding.h"
-#include "calc/text_format.h"
-#include "calc/uart_tolerance.h"
+#include "calc/can/bus.h"
+#include "calc/core/exact_figure.h"
+#include "calc/core/figure_rounding.h"
+#include "calc/core/text_format.h"
+#include "calc/uart/tolerance.h"
 
 #include <gtest/gtest.h>
 

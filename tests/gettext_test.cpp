@@ -3,11 +3,11 @@
 // English one.
 
 #include "app/main_window.h"
-#include "calc/can_recommend.h"
-#include "calc/can_text.h"
-#include "calc/locale_setup.h"
-#include "calc/search_tables.h"
-#include "calc/text_format.h"
+#include "calc/can/choice.h"
+#include "calc/can/text.h"
+#include "calc/core/locale_setup.h"
+#include "calc/can/table.h"
+#include "calc/core/text_format.h"
 #include "gui_support.h"
 
 #include "scoped_locale.h"

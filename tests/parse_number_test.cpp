@@ -1,4 +1,4 @@
-#include "calc/parse_number.h"
+#include "calc/core/parse_number.h"
 
 #include "scoped_locale.h"
 

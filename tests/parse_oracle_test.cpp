@@ -2,7 +2,7 @@
 // expression built from the rules, and strtod under the C locale for the
 // value. Strings come from a fixed seed and crowd the grammar's edges.
 
-#include "calc/parse_number.h"
+#include "calc/core/parse_number.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "calc/can_bus.h"
-#include "calc/can_search.h"
-#include "calc/can_timing.h"
-#include "calc/rate_match.h"
-#include "calc/uart_search.h"
+#include "calc/can/bus.h"
+#include "calc/can/search.h"
+#include "calc/can/timing.h"
+#include "calc/core/rate_match.h"
+#include "calc/uart/search.h"
 
 #include <gmpxx.h>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // How much clock difference a UART setting leaves its receiver, and the
 // setting handed out: the worked examples of the model and its edges.
 
-#include "calc/search_tables.h"
-#include "calc/text_format.h"
-#include "calc/uart_text.h"
-#include "calc/uart_tolerance.h"
+#include "calc/uart/table.h"
+#include "calc/core/text_format.h"
+#include "calc/uart/text.h"
+#include "calc/uart/tolerance.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // leaves for the clocks; the frame and the clock accuracy change that.
 
 #include "app/main_window.h"
-#include "calc/uart_tolerance.h"
+#include "calc/uart/tolerance.h"
 #include "gui_support.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,8 @@
 // the result tables and their header sorting.
 
 #include "app/main_window.h"
-#include "calc/table_columns.h"
+#include "calc/can/columns.h"
+#include "calc/uart/columns.h"
 #include "gui_support.h"
 #include "x_input.h"
 

@@ -3,8 +3,8 @@
 #include "app/text/proof_layout.h"
 #include "app/text/column_extent.h"
 #include "app/text/spin_text.h"
-#include "calc/can_timing.h"
-#include "calc/cell_text.h"
+#include "calc/can/timing.h"
+#include "calc/core/cell_text.h"
 
 #include "scoped_locale.h"
 

@@ -1,10 +1,10 @@
 #include "bit_layout.h"
 
-#include "calc/can_bus.h"
-#include "calc/can_text.h"
-#include "calc/can_timing.h"
-#include "calc/translated_later.h"
-#include "calc/text_format.h"
+#include "calc/can/bus.h"
+#include "calc/can/text.h"
+#include "calc/can/timing.h"
+#include "calc/core/translated_later.h"
+#include "calc/core/text_format.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calc/can_search.h"
+#include "calc/can/search.h"
 
 #include <functional>
 #include <string>

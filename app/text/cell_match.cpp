@@ -1,7 +1,7 @@
 #include "cell_match.h"
 
-#include "calc/cell_text.h"
-#include "calc/figure_rounding.h"
+#include "calc/core/cell_text.h"
+#include "calc/core/figure_rounding.h"
 
 #include <charconv>
 #include <clocale>

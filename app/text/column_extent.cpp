@@ -1,6 +1,6 @@
 #include "column_extent.h"
 
-#include "calc/cell_text.h"
+#include "calc/core/cell_text.h"
 
 #include <algorithm>
 #include <cmath>

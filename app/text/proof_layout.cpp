@@ -1,6 +1,6 @@
 #include "proof_layout.h"
 
-#include "calc/proof_text.h"
+#include "calc/proof/text.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/text/bit_layout.h"
-#include "calc/can_proof.h"
+#include "calc/proof/model.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "spin_text.h"
 
-#include "calc/can_registers.h"
+#include "calc/can/registers.h"
 
 int sjwFromSpinText(const std::string& text, int currentValue)
 {

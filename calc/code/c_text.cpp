@@ -1,0 +1,272 @@
+#include "calc/code/c_text.h"
+
+#include "calc/can/registers.h"
+#include "calc/can/text.h"
+#include "calc/can/timing.h"
+#include "calc/can/controller_text.h"
+#include "calc/network/text.h"
+#include "calc/core/text_format.h"
+#include "calc/core/translated_later.h"
+#include "calc/uart/text.h"
+
+#include <algorithm>
+#include <cctype>
+#include <unordered_set>
+
+namespace {
+
+// A comment that stays one: a translated text may hold "*/" or "/*",
+// which would end the comment early or open one inside it.
+std::string commentLine(const std::string& label, const std::string& body)
+{
+    std::string text = (label.empty() ? "" : label + ": ") + body;
+    for (std::size_t at = 0; (at = text.find_first_of("*/", at)) != std::string::npos;) {
+        if (at + 1 < text.size() && text[at + 1] == (text[at] == '*' ? '/' : '*'))
+            text.insert(at + 1, " ");
+        ++at;
+    }
+    return "/* " + text + " */";
+}
+
+// A comment line for each warning, "/* Warnung: ... */", above the code.
+std::string warningLines(const std::vector<std::string>& warnings, TextFor use)
+{
+    std::string text;
+    for (const std::string& warning : warnings)
+        text += commentLine("", formatFor(use, "Warnung: %s", warning.c_str())) + "\n";
+    return text;
+}
+
+std::string canBytesAsC(const CanRegisters& registers)
+{
+    return "CANBT1 = " + toHex(registers.canbt1) + ";\nCANBT2 = " + toHex(registers.canbt2)
+           + ";\nCANBT3 = " + toHex(registers.canbt3) + ";\n";
+}
+
+// "#define PREFIX1_VALUE 0x02" and so on, the byte's number after infix;
+// after a digit, apart by '_' ("CAN2_1_VALUE", not "CAN21_VALUE").
+std::string canBytesAsDefines(const CanRegisters& registers, const std::string& prefix,
+                              const std::string& infix)
+{
+    const int bytes[] = {registers.canbt1, registers.canbt2, registers.canbt3};
+    std::string stem = prefix + infix;
+    if (!stem.empty() && std::isdigit(static_cast<unsigned char>(stem.back())))
+        stem += '_';
+    std::string text;
+    for (int i = 0; i < 3; ++i)
+        text += "#define " + stem + std::to_string(i + 1) + "_VALUE " + toHex(bytes[i]) + "\n";
+    return text;
+}
+
+// The include guard of a header with that prefix: the program's name
+// first, so that it stands beside a driver's own UART_H.
+std::string guardOf(const std::string& prefix)
+{
+    return "VARNOLT_" + prefix + "_H";
+}
+
+// ", Taktgenauigkeit ±0.3 %" where an accuracy is given.
+std::string accuracyText(const std::optional<double>& accuracy, TextFor use)
+{
+    return accuracy ? formatFor(use, ", Taktgenauigkeit ±%s %%", shortDecimalC(*accuracy).c_str()) : "";
+}
+
+std::string guarded(const std::string& guard, const std::string& comment, const std::string& body)
+{
+    return comment + "\n#ifndef " + guard + "\n#define " + guard + "\n" + body + "#endif\n";
+}
+
+std::string planWarningLines(const NetworkPlan& plan, TextFor use)
+{
+    std::vector<std::string> warnings;
+    for (const NetworkWarning& warning : plan.warnings)
+        warnings.push_back(networkWarningText(warning, plan, use));
+    return warningLines(warnings, use);
+}
+
+} // namespace
+
+std::string canSettingComment(double fcpu, const CanCandidate& row, int sjw, bool oversampling,
+                              const BusInputs& bus, const std::string& label, TextFor use)
+{
+    const char* sampling = patternFor(use, oversampling ? N_("dreifach abgetastet") : N_("einfach abgetastet"));
+    // The bus and the reach where it has a length; a reach of none is a
+    // warning line of its own (canSettingWarnings).
+    std::string busLength;
+    if (bus.lengthM)
+        busLength = formatFor(use, ", Bus %s m", shortDecimalC(*bus.lengthM).c_str()) + ", "
+                    + canReachText(row, fcpu, bus.nodeDelayNs, use);
+    const std::string accuracy = accuracyText(bus.clockAccuracyPercent, use);
+    if (bus.samplePoint && bus.samplePoint->window())
+        busLength += formatFor(use, ", Abtastpunkt-Vorgabe %s", samplePointRuleText(*bus.samplePoint, use).c_str());
+    return commentLine(label, formatFor(use, "%s Hz, %s kbit/s, Abtastpunkt %s %%, %d tq, SJW %d tq, %s%s%s",
+                                        shortDecimalC(fcpu).c_str(), shortDecimalC(row.baud).c_str(),
+                                        fixedDecimalsC(shownSamplePoint(row), kSamplePointDecimals).c_str(),
+                                        canBitQuanta(row.prs, row.phs1, row.phs2), sjw + 1, sampling,
+                                        busLength.c_str(), accuracy.c_str()));
+}
+
+std::optional<std::string> canSettingAsC(double fcpu, const CanCandidate& row, int sjw,
+                                         bool oversampling, const BusInputs& bus,
+                                         const std::vector<std::string>& warnings, TextFor use)
+{
+    if (!canSettingEncodable(row, sjw, oversampling))
+        return std::nullopt;
+    return warningLines(warnings, use) + canSettingComment(fcpu, row, sjw, oversampling, bus, "", use) + "\n"
+           + canBytesAsC(*encodeCanRegisters(row, sjw, oversampling));
+}
+
+std::optional<std::string> canSettingAsHeader(double fcpu, const CanCandidate& row, int sjw,
+                                              bool oversampling, const std::string& prefix,
+                                              const BusInputs& bus, const std::vector<std::string>& warnings,
+                                              TextFor use)
+{
+    if (!isCIdentifier(prefix) || !canSettingEncodable(row, sjw, oversampling))
+        return std::nullopt;
+    return guarded(guardOf(prefix),
+                   warningLines(warnings, use) + canSettingComment(fcpu, row, sjw, oversampling, bus, "", use),
+                   canBytesAsDefines(*encodeCanRegisters(row, sjw, oversampling), prefix, ""));
+}
+
+namespace {
+
+// The comment line of another family's setting, labelled with the family
+// (after label where one is given), and the notes on the bits its
+// registers leave to the firmware.
+std::string familyComment(const CanFamily& family, double fcpu, const CanCandidate& figures, int sjw,
+                          bool threeSamples, const BusInputs& bus, const std::string& label, TextFor use)
+{
+    std::string text = canSettingComment(fcpu, figures, sjw, threeSamples, bus,
+                                         label.empty() ? family.name : label + " (" + family.name + ")", use);
+    for (const std::string& note : familyFieldsNotes(family, use))
+        text += "\n" + commentLine("", note);
+    return text;
+}
+
+} // namespace
+
+std::string familySettingAsC(const CanFamily& family, const std::vector<std::uint32_t>& values, double fcpu,
+                             const CanCandidate& figures, int sjw, bool threeSamples, const BusInputs& bus,
+                             const std::vector<std::string>& warnings, TextFor use)
+{
+    return warningLines(warnings, use) + familyComment(family, fcpu, figures, sjw, threeSamples, bus, "", use)
+           + "\n" + familyValuesAsC(family, values);
+}
+
+std::optional<std::string> familySettingAsHeader(const CanFamily& family, const std::vector<std::uint32_t>& values,
+                                                 double fcpu, const CanCandidate& figures, int sjw,
+                                                 bool threeSamples, const std::string& prefix,
+                                                 const BusInputs& bus, const std::vector<std::string>& warnings,
+                                                 TextFor use)
+{
+    if (!prefix.empty() && !isCIdentifier(prefix))
+        return std::nullopt;
+    return guarded(guardOf(prefix.empty() ? nodeDefinePrefix(family.name) : prefix),
+                   warningLines(warnings, use) + familyComment(family, fcpu, figures, sjw, threeSamples, bus, "", use),
+                   familyValuesAsDefines(family, values, prefix));
+}
+
+std::string uartSettingComment(double fcpu, const UartCandidate& row, const UartInputs& inputs,
+                               TextFor use)
+{
+    const std::string accuracy = accuracyText(inputs.clockAccuracyPercent, use);
+    const std::string tolerance = fixedDecimalsC(
+        shownUartTolerance(row.btr, inputs.frame.bits, inputs.partner, kToleranceDecimals,
+                           inputs.partnerAccuracyPercent),
+        kToleranceDecimals);
+    return commentLine("", formatFor(use,
+                                     "%s Hz, %s bit/s, Fehler %s %%, %s, %d Abtastungen je Bit, Toleranz ±%s %%, "
+                                     "Gegenstelle %s%s",
+                                     shortDecimalC(fcpu).c_str(), shortDecimalC(row.baud).c_str(),
+                                     shortDecimalC(row.error).c_str(), inputs.frame.name, row.btr, tolerance.c_str(),
+                                     (uartPartnerName(inputs.partner, use) + uartPartnerAccuracyText(inputs, use)).c_str(),
+                                     accuracy.c_str()));
+}
+
+std::optional<std::string> uartSettingAsC(double fcpu, const UartCandidate& row,
+                                          const UartInputs& inputs, TextFor use)
+{
+    if (!row.suits)
+        return std::nullopt;
+    return uartSettingComment(fcpu, row, inputs, use) + "\nBTR = " + std::to_string(row.btr)
+           + ";\nBRR = " + std::to_string(row.brr) + ";\n";
+}
+
+std::optional<std::string> uartSettingAsHeader(double fcpu, const UartCandidate& row,
+                                               const UartInputs& inputs, const std::string& prefix,
+                                               TextFor use)
+{
+    if (!row.suits || !isCIdentifier(prefix))
+        return std::nullopt;
+    return guarded(guardOf(prefix), uartSettingComment(fcpu, row, inputs, use),
+                   "#define " + prefix + "_BTR_VALUE " + std::to_string(row.btr) + "\n#define " + prefix
+                       + "_BRR_VALUE " + std::to_string(row.brr) + "\n");
+}
+
+std::string plannedNodeAsC(const PlannedNode& node, const NetworkPlan& plan, TextFor use)
+{
+    if (isOwnCanFamily(*node.family))
+        return canSettingComment(node.fcpu, node.row, node.sjw, node.oversampling, plan.bus, node.name, use) + "\n"
+               + canBytesAsC(node.registers);
+    return familyComment(*node.family, node.fcpu, node.row, node.sjw, node.oversampling, plan.bus, node.name, use)
+           + "\n" + familyValuesAsC(*node.family, node.values);
+}
+
+std::string networkPlanAsC(const NetworkPlan& plan, TextFor use)
+{
+    std::string text;
+    for (const PlannedNode& node : plan.nodes)
+        text += (text.empty() ? "" : "\n") + plannedNodeAsC(node, plan, use);
+    return planWarningLines(plan, use) + text;
+}
+
+std::string nodeDefinePrefix(const std::string& name)
+{
+    std::string prefix;
+    for (char c : name)
+        prefix += c == '-' || c == '.' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return prefix;
+}
+
+std::optional<std::string> networkPrefixClash(const std::vector<std::string>& names)
+{
+    std::unordered_set<std::string> prefixes;
+    for (const std::string& name : names) {
+        const std::string prefix = nodeDefinePrefix(name);
+        if (!isCIdentifier(prefix) || !prefixes.insert(prefix).second)
+            return name;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> networkPlanAsHeader(const NetworkPlan& plan, TextFor use)
+{
+    std::vector<std::string> names;
+    for (const PlannedNode& node : plan.nodes)
+        names.push_back(node.name);
+    if (networkPrefixClash(names))
+        return std::nullopt;
+    std::string body;
+    for (const PlannedNode& node : plan.nodes)
+        body += isOwnCanFamily(*node.family)
+                    ? canSettingComment(node.fcpu, node.row, node.sjw, node.oversampling, plan.bus, node.name, use)
+                          + "\n" + canBytesAsDefines(node.registers, nodeDefinePrefix(node.name), "_CANBT")
+                    : familyComment(*node.family, node.fcpu, node.row, node.sjw, node.oversampling, plan.bus,
+                                    node.name, use)
+                          + "\n" + familyValuesAsDefines(*node.family, node.values, nodeDefinePrefix(node.name));
+    const std::string guard = guardOf("CAN_NETWORK");
+    return planWarningLines(plan, use) + "#ifndef " + guard + "\n#define " + guard + "\n" + body + "#endif\n";
+}
+
+bool isCIdentifier(const std::string& text)
+{
+    const auto letter = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    };
+    if (text.empty() || !letter(text[0]))
+        return false;
+    for (char c : text)
+        if (!letter(c) && !(c >= '0' && c <= '9'))
+            return false;
+    return true;
+}

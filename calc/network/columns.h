@@ -1,0 +1,47 @@
+#pragma once
+
+#include "calc/network/plan.h"
+
+#include <string>
+#include <vector>
+
+// The columns of a network plan as every front end shows them, in order:
+// the window's titles, the keys of varnolt-calc's csv and json, and each
+// cell as the window shows it (the locale's notation, the decimals that
+// carry meaning, a flag as "ja" or "nein") and as csv and json write it
+// (C notation, doubles that read back exactly, a flag as 1 or 0).
+// The records (varnolt-calc's text, csv, json) keep the own controller's
+// bytes right after the node and every family's columns at their end; the
+// window's view shows the controller and its registers first, then what
+// says whether the nodes agree (sample point, tolerance, reach, rate
+// error), so that nodes of different families compare at a glance. The own controller's register
+// values are empty for other families.
+struct NetworkColumn {
+    enum class Kind { Name, Integer, Number, Clock, Byte, Flag, Text };
+    const char* title;  // untranslated
+    const char* key;
+    Kind kind;
+    double (*value)(const PlannedNode& node);  // for all but Name and Text
+    int decimals = 0;  // Number: the decimals shown; csv and json write every digit
+    // Number: the value as shown where it is a bound rounded to its side
+    // (figure_rounding); none: value.
+    double (*shown)(const PlannedNode& node) = nullptr;
+    // The own controller's register values alone: empty in text and csv
+    // and null in json for other families.
+    bool ownOnly = false;
+    std::string (*text)(const PlannedNode& node) = nullptr;       // Text, as csv and json write it
+    std::string (*shownText)(const PlannedNode& node) = nullptr;  // Text as shown; none: text
+    // Every family's timing, at the end of the records: what decode of
+    // the own controller's bytes without a family named leaves out.
+    bool everyFamily = false;
+};
+
+// Every column, in the records' order.
+const std::vector<NetworkColumn>& networkColumns();
+
+// The columns the view shows, in its order.
+const std::vector<const NetworkColumn*>& networkViewColumns();
+
+std::string networkCellText(const NetworkColumn& column, const PlannedNode& node);
+std::string networkCsvCell(const NetworkColumn& column, const PlannedNode& node);
+std::string networkJsonCell(const NetworkColumn& column, const PlannedNode& node);

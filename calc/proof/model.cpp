@@ -1,0 +1,790 @@
+#include "calc/proof/model.h"
+
+#include "calc/can/bus.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+using Bits = std::vector<bool>;
+
+// One node taking part in a run: its clock error (a fraction), its place,
+// the bits it sends from its start of frame on (beyond them recessive),
+// and whether it starts the frame at time 0.
+struct Party {
+    const ProofNode* node;
+    double error;
+    double positionM;
+    Bits tx;
+    bool starts;
+    bool reads = true;  // samples the bus; one that only sends stops at its hard synchronisation
+};
+
+// What a party did, bit by bit from its start of frame: when it began
+// each bit (the start of frame's sending, for the one that starts it),
+// its sample point and what it read.
+struct PartyTrace {
+    std::vector<double> bitStart;
+    std::vector<std::array<double, 3>> samples;  // the earliest first; one sample: all three alike
+    std::vector<bool> value;
+};
+
+double quantumNs(const ProofNode& node, double error)
+{
+    return node.quantumPeriods * 1e9 / node.clockHz * (1 + error);
+}
+
+int samplePointTq(const FamilyTiming& timing)
+{
+    return 1 + timing.prop + timing.phase1;
+}
+
+// The runs' event loop: every party's bit timing, the signals between
+// them and the synchronisation rules.
+class Run {
+public:
+    Run(std::vector<Party> parties, double nodeDelayNs) : parties(std::move(parties)), nodeDelayNs(nodeDelayNs)
+    {
+        const std::size_t count = this->parties.size();
+        links.resize(count * count);
+        history.resize(count);
+        states.resize(count);
+        traces.resize(count);
+        for (std::size_t p = 0; p < count; ++p)
+            states[p].q = quantumNs(*this->parties[p].node, this->parties[p].error);
+    }
+
+    // Runs until every party has passed that many bits, or nothing is left
+    // to happen.
+    void until(std::size_t bits)
+    {
+        // The node that starts the frame takes its own start as its hard
+        // synchronisation: its bits are timed from their sending, as the
+        // round-trip rule takes them.
+        for (std::size_t p = 0; p < parties.size(); ++p)
+            if (parties[p].starts)
+                edge(p, 0);
+        while (true) {
+            // The earliest event: a signal arriving, then a sample point,
+            // then a bit's end.
+            double at = HUGE_VAL;
+            int kind = -1;
+            std::size_t which = 0;
+            for (std::size_t l = 0; l < links.size(); ++l)
+                if (links[l].waiting() && links[l].pending[links[l].head].first < at) {
+                    at = links[l].pending[links[l].head].first;
+                    kind = 0;
+                    which = l;
+                }
+            for (std::size_t p = 0; p < parties.size(); ++p) {
+                const State& s = states[p];
+                if (s.idle || s.bit >= bits)
+                    continue;
+                if (!s.sampled && parties[p].reads && samplePoint(p) < at) {
+                    at = samplePoint(p);
+                    kind = 1;
+                    which = p;
+                }
+                if (bitEnd(p) < at) {
+                    at = bitEnd(p);
+                    kind = 2;
+                    which = p;
+                }
+            }
+            if (kind < 0)
+                break;
+            if (kind == 0)
+                arrive(which);
+            else if (kind == 1)
+                sample(which);
+            else
+                endBit(which);
+            if (allStarted() && std::all_of(states.begin(), states.end(), [&](const State& s) { return s.bit >= bits; }))
+                break;
+        }
+    }
+
+    const PartyTrace& trace(std::size_t p) const { return traces[p]; }
+
+    double delayNs(std::size_t from, std::size_t to) const
+    {
+        return nodeDelayNs / 2 + std::fabs(parties[from].positionM - parties[to].positionM) * kCableDelayNsPerMetre
+               + nodeDelayNs / 2;
+    }
+
+private:
+    // What a receiver is yet to see of a sender, in the order sent.
+    struct Link {
+        std::vector<std::pair<double, bool>> pending;
+        std::size_t head = 0;
+        bool dominant = false;
+
+        bool waiting() const { return head < pending.size(); }
+    };
+    // A bit's start is base plus startCount quanta, its end base plus
+    // endCount quanta or where an edge ended it.
+    struct State {
+        double q = 0;
+        bool idle = true;
+        double base = 0;
+        long startCount = 0, endCount = 0;
+        std::optional<double> endAt;
+        std::size_t bit = 0;
+        bool sampled = false;
+        bool lastDominant = false;
+        bool syncedSinceSample = false;
+        bool driving = false;
+    };
+
+    bool allStarted() const
+    {
+        return std::none_of(states.begin(), states.end(), [](const State& s) { return s.idle; });
+    }
+
+    bool bitOf(std::size_t p, std::size_t bit) const { return bit < parties[p].tx.size() && parties[p].tx[bit]; }
+
+    int bitQuanta(std::size_t p) const { return parties[p].node->timing.bitQuanta(); }
+
+    double bitStart(std::size_t p) const { return states[p].base + states[p].startCount * states[p].q; }
+
+    double samplePoint(std::size_t p) const
+    {
+        const State& s = states[p];
+        return s.base + (s.startCount + samplePointTq(parties[p].node->timing)) * s.q;
+    }
+
+    double bitEnd(std::size_t p) const
+    {
+        const State& s = states[p];
+        return s.endAt ? *s.endAt : s.base + s.endCount * s.q;
+    }
+
+    // The party sends a value from time at on: every node sees the change
+    // after its delay.
+    void drive(std::size_t p, bool dominant, double at)
+    {
+        if (states[p].driving == dominant)
+            return;
+        states[p].driving = dominant;
+        for (std::size_t r = 0; r < parties.size(); ++r)
+            if (parties[r].reads || states[r].idle)
+                links[p * parties.size() + r].pending.push_back({at + delayNs(p, r), dominant});
+    }
+
+    bool busAt(std::size_t r) const
+    {
+        for (std::size_t s = 0; s < parties.size(); ++s)
+            if (links[s * parties.size() + r].dominant)
+                return true;
+        return false;
+    }
+
+    bool busAt(std::size_t r, double at) const
+    {
+        const auto& changes = history[r];
+        auto after = std::upper_bound(changes.begin(), changes.end(), at,
+                                      [](double t, const std::pair<double, bool>& c) { return t < c.first; });
+        return after != changes.begin() && std::prev(after)->second;
+    }
+
+    void arrive(std::size_t l)
+    {
+        const std::size_t r = l % parties.size();
+        const auto [at, dominant] = links[l].pending[links[l].head++];
+        const bool before = busAt(r);
+        links[l].dominant = dominant;
+        const bool now = busAt(r);
+        if (before == now)
+            return;
+        history[r].push_back({at, now});
+        if (now)
+            edge(r, at);
+    }
+
+    void startBit(std::size_t p, double at)
+    {
+        State& s = states[p];
+        s.sampled = false;
+        traces[p].bitStart.push_back(at);
+        drive(p, bitOf(p, s.bit), at);
+    }
+
+    void edge(std::size_t p, double at)
+    {
+        State& s = states[p];
+        const FamilyTiming& t = parties[p].node->timing;
+        const EdgeAction action = edgeAction({s.idle, s.syncedSinceSample, s.lastDominant,
+                                              s.driving && bitOf(p, s.bit), (at - bitStart(p)) / s.q,
+                                              samplePointTq(t), (bitEnd(p) - bitStart(p)) / s.q, t.sjw});
+        if (action != EdgeAction::Ignore && action != EdgeAction::HardSync)
+            s.syncedSinceSample = true;
+        switch (action) {
+        case EdgeAction::HardSync:
+            s.idle = false;
+            s.base = at;
+            s.startCount = 0;
+            s.endCount = t.bitQuanta();
+            s.endAt.reset();
+            s.bit = 0;
+            s.sampled = false;
+            s.lastDominant = false;
+            s.syncedSinceSample = true;
+            startBit(p, at);
+            break;
+        case EdgeAction::Restart:
+            s.base = at;
+            s.endCount = s.endCount - s.startCount;
+            s.startCount = 0;
+            s.endAt.reset();
+            break;
+        case EdgeAction::Lengthen:
+            s.startCount += t.sjw;
+            s.endCount += t.sjw;
+            break;
+        case EdgeAction::EndAtEdge:
+            s.endAt = at;
+            break;
+        case EdgeAction::Shorten:
+            s.endCount -= t.sjw;
+            break;
+        case EdgeAction::Ignore:
+            break;
+        }
+    }
+
+    void sample(std::size_t p)
+    {
+        State& s = states[p];
+        const double at = samplePoint(p);
+        std::array<double, 3> times{at, at, at};
+        bool value = busAt(p, at);
+        if (parties[p].node->timing.threeSamples) {
+            const double spacing = parties[p].node->sampleSpacingTq * s.q;
+            times = {at - 2 * spacing, at - spacing, at};
+            value = busAt(p, times[0]) + busAt(p, times[1]) + busAt(p, times[2]) >= 2;
+        }
+        PartyTrace& trace = traces[p];
+        trace.samples.resize(s.bit + 1, {NAN, NAN, NAN});
+        trace.value.resize(s.bit + 1, false);
+        trace.samples[s.bit] = times;
+        trace.value[s.bit] = value;
+        s.sampled = true;
+        s.lastDominant = value;
+        s.syncedSinceSample = false;
+    }
+
+    void endBit(std::size_t p)
+    {
+        State& s = states[p];
+        const double at = bitEnd(p);
+        if (s.endAt) {
+            s.base = *s.endAt;
+            s.startCount = 0;
+        } else {
+            s.startCount = s.endCount;
+        }
+        s.endCount = s.startCount + bitQuanta(p);
+        s.endAt.reset();
+        ++s.bit;
+        startBit(p, at);
+    }
+
+    std::vector<Party> parties;
+    double nodeDelayNs;
+    std::vector<Link> links;                                  // sender * count + receiver
+    std::vector<std::vector<std::pair<double, bool>>> history;  // what each node saw, change by change
+    std::vector<State> states;
+    std::vector<PartyTrace> traces;
+};
+
+// The margin of the receiver's sampling of one bit, against the sender's
+// bit as it arrives; for three samples, of the two neighbouring samples
+// that carry the majority.
+double marginOf(const std::array<double, 3>& samples, double start, double end)
+{
+    const double one = std::min(samples[2] - start, end - samples[2]);
+    if (samples[0] == samples[2])
+        return one;
+    return std::max(std::min(samples[0] - start, end - samples[1]), std::min(samples[1] - start, end - samples[2]));
+}
+
+// Takes one sampled bit into the node's proof.
+void account(NodeProof& proof, const ProofNode& node, const PartyTrace& receiver, const PartyTrace& sender,
+             double delayNs, std::size_t bit, bool expected, ProofStimulus stimulus)
+{
+    if (bit >= receiver.samples.size() || bit + 1 >= sender.bitStart.size() || std::isnan(receiver.samples[bit][2])) {
+        proof.ok = false;
+        return;
+    }
+    const double start = sender.bitStart[bit] + delayNs, end = sender.bitStart[bit + 1] + delayNs;
+    const double margin = marginOf(receiver.samples[bit], start, end);
+    const double middle = receiver.samples[bit][1];
+    if (!proof.sawBits) {
+        proof.startEarliestNs = proof.startLatestNs = start - middle;
+        proof.endEarliestNs = proof.endLatestNs = end - middle;
+        proof.sawBits = true;
+    }
+    proof.startEarliestNs = std::min(proof.startEarliestNs, start - middle);
+    proof.startLatestNs = std::max(proof.startLatestNs, start - middle);
+    proof.endEarliestNs = std::min(proof.endEarliestNs, end - middle);
+    proof.endLatestNs = std::max(proof.endLatestNs, end - middle);
+    if (margin < proof.marginNs) {
+        proof.marginNs = margin;
+        proof.marginTq = margin / quantumNs(node, 0);
+        proof.stimulus = stimulus;
+        proof.bit = static_cast<int>(bit);
+    }
+    if (!(margin > 0) || receiver.value[bit] != expected)
+        proof.ok = false;
+}
+
+void merge(NodeProof& into, const NodeProof& from)
+{
+    if (!from.sawBits && from.ok)
+        return;
+    if (from.marginNs < into.marginNs) {
+        into.marginNs = from.marginNs;
+        into.marginTq = from.marginTq;
+        into.stimulus = from.stimulus;
+        into.bit = from.bit;
+    }
+    into.ok = into.ok && from.ok;
+    if (!from.sawBits)
+        return;
+    if (!into.sawBits) {
+        into.startEarliestNs = from.startEarliestNs;
+        into.startLatestNs = from.startLatestNs;
+        into.endEarliestNs = from.endEarliestNs;
+        into.endLatestNs = from.endLatestNs;
+        into.sawBits = true;
+        return;
+    }
+    into.startEarliestNs = std::min(into.startEarliestNs, from.startEarliestNs);
+    into.startLatestNs = std::max(into.startLatestNs, from.startLatestNs);
+    into.endEarliestNs = std::min(into.endEarliestNs, from.endEarliestNs);
+    into.endLatestNs = std::max(into.endLatestNs, from.endLatestNs);
+}
+
+// The longest stuffed standard frame with 8 data bytes has 98 bits from
+// its start to its CRC and up to 24 stuff bits; its worst stretch between
+// resynchronising edges repeated over them: the start of frame and four
+// dominant bits, then five recessive and five dominant in turn.
+Bits stuffingBits()
+{
+    Bits bits(5, true);
+    while (bits.size() < 122)
+        for (bool dominant : {false, true})
+            for (int i = 0; i < 5 && bits.size() < 122; ++i)
+                bits.push_back(dominant);
+    bits.insert(bits.end(), 3, false);
+    return bits;
+}
+
+// The start of frame, a recessive bit, the edge of an error flag, twelve
+// dominant bits of it and the superposed flags, then the delimiter: the
+// thirteenth bit after the edge must be read recessive.
+Bits errorFlagBits()
+{
+    Bits bits = {true, false};
+    bits.insert(bits.end(), 12, true);
+    bits.insert(bits.end(), 4, false);
+    return bits;
+}
+
+constexpr std::size_t kErrorFlagLastBit = 14;
+
+// The stimuli whose margins depend on the bus's length.
+bool distantJob(ProofStimulus stimulus)
+{
+    return stimulus == ProofStimulus::Arbitration || stimulus == ProofStimulus::Acknowledge;
+}
+
+// The bits a receiver reads of a stimulus sent by one transmitter.
+std::size_t receivedBits(ProofStimulus stimulus, const Bits& bits)
+{
+    return stimulus == ProofStimulus::ErrorFlag ? kErrorFlagLastBit + 1 : bits.size() - 1;
+}
+
+} // namespace
+
+EdgeAction edgeAction(const EdgeSeen& edge)
+{
+    if (edge.idle)
+        return EdgeAction::HardSync;
+    if (edge.syncedSinceSample || edge.lastSampleDominant)
+        return EdgeAction::Ignore;
+    if (edge.phaseTq < edge.samplePointTq) {
+        if (edge.phaseTq > 0 && edge.sendingDominant)
+            return EdgeAction::Ignore;
+        return edge.phaseTq <= edge.sjw ? EdgeAction::Restart : EdgeAction::Lengthen;
+    }
+    return edge.bitTq - edge.phaseTq <= edge.sjw ? EdgeAction::EndAtEdge : EdgeAction::Shorten;
+}
+
+ProofNode proofNodeOf(const PlannedNode& node)
+{
+    const double spacing = std::string(node.family->name) == "mcp2515" ? 0.5 : 1;
+    return {node.name, node.timing, long(node.row.brp) + 1, node.fcpu, spacing};
+}
+
+std::optional<ProofFrame> parseProofFrame(const std::string& text)
+{
+    const std::size_t hash = text.find('#');
+    if (hash == std::string::npos)
+        return std::nullopt;
+    const auto hexDigit = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    std::string id = text.substr(0, hash);
+    if (id.size() > 2 && id[0] == '0' && (id[1] == 'x' || id[1] == 'X'))
+        id = id.substr(2);
+    if (id.empty() || id.size() > 3)
+        return std::nullopt;
+    ProofFrame frame;
+    frame.id = 0;
+    for (char c : id) {
+        if (hexDigit(c) < 0)
+            return std::nullopt;
+        frame.id = frame.id * 16 + hexDigit(c);
+    }
+    const std::string data = text.substr(hash + 1);
+    if (frame.id > 0x7FF || data.size() % 2 != 0 || data.size() > 16)
+        return std::nullopt;
+    frame.data.clear();
+    for (std::size_t i = 0; i < data.size(); i += 2) {
+        if (hexDigit(data[i]) < 0 || hexDigit(data[i + 1]) < 0)
+            return std::nullopt;
+        frame.data.push_back(static_cast<std::uint8_t>(hexDigit(data[i]) * 16 + hexDigit(data[i + 1])));
+    }
+    return frame;
+}
+
+std::vector<bool> frameBits(const ProofFrame& frame, std::size_t& ackSlot)
+{
+    // Dominant is 0 on the wire; true here.
+    std::vector<int> plain = {0};
+    const auto put = [&](std::uint32_t value, int width) {
+        for (int b = width - 1; b >= 0; --b)
+            plain.push_back((value >> b) & 1);
+    };
+    put(frame.id, 11);
+    put(0, 1);  // RTR
+    put(0, 1);  // IDE
+    put(0, 1);  // r0
+    put(static_cast<std::uint32_t>(frame.data.size()), 4);
+    for (std::uint8_t byte : frame.data)
+        put(byte, 8);
+    std::uint32_t crc = 0;
+    for (int bit : plain) {
+        const bool next = ((crc >> 14) & 1) ^ bit;
+        crc = (crc << 1) & 0x7FFF;
+        if (next)
+            crc ^= 0x4599;
+    }
+    put(crc, 15);
+    Bits bits;
+    int run = 0, last = -1;
+    for (int bit : plain) {
+        bits.push_back(bit == 0);
+        run = bit == last ? run + 1 : 1;
+        last = bit;
+        if (run == 5) {
+            bits.push_back(bit != 0);
+            last = !bit;
+            run = 1;
+        }
+    }
+    bits.push_back(false);  // CRC delimiter
+    ackSlot = bits.size();
+    bits.push_back(false);  // the acknowledgement slot, as its transmitter sends it
+    bits.insert(bits.end(), 8, false);  // its delimiter and the end of frame
+    return bits;
+}
+
+PairRun runStimulus(ProofStimulus stimulus, const ProofNode& transmitter, double transmitterError,
+                    const ProofNode& receiver, double receiverError, double distanceM, double nodeDelayNs,
+                    const ProofFrame& frame)
+{
+    PairRun result;
+    std::size_t ackSlot = 0;
+    switch (stimulus) {
+    case ProofStimulus::Stuffing:
+    case ProofStimulus::ErrorFlag:
+    case ProofStimulus::Frame: {
+        const Bits bits = stimulus == ProofStimulus::Stuffing    ? stuffingBits()
+                          : stimulus == ProofStimulus::ErrorFlag ? errorFlagBits()
+                                                                 : frameBits(frame, ackSlot);
+        Run run({{&transmitter, transmitterError, 0, bits, true, false}, {&receiver, receiverError, distanceM, {}, false}},
+                nodeDelayNs);
+        const std::size_t last = receivedBits(stimulus, bits);
+        run.until(last + 2);
+        for (std::size_t bit = 0; bit < last; ++bit)
+            account(result.receiver, receiver, run.trace(1), run.trace(0), run.delayNs(0, 1), bit, bits[bit],
+                    stimulus);
+        break;
+    }
+    case ProofStimulus::Arbitration: {
+        // The near node sends recessive at the second identifier bit, the
+        // far node dominant, each after a recessive first one.
+        const Bits near = {true, false, false, false, false};
+        const Bits far = {true, false, true, false, false};
+        Run run({{&transmitter, transmitterError, 0, near, true}, {&receiver, receiverError, distanceM, far, false}},
+                nodeDelayNs);
+        run.until(4);
+        account(result.transmitter, transmitter, run.trace(0), run.trace(1), run.delayNs(1, 0), 2, true, stimulus);
+        break;
+    }
+    case ProofStimulus::Acknowledge: {
+        const Bits bits = frameBits(frame, ackSlot);
+        Bits ack(ackSlot + 1, false);
+        ack[ackSlot] = true;
+        Run run({{&transmitter, transmitterError, 0, bits, true}, {&receiver, receiverError, distanceM, ack, false}},
+                nodeDelayNs);
+        run.until(ackSlot + 3);
+        account(result.transmitter, transmitter, run.trace(0), run.trace(1), run.delayNs(1, 0), ackSlot, true,
+                stimulus);
+        break;
+    }
+    }
+    return result;
+}
+
+SampleTrace traceReceiver(const std::vector<bool>& bits, const ProofNode& transmitter, double transmitterError,
+                          const ProofNode& receiver, double receiverError, double delayNs,
+                          const std::vector<bool>& receiverBits)
+{
+    // The delay each way is the two halves of the node delay, no cable.
+    Run run({{&transmitter, transmitterError, 0, bits, true}, {&receiver, receiverError, 0, receiverBits, false}},
+            delayNs);
+    run.until(bits.size());
+    SampleTrace trace;
+    const PartyTrace& r = run.trace(1);
+    trace.bitStartsNs = r.bitStart;
+    for (std::size_t bit = 0; bit < r.samples.size(); ++bit) {
+        trace.samplesNs.push_back(r.samples[bit][2]);
+        trace.values.push_back(r.value[bit]);
+    }
+    return trace;
+}
+
+// The jobs of a proof: every ordered pair of settings for the stimuli a
+// receiver reads (their margins depend on neither the distance nor which
+// of the nodes of one setting sends: nodes of one timing at one clock are
+// run once), each node's acknowledgement by the node farthest from it, and
+// arbitration between the two ends, each starting.
+Prover::Prover(ProofInputs given, double formulaTolerancePercent, double formulaReachM) : inputs(std::move(given))
+{
+    proof.formulaTolerancePercent = formulaTolerancePercent;
+    proof.formulaReachM = formulaReachM;
+    // One node is proven against a partner of its own setting at the far end.
+    if (inputs.nodes.size() == 1) {
+        inputs.nodes.push_back(inputs.nodes.front());
+        inputs.nodes.back().name += "'";
+        partnerAdded = true;
+    }
+    proof.nodes.assign(inputs.nodes.size(), NodeProof{});
+    const std::size_t count = inputs.nodes.size();
+    const auto same = [](const ProofNode& a, const ProofNode& b) {
+        return a.timing == b.timing && a.quantumPeriods == b.quantumPeriods && a.clockHz == b.clockHz
+               && a.sampleSpacingTq == b.sampleSpacingTq;
+    };
+    std::vector<std::size_t> first;  // of each setting
+    std::vector<std::size_t> members;
+    settingOf.resize(count);
+    for (std::size_t n = 0; n < count; ++n) {
+        std::size_t s = 0;
+        while (s < first.size() && !same(inputs.nodes[first[s]], inputs.nodes[n]))
+            ++s;
+        if (s == first.size()) {
+            first.push_back(n);
+            members.push_back(0);
+        }
+        settingOf[n] = s;
+        ++members[s];
+    }
+    for (std::size_t t = 0; t < first.size(); ++t)
+        for (std::size_t r = 0; r < first.size(); ++r)
+            if (t != r || members[t] > 1) {
+                // Two nodes of one setting: another of them receives.
+                std::size_t receiver = first[r];
+                if (t == r)
+                    while (settingOf[++receiver] != r) {
+                    }
+                for (ProofStimulus s : {ProofStimulus::Stuffing, ProofStimulus::ErrorFlag, ProofStimulus::Frame})
+                    jobs.push_back({s, first[t], receiver});
+            }
+    for (std::size_t t = 0; t < count; ++t)
+        jobs.push_back({ProofStimulus::Acknowledge, t, t < count / 2 ? count - 1 : 0});
+    jobs.push_back({ProofStimulus::Arbitration, 0, count - 1});
+    jobs.push_back({ProofStimulus::Arbitration, count - 1, 0});
+    high = kSweepHighest;
+}
+
+double Prover::positionOf(std::size_t node, double lengthM) const
+{
+    return inputs.nodes.size() < 2 ? 0 : lengthM * double(node) / double(inputs.nodes.size() - 1);
+}
+
+// Each job at the clock errors: the first node at +error, the second at
+// -error, and the other way round.
+bool Prover::runJob(const Job& job, double error, double lengthM, bool record)
+{
+    bool ok = true;
+    const double distance = std::fabs(positionOf(job.first, lengthM) - positionOf(job.second, lengthM));
+    const double signs[] = {1, -1};
+    for (double sign : signs) {
+        const PairRun run = runStimulus(job.stimulus, inputs.nodes[job.first], sign * error, inputs.nodes[job.second],
+                                        -sign * error, distance, inputs.nodeDelayNs, inputs.frame);
+        const NodeProof& reader = distantJob(job.stimulus) ? run.transmitter : run.receiver;
+        ok = ok && reader.ok;
+        if (record) {
+            if (distantJob(job.stimulus)) {
+                merge(proof.nodes[job.first], reader);
+            } else {
+                // Every node of the receiver's setting reads as it does.
+                for (std::size_t n = 0; n < proof.nodes.size(); ++n)
+                    if (settingOf[n] == settingOf[job.second])
+                        merge(proof.nodes[n], reader);
+            }
+        }
+        if (error == 0)
+            break;
+    }
+    return ok;
+}
+
+bool Prover::step()
+{
+    const std::size_t chunk = 2;
+    for (std::size_t i = 0; i < chunk && stage < kDone; ++i) {
+        if (stage == kMargins) {
+            // Margins at the accuracy, on the bus as long as given.
+            runJob(jobs[next], inputs.accuracyPercent / 100, inputs.busLengthM, true);
+        } else if (stage == kClockSweep) {
+            // Each job tried at the best bound so far, and where it fails,
+            // the bound bisected down.
+            const Job& job = jobs[next];
+            if (!runJob(job, high, inputs.busLengthM, false)) {
+                double low = 0, top = high;
+                if (!runJob(job, 0, inputs.busLengthM, false)) {
+                    top = 0;
+                } else {
+                    for (int k = 0; k < kSweepSteps; ++k) {
+                        const double middle = (low + top) / 2;
+                        (runJob(job, middle, inputs.busLengthM, false) ? low : top) = middle;
+                    }
+                    top = low;
+                }
+                high = top;
+            }
+        } else {
+            // A length sweep: the jobs whose margins do not depend on the
+            // length, then a probe of the others a step.
+            if (lengthStep())
+                continue;
+            next = 0;
+            ++stage;
+            continue;
+        }
+        if (++next == jobs.size()) {
+            next = 0;
+            if (stage == kClockSweep)
+                proof.clockErrorLimitPercent = 100 * high;
+            ++stage;
+        }
+    }
+    if (stage == kDone && !finished) {
+        finished = true;
+        proof.ok = std::all_of(proof.nodes.begin(), proof.nodes.end(), [](const NodeProof& n) { return n.ok; });
+        if (partnerAdded) {
+            proof.nodes.resize(1);
+            proof.ok = proof.nodes.front().ok;
+        }
+    }
+    return stage < kDone;
+}
+
+double Prover::progress() const
+{
+    if (stage >= kDone)
+        return 1;
+    const double sweep = double(jobs.size()) + 1 + kLengthSteps;
+    const double total = 2.0 * jobs.size() + 2 * sweep;
+    const double done = stage <= kClockSweep ? double(stage) * jobs.size() + next
+                                             : 2.0 * jobs.size() + (stage - kLengthAtExact) * sweep + next + probe;
+    return std::min(1.0, done / total);
+}
+
+// One part of the length sweep at exact clocks or at the accuracy: the
+// longest bus every stimulus holds on. Only arbitration and the
+// acknowledgement depend on it: the others are run once; where they hold,
+// the longest bus the others hold on is bisected, a probe a step. Whether
+// more is to come in this sweep.
+bool Prover::lengthStep()
+{
+    const double error = stage == kLengthAtExact ? 0 : inputs.accuracyPercent / 100;
+    double& limit = stage == kLengthAtExact ? proof.lengthLimitM : proof.lengthLimitAtAccuracyM;
+    if (next < jobs.size()) {
+        if (!distantJob(jobs[next].stimulus) && !runJob(jobs[next], error, 0, false)) {
+            limit = 0;
+            return false;
+        }
+        ++next;
+        return true;
+    }
+    const auto distantHold = [&](double lengthM) {
+        for (const Job& job : jobs)
+            if (distantJob(job.stimulus) && !runJob(job, error, lengthM, false))
+                return false;
+        return true;
+    };
+    if (probe == 0) {
+        if (!distantHold(0)) {
+            limit = 0;
+            probe = 0;
+            return false;
+        }
+        // A round trip of a whole bit is beyond any sample point.
+        double bitNs = 0;
+        for (const ProofNode& node : inputs.nodes)
+            bitNs = std::max(bitNs, node.timing.bitQuanta() * quantumNs(node, 0));
+        lengthLow = 0;
+        lengthTop = bitNs / (2 * kCableDelayNsPerMetre);
+        ++probe;
+        return true;
+    }
+    const double middle = (lengthLow + lengthTop) / 2;
+    (distantHold(middle) ? lengthLow : lengthTop) = middle;
+    if (probe++ < kLengthSteps)
+        return true;
+    limit = lengthLow;
+    probe = 0;
+    return false;
+}
+
+ProofInputs proofInputsOf(const NetworkPlan& plan, const ProofFrame& frame)
+{
+    ProofInputs inputs;
+    for (const PlannedNode& node : plan.nodes)
+        inputs.nodes.push_back(proofNodeOf(node));
+    inputs.busLengthM = plan.bus.lengthM.value_or(plan.maxBusLength);
+    inputs.nodeDelayNs = plan.bus.nodeDelayNs;
+    inputs.accuracyPercent = plan.bus.clockAccuracyPercent.value_or(0);
+    inputs.frame = frame;
+    return inputs;
+}
+
+PlanProof prove(const ProofInputs& inputs, double formulaTolerancePercent, double formulaReachM)
+{
+    Prover prover(inputs, formulaTolerancePercent, formulaReachM);
+    while (prover.step()) {
+    }
+    return prover.result();
+}
+
+PlanProof provePlan(const NetworkPlan& plan, const ProofFrame& frame)
+{
+    return prove(proofInputsOf(plan, frame), plan.tolerancePercent, plan.maxBusLength);
+}

@@ -1,0 +1,209 @@
+#pragma once
+
+#include "calc/can/controller.h"
+#include "calc/network/plan.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A plan proven bit by bit: its nodes' timings run on a bus of a given
+// length with their clocks off by given errors, through the frames that
+// strain the bit timing most, and each node's sampling measured against
+// the bits as they reach it.
+//
+// The model, after CAN 2.0 (parts A and B) and ISO 11898-1:
+// - each node counts its bit in quanta of its prescaler times its clock
+//   period, the period scaled by (1 + its clock error): sync (1 tq),
+//   propagation, phase 1, sample point, phase 2; one sample at the sample
+//   point, or three where its timing asks (the own controller, the
+//   SJA1000 and FlexCAN at the sample point and the two quanta before it,
+//   the MCP2515 half a quantum apart);
+// - every time is a node's last synchronisation plus a whole count of its
+//   quanta, so that no rounding builds up over a frame;
+// - the bus is wired-AND: a node sees every sender's driven signal delayed
+//   by the sender's half of its node delay, 5 ns/m of cable and its own
+//   half of the node delay;
+// - hard synchronisation on the recessive-to-dominant edge that starts a
+//   frame after bus idle (the node that starts it on its own start, so
+//   that its bits are timed from their sending); resynchronisation on other recessive-to-dominant
+//   edges, at most once between two sample points, only where the value
+//   at the last sample point was recessive, never on an edge with a
+//   positive phase error while the node sends a dominant bit; a phase
+//   error within SJW restarts the bit at the edge, a larger one lengthens
+//   phase 1 or shortens phase 2 by SJW; edges are taken where they arrive,
+//   without the quantisation of the controller's clock.
+
+enum class ProofStimulus {
+    Stuffing,     // five equal bits, a stuff bit, four more, a stuff bit, over the longest 8-byte frame
+    ErrorFlag,    // an edge, twelve dominant bits of superposed error flags, the delimiter
+    Arbitration,  // the far node, synchronised to the near node's start, sends dominant against recessive
+    Acknowledge,  // the farthest receiver's acknowledgement read by the transmitter
+    Frame         // a standard data frame with the identifier and data given
+};
+
+// A node as the proof runs it: its timing in lengths, its quantum in clock
+// periods, its clock and where its three samples lie.
+struct ProofNode {
+    std::string name;
+    FamilyTiming timing;
+    long quantumPeriods;
+    double clockHz;
+    double sampleSpacingTq;  // between the three samples
+};
+
+// The node of a plan as the proof runs it.
+ProofNode proofNodeOf(const PlannedNode& node);
+
+// The frame of the Frame stimulus: a standard identifier and 0 to 8 bytes.
+struct ProofFrame {
+    std::uint32_t id = 0x123;
+    std::vector<std::uint8_t> data = {0xDE, 0xAD, 0xBE, 0xEF, 0x01, 0x23, 0x45, 0x67};
+};
+
+// "0x123#DEADBEEF0123": an identifier up to 0x7FF, hexadecimal, then up to
+// eight bytes as hexadecimal digit pairs; none where it is not that.
+std::optional<ProofFrame> parseProofFrame(const std::string& text);
+
+// The frame's bits on the wire, dominant true, from the start of frame to
+// the end of frame, stuffed, with its CRC; the acknowledgement slot
+// recessive as its transmitter sends it. ackSlot is the slot's place.
+std::vector<bool> frameBits(const ProofFrame& frame, std::size_t& ackSlot);
+
+// What a node's sampling came to: its smallest margin, the time between a
+// sample point and the nearer boundary of the bit it samples as the bit
+// arrives, where it was smallest, whether every bit was read right, and
+// the spans of the bit boundaries it saw around its sample point (ns,
+// negative before it).
+struct NodeProof {
+    double marginNs = std::numeric_limits<double>::infinity();
+    double marginTq = std::numeric_limits<double>::infinity();
+    ProofStimulus stimulus = ProofStimulus::Stuffing;
+    int bit = 0;
+    bool ok = true;
+    double startEarliestNs = 0, startLatestNs = 0;  // the bit's start
+    double endEarliestNs = 0, endLatestNs = 0;      // the bit's end
+    bool sawBits = false;
+};
+
+struct ProofInputs {
+    std::vector<ProofNode> nodes;  // in the bus's order, from 0 m to the length, evenly spaced
+    double busLengthM = 0;
+    double nodeDelayNs = 0;
+    double accuracyPercent = 0;    // each node off by up to this
+    ProofFrame frame;
+};
+
+struct PlanProof {
+    std::vector<NodeProof> nodes;  // at the accuracy: every pair at +a and -a
+    bool ok = true;
+    double clockErrorLimitPercent = 0;  // the largest error every bit is read right at
+    double formulaTolerancePercent = 0; // the weakest node's by the formulas
+    double lengthLimitM = 0;            // at exact clocks
+    double lengthLimitAtAccuracyM = 0;  // at the accuracy
+    double formulaReachM = 0;           // the round-trip rule's
+};
+
+// The proof, in steps so that a window stays responsive: each step() does
+// a bounded part of the work and says whether more is to come.
+class Prover {
+public:
+    Prover(ProofInputs inputs, double formulaTolerancePercent, double formulaReachM);
+
+    bool step();
+    double progress() const;  // 0 to 1
+    const PlanProof& result() const { return proof; }
+
+    // The highest clock error the sweep tries, and its bisection steps;
+    // the length sweep's steps.
+    static constexpr double kSweepHighest = 0.05;
+    static constexpr int kSweepSteps = 24;
+    static constexpr int kLengthSteps = 30;
+
+private:
+    // A stimulus between two nodes: the transmitter (for arbitration the
+    // near node, which starts the frame) and the other.
+    struct Job {
+        ProofStimulus stimulus;
+        std::size_t first;
+        std::size_t second;
+    };
+    double positionOf(std::size_t node, double lengthM) const;
+    bool runJob(const Job& job, double error, double lengthM, bool record);
+    bool lengthStep();
+
+    enum Stage : std::size_t { kMargins, kClockSweep, kLengthAtExact, kLengthAtAccuracy, kDone };
+
+    ProofInputs inputs;
+    PlanProof proof;
+    std::vector<Job> jobs;
+    std::vector<std::size_t> settingOf;  // each node's setting: nodes of one timing at one clock
+    bool partnerAdded = false;
+    std::size_t stage = kMargins;
+    std::size_t next = 0;   // the job a stage is at
+    int probe = 0;          // the length sweep's bisection step
+    double lengthLow = 0, lengthTop = 0;
+    bool finished = false;
+    double high = 0;  // the clock error sweep's bound so far, a fraction
+};
+
+// The proof of a plan at the bus it was made for: the nodes in their order
+// from 0 m to the bus length (the plan's reach where none was typed), the
+// frame given.
+ProofInputs proofInputsOf(const NetworkPlan& plan, const ProofFrame& frame = {});
+PlanProof provePlan(const NetworkPlan& plan, const ProofFrame& frame = {});
+
+// The proof run to its end.
+PlanProof prove(const ProofInputs& inputs, double formulaTolerancePercent, double formulaReachM);
+
+// One stimulus between two nodes at their clock errors: each node's margin
+// over the bits it samples; the fixtures of the synchronisation rules.
+struct PairRun {
+    NodeProof transmitter;  // what it read (Acknowledge, Arbitration: the near node)
+    NodeProof receiver;
+};
+PairRun runStimulus(ProofStimulus stimulus, const ProofNode& transmitter, double transmitterError,
+                    const ProofNode& receiver, double receiverError, double distanceM, double nodeDelayNs,
+                    const ProofFrame& frame = {});
+
+// What a node does with a recessive-to-dominant edge it sees, by the
+// rules above: the edge's phase error is phaseTq, in quanta from the start
+// of the bit, taken as late before the sample point and as the next bit
+// early after it.
+struct EdgeSeen {
+    bool idle;                  // bus idle: the edge starts a frame
+    bool syncedSinceSample;     // an edge was taken since the last sample point
+    bool lastSampleDominant;    // the value at the last sample point
+    bool sendingDominant;       // the node sends a dominant bit
+    double phaseTq;
+    int samplePointTq;          // 1 + propagation + phase 1
+    double bitTq;               // the bit as it stands, adjustments included
+    int sjw;
+};
+enum class EdgeAction {
+    HardSync,   // the start of frame begins at the edge
+    Restart,    // a late edge within SJW: the bit starts anew at the edge
+    Lengthen,   // a later one: phase 1 lengthened by SJW
+    EndAtEdge,  // an early edge within SJW: the bit ends at the edge
+    Shorten,    // an earlier one: phase 2 shortened by SJW
+    Ignore
+};
+EdgeAction edgeAction(const EdgeSeen& edge);
+
+// What a receiver did, for the fixtures of the synchronisation rules: the
+// transmitter starts a frame with its bits (dominant true), the receiver
+// joins it and sends its own bits from the start of frame on (none:
+// recessive), the signal delayed by delayNs each way; each bit's start
+// and sample point at the receiver and what it read, from the start of
+// frame on.
+struct SampleTrace {
+    std::vector<double> bitStartsNs;
+    std::vector<double> samplesNs;
+    std::vector<bool> values;
+};
+SampleTrace traceReceiver(const std::vector<bool>& bits, const ProofNode& transmitter, double transmitterError,
+                          const ProofNode& receiver, double receiverError, double delayNs,
+                          const std::vector<bool>& receiverBits = {});

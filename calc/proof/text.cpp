@@ -1,0 +1,74 @@
+#include "calc/proof/text.h"
+
+#include "calc/core/figure_rounding.h"
+#include "calc/core/translated_later.h"
+
+std::string proofStimulusText(ProofStimulus stimulus)
+{
+    switch (stimulus) {
+    case ProofStimulus::Stuffing:
+        return translated("Stopfbits");
+    case ProofStimulus::ErrorFlag:
+        return translated("Fehlerflag");
+    case ProofStimulus::Arbitration:
+        return translated("Arbitrierung");
+    case ProofStimulus::Acknowledge:
+        return translated("Bestätigung");
+    case ProofStimulus::Frame:
+        return translated("Rahmen");
+    }
+    return "";
+}
+
+const char* proofStimulusKey(ProofStimulus stimulus)
+{
+    switch (stimulus) {
+    case ProofStimulus::Stuffing:
+        return "stuffing";
+    case ProofStimulus::ErrorFlag:
+        return "error_flag";
+    case ProofStimulus::Arbitration:
+        return "arbitration";
+    case ProofStimulus::Acknowledge:
+        return "acknowledge";
+    case ProofStimulus::Frame:
+        return "frame";
+    }
+    return "";
+}
+
+std::string nodeProofText(const NodeProof& proof)
+{
+    const std::string text = formatMessage("Reserve %s ns (%s tq), %s Bit %d",
+                                           fixedDecimalsFor(TextFor::Message, proof.marginNs, 1).c_str(),
+                                           fixedDecimalsFor(TextFor::Message, proof.marginTq, 2).c_str(),
+                                           proofStimulusText(proof.stimulus).c_str(), proof.bit);
+    return proof.ok ? text : text + translated(", liest falsch");
+}
+
+std::vector<std::string> proofSweepLines(const PlanProof& proof, double accuracyPercent)
+{
+    std::vector<std::string> lines = {
+        formatMessage("hält bis ±%s %% Taktfehler; die Formeln garantieren ±%s %%",
+                      fixedDecimalsFor(TextFor::Message, roundedFigure(proof.clockErrorLimitPercent, 2, Rounding::Down), 2).c_str(),
+                      fixedDecimalsFor(TextFor::Message, roundedFigure(proof.formulaTolerancePercent, 2, Rounding::Down), 2).c_str()),
+        formatMessage("hält bis %s m; die Regel gibt %s m",
+                      fixedDecimalsFor(TextFor::Message, roundedFigure(proof.lengthLimitM, 1, Rounding::Down), 1).c_str(),
+                      fixedDecimalsFor(TextFor::Message, roundedFigure(proof.formulaReachM, 1, Rounding::Down), 1).c_str())};
+    if (accuracyPercent > 0)
+        lines.push_back(formatMessage("bei ±%s %% Taktfehler bis %s m", shortDecimal(accuracyPercent).c_str(),
+                                      fixedDecimalsFor(TextFor::Message,
+                                                       roundedFigure(proof.lengthLimitAtAccuracyM, 1, Rounding::Down), 1)
+                                          .c_str()));
+    return lines;
+}
+
+std::string proofFailureText(const PlanProof& proof, const std::vector<std::string>& names, double accuracyPercent)
+{
+    for (std::size_t n = 0; n < proof.nodes.size() && n < names.size(); ++n)
+        if (!proof.nodes[n].ok)
+            return formatMessage("Knoten %s liest bei ±%s %% Taktfehler Bit %d von %s falsch", names[n].c_str(),
+                                 shortDecimal(accuracyPercent).c_str(), proof.nodes[n].bit,
+                                 proofStimulusText(proof.nodes[n].stimulus).c_str());
+    return "";
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "calc/proof/model.h"
+#include "calc/core/text_format.h"
+
+#include <string>
+#include <vector>
+
+// What the window and varnolt-calc say of a plan's proof.
+
+// The stimulus as the window and text name it ("Stopfbits"), and its key
+// in csv and json ("stuffing").
+std::string proofStimulusText(ProofStimulus stimulus);
+const char* proofStimulusKey(ProofStimulus stimulus);
+
+// "Reserve 250.0 ns (2.00 tq), Stopfbits Bit 10" for a node's proof; with
+// "liest falsch" where a bit was read wrong.
+std::string nodeProofText(const NodeProof& proof);
+
+// The sweeps' lines: "hält bis ±0.34 % Taktfehler; die Formeln garantieren
+// ±0.31 %" and "hält bis 140.0 m; die Regel gibt 45.0 m", with the length
+// at the accuracy where one was given ("bei ±0.2 % Taktfehler bis
+// 120.0 m").
+std::vector<std::string> proofSweepLines(const PlanProof& proof, double accuracyPercent);
+
+// Why a plan fails its proof: "Knoten gw liest bei ±0.5 % Taktfehler
+// Bit 14 von Fehlerflag falsch"; "" where every bit is read right.
+std::string proofFailureText(const PlanProof& proof, const std::vector<std::string>& names,
+                             double accuracyPercent);
