@@ -663,7 +663,7 @@ void NetworkPage::showProof(const PlanProof& proof)
         const PlannedNode& node = plan->nodes[n];
         const double quantum = canQuantumNs(node.row.brp, node.fcpu);
         picture.push_back({node.name, node.timing.bitQuanta() * quantum,
-                           (1 + node.timing.tseg1()) * quantum, proof.nodes[n]});
+                           node.timing.samplePointQuanta() * quantum, proof.nodes[n]});
     }
     proofView.setNodes(std::move(picture));
     const std::vector<ProofRowLayout>& rows = proofView.layout().rows;

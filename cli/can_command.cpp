@@ -90,7 +90,7 @@ int runFamilyCan(const Invocation& call, const CanFamily& family)
         return kNoRow;
     }
     const auto toleranceOf = [](const FamilyListed& row) {
-        return 100 * canOscillatorTolerance(row.figures.prs, row.figures.phs1, row.figures.phs2, row.timing.sjw - 1);
+        return canTolerancePercent(row.figures.prs, row.figures.phs1, row.figures.phs2, row.timing.sjw - 1);
     };
     if (onlyRecommended) {
         const FamilyListed& row = rows[recommended];
@@ -299,7 +299,7 @@ int runCan(const Invocation& call)
         cells.push_back(writer.flag(isRecommended));
         cells.push_back(writer.number(sjw, true));
         cells.push_back(writer.number(oversampling ? 1 : 0, true));
-        cells.push_back(writer.figure(100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, sjw),
+        cells.push_back(writer.figure(canTolerancePercent(row.prs, row.phs1, row.phs2, sjw),
                                       shownCanTolerance(row, sjw, kCellDecimals), kCellDecimals));
         cells.push_back(writer.flag(row.suitsBus && canWithinTolerance(row, sjw, fcpu, can, bus)));
         cells.push_back(byteCell(writer, registers, &CanRegisters::canbt1));

@@ -95,7 +95,7 @@ int decodeFamily(const Invocation& call, const CanFamily& family)
     case Format::Json:
         writeRecord(call.format,
                     {"", fcpu, false, row, setting.sjw, setting.oversampling,
-                     100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, setting.sjw), {}, &family, timing,
+                     canTolerancePercent(row.prs, row.phs1, row.phs2, setting.sjw), {}, &family, timing,
                      values},
                     true);
         break;
@@ -152,7 +152,7 @@ int runDecode(const Invocation& call)
     case Format::Json:
         writeRecord(call.format,
                     {"", fcpu, false, row, setting.sjw, setting.oversampling,
-                     100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, setting.sjw),
+                     canTolerancePercent(row.prs, row.phs1, row.phs2, setting.sjw),
                      {bytes[0], bytes[1], bytes[2]}, &ownCanFamily(),
                      ownTiming(row, setting.sjw, setting.oversampling),
                      {std::uint32_t(bytes[0]), std::uint32_t(bytes[1]), std::uint32_t(bytes[2])}},

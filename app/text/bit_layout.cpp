@@ -74,7 +74,8 @@ BitLayout layoutBit(const CanCandidate& row, int sjw, bool threeSamples, double 
     layout.shortenTo = width;
 
     const double textTop = layout.shortenTop + kJumpHeight + kGap;
-    const std::string point = formatText("%.1f %%", shownSamplePoint(row));
+    const std::string point =
+        fixedDecimalsFor(TextFor::Message, shownSamplePoint(row), kSamplePointDecimals) + " %";
     const double pointWide = textWidth(point);
     layout.samplePoint = {point, placed(layout.samplePointX, pointWide, width), textTop, pointWide};
     // What the lines beside the drawing do not say: the time the
@@ -85,10 +86,11 @@ BitLayout layoutBit(const CanCandidate& row, int sjw, bool threeSamples, double 
     layout.height = textTop + 2 * lineHeight;
 
     layout.description = formatMessage(
-        "Bit aus %d tq: Sync 1, Prop %d, Phase 1 %d, Phase 2 %d; Abtastpunkt bei %.1f %% "
+        "Bit aus %d tq: Sync 1, Prop %d, Phase 1 %d, Phase 2 %d; Abtastpunkt bei %s %% "
         "nach %d tq%s; SJW %d tq: Phase 1 darf sich um bis zu %d tq verlängern, Phase 2 um bis "
         "zu %d tq verkürzen; Prop reicht %s.",
-        layout.quanta, row.prs + 1, row.phs1 + 1, row.phs2 + 1, shownSamplePoint(row),
+        layout.quanta, row.prs + 1, row.phs1 + 1, row.phs2 + 1,
+        fixedDecimalsFor(TextFor::Message, shownSamplePoint(row), kSamplePointDecimals).c_str(),
         3 + row.prs + row.phs1, threeSamples ? translated(", dreifach abgetastet") : "", sjw + 1,
         sjw + 1, sjw + 1, canReachText(row, fcpu, nodeDelayNs).c_str());
     return layout;

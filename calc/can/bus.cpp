@@ -36,6 +36,14 @@ bool exactlyKnown(double fcpu, std::optional<double> can)
     return std::isfinite(fcpu) && (!can || (std::isfinite(*can) && *can != 0));
 }
 
+// The reach canBusReach gives, exactly: ((PRS + 1)(BRP + 1) 1e9 / fcpu -
+// 2 t_node) / (2 * 5 ns/m).
+mpq_class exactReachM(const CanCandidate& row, double fcpu, double nodeDelayNs)
+{
+    return (exactCanPropagationNs(row.brp, row.prs, fcpu) - 2 * mpq_class(nodeDelayNs))
+           / (2 * static_cast<long>(kCableDelayNsPerMetre));
+}
+
 // For doubles that are not all finite, the doubles' own comparison.
 int signOf(double a, double b)
 {
@@ -68,7 +76,7 @@ int canErrorAgainstTolerance(const CanCandidate& row, int sjw, double accuracyPe
                              std::optional<double> can)
 {
     const double left = std::fabs(row.error) + accuracyPercent;
-    const double tolerance = 100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, sjw);
+    const double tolerance = canTolerancePercent(row.prs, row.phs1, row.phs2, sjw);
     if (!std::isfinite(left) || !exactlyKnown(fcpu, can))
         return signOf(left, tolerance);
     return compareFigures(left, tolerance, 1 + accuracyPercent, [&] {
@@ -87,9 +95,7 @@ double shownCanReach(const CanCandidate& row, double fcpu, double nodeDelayNs)
     const double reach = canMaxBusLength(row, fcpu, nodeDelayNs);
     if (!std::isfinite(reach) || !std::isfinite(nodeDelayNs) || !(fcpu > 0) || !std::isfinite(fcpu))
         return roundedFigure(reach, kReachDecimals, Rounding::Down);
-    // ((PRS + 1)(BRP + 1) 1e9 / fcpu - 2 t_node) / (2 * 5 ns/m).
-    const mpq_class exact = (exactCanPropagationNs(row.brp, row.prs, fcpu) - 2 * mpq_class(nodeDelayNs))
-                            / (2 * static_cast<long>(kCableDelayNsPerMetre));
+    const mpq_class exact = exactReachM(row, fcpu, nodeDelayNs);
     return sgn(exact) <= 0 ? 0.0 : roundedFigure(exact, kReachDecimals, Rounding::Down);
 }
 
@@ -102,7 +108,7 @@ double shownSamplePoint(const CanCandidate& row)
 double shownCanToleranceLeft(const CanCandidate& row, int sjw, double fcpu, std::optional<double> can)
 {
     if (!exactlyKnown(fcpu, can))
-        return roundedFigure(100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, sjw) - std::fabs(row.error),
+        return roundedFigure(canTolerancePercent(row.prs, row.phs1, row.phs2, sjw) - std::fabs(row.error),
                              kToleranceDecimals, Rounding::Down);
     return roundedFigure(exactTolerancePercent(row, sjw) - exactErrorPercent(row, fcpu, can), kToleranceDecimals,
                          Rounding::Down);
@@ -113,11 +119,8 @@ bool canReaches(const CanCandidate& row, double fcpu, double nodeDelayNs, double
     const double reach = canBusReach(row, fcpu, nodeDelayNs);
     if (!std::isfinite(reach) || !std::isfinite(lengthM) || !std::isfinite(nodeDelayNs) || !(fcpu > 0))
         return reach >= lengthM;
-    // ((PRS + 1)(BRP + 1) 1e9 / fcpu - 2 t_node) / (2 * 5 ns/m) >= length.
-    return compareFigures(reach, lengthM, 1 + lengthM, [&] {
-               return cmp(exactCanPropagationNs(row.brp, row.prs, fcpu) - 2 * mpq_class(nodeDelayNs),
-                          mpq_class(lengthM) * (2 * static_cast<long>(kCableDelayNsPerMetre)));
-           })
+    return compareFigures(reach, lengthM, 1 + lengthM,
+                          [&] { return cmp(exactReachM(row, fcpu, nodeDelayNs), mpq_class(lengthM)); })
            >= 0;
 }
 

@@ -21,7 +21,7 @@ struct Merit {
 Merit meritOf(const CanCandidate& row, double wantedSamplePoint, int sjw)
 {
     return {std::fabs(row.samplePoint - wantedSamplePoint), row.samplePoint,
-            100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, sjw),
+            canTolerancePercent(row.prs, row.phs1, row.phs2, sjw),
             (row.prs + 1) * (row.brp + 1), canBitQuanta(row.prs, row.phs1, row.phs2)};
 }
 

@@ -90,6 +90,8 @@ struct FamilyTiming {
 
     int tseg1() const { return prop + phase1; }
     int bitQuanta() const { return 1 + tseg1() + phase2; }
+    // The quanta from the bit's start to its sample point.
+    int samplePointQuanta() const { return 1 + tseg1(); }
     bool operator==(const FamilyTiming& other) const;
 };
 

@@ -62,11 +62,13 @@ std::string canNoBusText(double nodeDelayNs, TextFor use)
 
 std::string canTimingText(const CanCandidate& row, int sjw, double fcpu, const BusInputs& bus)
 {
-    std::string text = formatMessage("%s kbit/s · Abtastpunkt %.1f %% (%d tq)",
-                                     shortDecimal(row.baud).c_str(), shownSamplePoint(row),
-                                     canBitQuanta(row.prs, row.phs1, row.phs2));
+    std::string text = formatMessage(
+        "%s kbit/s · Abtastpunkt %s %% (%d tq)", shortDecimal(row.baud).c_str(),
+        fixedDecimalsFor(TextFor::Message, shownSamplePoint(row), kSamplePointDecimals).c_str(),
+        canBitQuanta(row.prs, row.phs1, row.phs2));
     text += '\n';
-    text += formatMessage("Oszillatortoleranz ±%.2f %%", shownCanTolerance(row, sjw));
+    text += formatMessage("Oszillatortoleranz ±%s %%",
+                          fixedDecimalsFor(TextFor::Message, shownCanTolerance(row, sjw), kToleranceDecimals).c_str());
     text += '\n';
     text += canReachText(row, fcpu, bus.nodeDelayNs);
     if (bus.samplePoint && bus.samplePoint->window())

@@ -44,6 +44,11 @@ double canOscillatorTolerance(int prs, int phs1, int phs2, int sjw)
     return std::min(jump, phases);
 }
 
+double canTolerancePercent(int prs, int phs1, int phs2, int sjw)
+{
+    return 100 * canOscillatorTolerance(prs, phs1, phs2, sjw);
+}
+
 mpq_class exactCanTolerancePercent(int prs, int phs1, int phs2, int sjw)
 {
     const long n = canBitQuanta(prs, phs1, phs2);

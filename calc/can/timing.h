@@ -50,3 +50,6 @@ double canSamplePoint(int prs, int phs1, int phs2);
 // (SJW + 1) / (20 n) and min(PHS1 + 1, PHS2 + 1) / (2 (13 n - (PHS2 + 1))).
 double canOscillatorTolerance(int prs, int phs1, int phs2, int sjw);
 
+// The same in percent (0.31 for 0.31 %), as every figure shows it.
+double canTolerancePercent(int prs, int phs1, int phs2, int sjw);
+

@@ -19,6 +19,8 @@ constexpr int kToleranceDecimals = 2;    // every ± tolerance in percent
 constexpr int kReachDecimals = 1;        // a bus length in metres
 constexpr int kSamplePointDecimals = 1;  // a sample point in percent
 constexpr int kRateErrorDecimals = 2;    // a rate error in percent, in a message
+constexpr int kTimeDecimals = 1;         // a time in ns, in a message
+constexpr int kQuantaDecimals = 2;       // a time in quanta, in a message
 
 // The double's exact value rounded to that many decimals (0 to 30), as the
 // double nearest the decimal it rounds to, which prints as that decimal

@@ -14,7 +14,7 @@ namespace {
 
 double toleranceOf(const CanCandidate& row, int sjw)
 {
-    return 100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, sjw);
+    return canTolerancePercent(row.prs, row.phs1, row.phs2, sjw);
 }
 
 double toleranceOf(const PlanCandidate& candidate)

@@ -56,7 +56,7 @@ std::string networkToleranceText(const NetworkPlan& plan, TextFor use)
     for (const PlannedNode& node : plan.nodes)
         if (node.name == plan.limitingNode)
             return fixedDecimalsFor(use, shownCanTolerance(node.row, node.sjw), kToleranceDecimals);
-    return "";
+    return fixedDecimalsFor(use, 0, kToleranceDecimals);
 }
 
 } // namespace
@@ -155,15 +155,13 @@ std::string networkSummaryText(const NetworkPlan& plan, const std::string& lineB
         text += networkWarningText(plan.warnings[i], plan) + lineBreak;
     if (shown < plan.warnings.size())
         text += formatMessage("und %d weitere", static_cast<int>(plan.warnings.size() - shown)) + lineBreak;
-    double tolerance = 0, reach = HUGE_VAL;
-    for (const PlannedNode& node : plan.nodes) {
-        if (node.name == plan.limitingNode)
-            tolerance = shownCanTolerance(node.row, node.sjw);
+    double reach = HUGE_VAL;
+    for (const PlannedNode& node : plan.nodes)
         reach = std::min(reach, node.row.shownMaxBusLength);
-    }
     return text + formatMessage("Abtastpunkte %s Prozentpunkte auseinander", shortDecimal(plan.samplePointSpread).c_str())
            + lineBreak
-           + formatMessage("Netztoleranz ±%.2f %% (%s) · bis %s m", tolerance, plan.limitingNode.c_str(),
+           + formatMessage("Netztoleranz ±%s %% (%s) · bis %s m", networkToleranceText(plan, TextFor::Message).c_str(),
+                           plan.limitingNode.c_str(),
                            fixedDecimalsFor(TextFor::Message, reach, kReachDecimals).c_str());
 }
 

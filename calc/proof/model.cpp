@@ -1,6 +1,7 @@
 #include "calc/proof/model.h"
 
 #include "calc/can/bus.h"
+#include "calc/can/timing.h"
 
 #include <algorithm>
 #include <array>
@@ -31,14 +32,10 @@ struct PartyTrace {
     std::vector<bool> value;
 };
 
+// The node's quantum as its clock, off by error, counts it.
 double quantumNs(const ProofNode& node, double error)
 {
-    return node.quantumPeriods * 1e9 / node.clockHz * (1 + error);
-}
-
-int samplePointTq(const FamilyTiming& timing)
-{
-    return 1 + timing.prop + timing.phase1;
+    return canQuantumNs(int(node.quantumPeriods) - 1, node.clockHz) * (1 + error);
 }
 
 // The runs' event loop: every party's bit timing, the signals between
@@ -152,7 +149,7 @@ private:
     double samplePoint(std::size_t p) const
     {
         const State& s = states[p];
-        return s.base + (s.startCount + samplePointTq(parties[p].node->timing)) * s.q;
+        return s.base + (s.startCount + parties[p].node->timing.samplePointQuanta()) * s.q;
     }
 
     double bitEnd(std::size_t p) const
@@ -217,7 +214,7 @@ private:
         const FamilyTiming& t = parties[p].node->timing;
         const EdgeAction action = edgeAction({s.idle, s.syncedSinceSample, s.lastDominant,
                                               s.driving && bitOf(p, s.bit), (at - bitStart(p)) / s.q,
-                                              samplePointTq(t), (bitEnd(p) - bitStart(p)) / s.q, t.sjw});
+                                              t.samplePointQuanta(), (bitEnd(p) - bitStart(p)) / s.q, t.sjw});
         if (action != EdgeAction::Ignore && action != EdgeAction::HardSync)
             s.syncedSinceSample = true;
         switch (action) {

@@ -40,8 +40,8 @@ const char* proofStimulusKey(ProofStimulus stimulus)
 std::string nodeProofText(const NodeProof& proof)
 {
     const std::string text = formatMessage("Reserve %s ns (%s tq), %s Bit %d",
-                                           fixedDecimalsFor(TextFor::Message, proof.marginNs, 1).c_str(),
-                                           fixedDecimalsFor(TextFor::Message, proof.marginTq, 2).c_str(),
+                                           fixedDecimalsFor(TextFor::Message, proof.marginNs, kTimeDecimals).c_str(),
+                                           fixedDecimalsFor(TextFor::Message, proof.marginTq, kQuantaDecimals).c_str(),
                                            proofStimulusText(proof.stimulus).c_str(), proof.bit);
     return proof.ok ? text : text + translated(", liest falsch");
 }
@@ -50,15 +50,15 @@ std::vector<std::string> proofSweepLines(const PlanProof& proof, double accuracy
 {
     std::vector<std::string> lines = {
         formatMessage("hält bis ±%s %% Taktfehler; die Formeln garantieren ±%s %%",
-                      fixedDecimalsFor(TextFor::Message, roundedFigure(proof.clockErrorLimitPercent, 2, Rounding::Down), 2).c_str(),
-                      fixedDecimalsFor(TextFor::Message, roundedFigure(proof.formulaTolerancePercent, 2, Rounding::Down), 2).c_str()),
+                      fixedDecimalsFor(TextFor::Message, roundedFigure(proof.clockErrorLimitPercent, kToleranceDecimals, Rounding::Down), kToleranceDecimals).c_str(),
+                      fixedDecimalsFor(TextFor::Message, roundedFigure(proof.formulaTolerancePercent, kToleranceDecimals, Rounding::Down), kToleranceDecimals).c_str()),
         formatMessage("hält bis %s m; die Regel gibt %s m",
-                      fixedDecimalsFor(TextFor::Message, roundedFigure(proof.lengthLimitM, 1, Rounding::Down), 1).c_str(),
-                      fixedDecimalsFor(TextFor::Message, roundedFigure(proof.formulaReachM, 1, Rounding::Down), 1).c_str())};
+                      fixedDecimalsFor(TextFor::Message, roundedFigure(proof.lengthLimitM, kReachDecimals, Rounding::Down), kReachDecimals).c_str(),
+                      fixedDecimalsFor(TextFor::Message, roundedFigure(proof.formulaReachM, kReachDecimals, Rounding::Down), kReachDecimals).c_str())};
     if (accuracyPercent > 0)
         lines.push_back(formatMessage("bei ±%s %% Taktfehler bis %s m", shortDecimal(accuracyPercent).c_str(),
                                       fixedDecimalsFor(TextFor::Message,
-                                                       roundedFigure(proof.lengthLimitAtAccuracyM, 1, Rounding::Down), 1)
+                                                       roundedFigure(proof.lengthLimitAtAccuracyM, kReachDecimals, Rounding::Down), kReachDecimals)
                                           .c_str()));
     return lines;
 }

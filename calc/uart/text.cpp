@@ -77,7 +77,8 @@ std::string uartNoChoiceText(const std::vector<UartCandidate>& rows, double fcpu
                  : formatMessage("Keine UART-Einstellung %s", partner.c_str());
     if (!accuracy || !anyFits)
         return head + ": " + translated("kein Ratenfehler passt in seine Toleranz");
-    return head + ": " + formatMessage("höchstens ±%.2f %%", mostLeft);
+    return head + ": "
+           + formatMessage("höchstens ±%s %%", fixedDecimalsFor(TextFor::Message, mostLeft, kToleranceDecimals).c_str());
 }
 
 std::string uartRowText(const UartCandidate& row, const UartInputs& inputs)
@@ -99,9 +100,13 @@ std::string uartRowText(const UartCandidate& row, const UartInputs& inputs)
     if (!inputs.partnerAccuracyPercent && partnerSamples(inputs.partner)
         && !partnerLimits(row.btr, inputs.frame.bits, inputs.partner)
         && uartBudget(row.btr, inputs.frame.bits) < uartBudget(*partnerSamples(inputs.partner), inputs.frame.bits))
-        text += formatMessage("; diese Seite trägt nur ±%.2f %% (%d Abtastungen)",
-                              shownUartTolerance(row.btr, inputs.frame.bits, std::nullopt, kToleranceDecimals),
-                              row.btr);
+        text += formatMessage(
+            "; diese Seite trägt nur ±%s %% (%d Abtastungen)",
+            fixedDecimalsFor(TextFor::Message,
+                             shownUartTolerance(row.btr, inputs.frame.bits, std::nullopt, kToleranceDecimals),
+                             kToleranceDecimals)
+                .c_str(),
+            row.btr);
     if (row.suits)
         return text;
     text += '\n';
