@@ -281,3 +281,32 @@ TEST(ProofSampling, ThreeSamplesAreMeasuredByTheTwoThatDecide)
 }
 
 } // namespace
+namespace {
+
+// The error flag: after its edge no edge until the delimiter, so that a
+// slow receiver of a fast transmitter comes nearest a bit's end at the
+// last bit it reads, bit 14. Its sample point lies 12 bits and 14 tq after
+// the edge on its clock, the bit's end 13 bits after it on the
+// transmitter's: at -0.2 % and +0.2 % the margin is 208 (1 - 0.002) - 206
+// (1 + 0.002) = 1.172 tq.
+TEST(ProofStimuli, TheErrorFlagDriftsFromItsEdgeToTheDelimiter)
+{
+    const PairRun run = runStimulus(ProofStimulus::ErrorFlag, node(2), -0.002, node(2), 0.002, 0, 0);
+    EXPECT_EQ(run.receiver.bit, 14);
+    EXPECT_NEAR(run.receiver.marginTq, 208 * (1 - 0.002) - 206 * (1 + 0.002), 1e-9);
+    EXPECT_TRUE(run.receiver.ok);
+}
+
+// Three samples read the majority: spaced 7.5 tq, the first lies in the
+// bit before, and a bit after one of the other value is still read right;
+// the two later samples decide, 2 tq from the bit's end.
+TEST(ProofSampling, ThreeSamplesReadTheMajority)
+{
+    ProofNode wide = node(2, true);
+    wide.sampleSpacingTq = 7.5;
+    const PairRun run = runStimulus(ProofStimulus::Stuffing, node(2), 0, wide, 0, 0, 0);
+    EXPECT_TRUE(run.receiver.ok);
+    EXPECT_DOUBLE_EQ(run.receiver.marginTq, 2);
+}
+
+} // namespace
