@@ -43,8 +43,12 @@ protected:
     int rowOf(int brp, int prs, int phs1, int phs2)
     {
         const auto rows = shownRows(canView());
+        const auto is = [&](const Row& row, const char* title, int value) {
+            return row[columnTitled(canView(), title)] == value;
+        };
         for (std::size_t i = 0; i < rows.size(); ++i)
-            if (rows[i][0] == brp && rows[i][1] == prs && rows[i][2] == phs1 && rows[i][3] == phs2)
+            if (is(rows[i], "BRP", brp) && is(rows[i], "PRS", prs) && is(rows[i], "PHS1", phs1)
+                && is(rows[i], "PHS2", phs2))
                 return static_cast<int>(i);
         throw std::runtime_error("setting not in the table");
     }
@@ -73,8 +77,8 @@ TEST_F(CanWindowTest, ShowsTheSettingsInErrorOrder)
     ASSERT_EQ(rows.size(), 36u);
     for (int i = 0; i < 36; ++i) {
         const int brp = i < 25 ? 1 : i < 27 ? 3 : 2;
-        EXPECT_EQ(rows[i][0], brp) << "row " << i;
-        EXPECT_EQ(rows[i][4] == 500, brp != 2) << "row " << i;
+        EXPECT_EQ(rows[i][columnTitled(canView(), "BRP")], brp) << "row " << i;
+        EXPECT_EQ(rows[i][columnTitled(canView(), "BAUD")] == 500, brp != 2) << "row " << i;
     }
     // Equal errors keep the search's loop order.
     // Columns: BRP, PRS, PHS1, PHS2, BAUD, error, sample point, the longest
@@ -86,11 +90,13 @@ TEST_F(CanWindowTest, ShowsTheSettingsInErrorOrder)
     EXPECT_EQ(rows[24], (Row{1, 8, 3, 1, 500, 0, 1400.0 / 16, 82.5, 0, 400}));
     EXPECT_EQ(rows[25], (Row{3, 1, 2, 1, 500, 0, 600.0 / 8, 20, 1, 400}));
     EXPECT_EQ(rows[26], (Row{3, 2, 1, 1, 500, 0, 600.0 / 8, 45, 1, 400}));
-    EXPECT_EQ(cellText(canView(), 14, 7), "32.5") << "one decimal";
-    EXPECT_EQ(cellText(canView(), 27, 4), "484.848485");
-    EXPECT_EQ(cellText(canView(), 27, 5), "3.030303");
-    EXPECT_EQ(cellText(canView(), 0, 6), "62.500000");
-    EXPECT_EQ(cellText(canView(), 24, 6), "87.500000");
+    const int reach = columnTitled(canView(), "max. Buslänge[m]"), rate = columnTitled(canView(), "BAUD");
+    const int error = columnTitled(canView(), "Fehler[%]"), point = columnTitled(canView(), "Abtastpunkt[%]");
+    EXPECT_EQ(cellText(canView(), 14, reach), "32.5") << "one decimal";
+    EXPECT_EQ(cellText(canView(), 27, rate), "484.848485");
+    EXPECT_EQ(cellText(canView(), 27, error), "3.030303");
+    EXPECT_EQ(cellText(canView(), 0, point), "62.500000");
+    EXPECT_EQ(cellText(canView(), 24, point), "87.500000");
 }
 
 TEST_F(CanWindowTest, GreysOutSettingsWithoutRegisterBytes)
@@ -99,7 +105,8 @@ TEST_F(CanWindowTest, GreysOutSettingsWithoutRegisterBytes)
     const auto rows = shownRows(canView());
     int greyed = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const bool fits = rows[i][1] < 8 && rows[i][2] < 8 && rows[i][3] < 8;
+        const bool fits = rows[i][columnTitled(canView(), "PRS")] < 8 && rows[i][columnTitled(canView(), "PHS1")] < 8
+                          && rows[i][columnTitled(canView(), "PHS2")] < 8;
         greyed += !fits;
         for (int column = 0; column < 8; ++column)
             ASSERT_EQ(cellSensitive(canView(), i, column), fits) << "row " << i;
@@ -115,17 +122,18 @@ TEST_F(CanWindowTest, SortsBySamplePointLikeAnyColumn)
 {
     calculate(window, "16000000", "9600", "500");
     const auto fresh = shownRows(canView());
-    canView().get_column(6)->clicked();
+    const int point = columnTitled(canView(), "Abtastpunkt[%]");
+    canView().get_column(point)->clicked();
     pump();
     auto rows = shownRows(canView());
     for (std::size_t i = 1; i < rows.size(); ++i)
-        ASSERT_LE(rows[i - 1][6], rows[i][6]) << "row " << i;
-    EXPECT_TRUE(canView().get_column(6)->get_sort_indicator());
-    canView().get_column(6)->clicked();
+        ASSERT_LE(rows[i - 1][point], rows[i][point]) << "row " << i;
+    EXPECT_TRUE(canView().get_column(point)->get_sort_indicator());
+    canView().get_column(point)->clicked();
     pump();
     rows = shownRows(canView());
     for (std::size_t i = 1; i < rows.size(); ++i)
-        ASSERT_GE(rows[i - 1][6], rows[i][6]) << "row " << i;
+        ASSERT_GE(rows[i - 1][point], rows[i][point]) << "row " << i;
     // A new search opens in error order again.
     calculate(window, "16000000", "9600", "500");
     EXPECT_EQ(shownRows(canView()), fresh);
@@ -167,7 +175,7 @@ TEST_F(CanWindowTest, WhatTheUserLeftAloneStillFollowsTheRow)
 {
     // 2 MHz / 125 kbit/s: BRP 0 samples once, BRP 1 three times.
     calculate(window, "2000000", "9600", "125");
-    ASSERT_EQ(shownRows(canView())[cursorRow(canView())][0], 0);
+    ASSERT_EQ(shownRows(canView())[cursorRow(canView())][columnTitled(canView(), "BRP")], 0);
     EXPECT_FALSE(oversampling().get_active());
     setSjw(0);
     selectRow(canView(), rowOf(1, 1, 2, 1));
@@ -182,9 +190,9 @@ TEST_F(CanWindowTest, WhatTheUserLeftAloneStillFollowsTheRow)
 TEST_F(CanWindowTest, ReadsTheRowThroughTheResortedView)
 {
     calculate(window, "16000000", "9600", "500");
-    canView().get_column(2)->clicked();  // PHS1 ascending
+    canView().get_column(columnTitled(canView(), "PHS1"))->clicked();  // ascending
     pump();
-    canView().get_column(0)->clicked();  // BRP ascending
+    canView().get_column(columnTitled(canView(), "BRP"))->clicked();  // ascending
     pump();
     const int row = rowOf(3, 2, 1, 1);
     ASSERT_NE(row, 26) << "the clicks should have moved the row";
@@ -375,12 +383,12 @@ TEST_F(CanWindowTest, OpensOnTheRecommendedSettingOnEitherPage)
     EXPECT_EQ(displays(), (Displays{"00000000", "01101100", "00110110", "0x00", "0x6C", "0x36", ""}));
 
     // Bold in every sort order, until the next search.
-    canView().get_column(6)->clicked();
+    canView().get_column(columnTitled(canView(), "Abtastpunkt[%]"))->clicked();
     pump();
     opening = openingOf(canView());
     EXPECT_EQ(opening.boldRows, std::vector<int>{rowOf(0, 6, 3, 3)});
     EXPECT_EQ(opening.selected, rowOf(0, 6, 3, 3));
-    canView().get_column(0)->clicked();
+    canView().get_column(columnTitled(canView(), "BRP"))->clicked();
     pump();
     EXPECT_EQ(openingOf(canView()).boldRows, std::vector<int>{rowOf(0, 6, 3, 3)});
 }

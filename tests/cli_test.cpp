@@ -30,6 +30,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -108,6 +109,23 @@ std::vector<std::string> split(const std::string& line, char separator)
     return cells;
 }
 
+// The header line of csv output, without its CR.
+std::string headerOf(const std::vector<std::string>& shown)
+{
+    return shown.at(0).substr(0, shown[0].size() - 1);
+}
+
+// A csv record's cells by the keys of the header line (both without their
+// CR), so that a test names the column it reads.
+std::map<std::string, std::string> byKey(const std::string& header, const std::string& record)
+{
+    const std::vector<std::string> keys = split(header, ','), cells = split(record, ',');
+    std::map<std::string, std::string> named;
+    for (std::size_t i = 0; i < keys.size() && i < cells.size(); ++i)
+        named[keys[i]] = cells[i];
+    return named;
+}
+
 TEST(Cli, CsvHoldsTheCoresRowsExactly)
 {
     const struct {
@@ -142,49 +160,60 @@ TEST(Cli, CsvHoldsTheCoresRowsExactly)
         int withoutBytes = 0;
         for (std::size_t i = 0; i < rows.size(); ++i) {
             ASSERT_EQ(shown[i + 1].back(), '\r') << "RFC 4180 records end in CRLF";
-            const std::vector<std::string> cells =
-                split(shown[i + 1].substr(0, shown[i + 1].size() - 1), ',');
-            ASSERT_EQ(cells.size(), 17u) << shown[i + 1];
+            const std::string record = shown[i + 1].substr(0, shown[i + 1].size() - 1);
+            ASSERT_EQ(split(record, ',').size(), 17u) << shown[i + 1];
+            const std::map<std::string, std::string> cells = byKey(headerOf(shown), record);
+            const auto number = [&](const char* key) { return std::strtod(cells.at(key).c_str(), nullptr); };
             const CanCandidate& row = rows[i];
-            EXPECT_EQ(std::stoi(cells[0]), row.brp);
-            EXPECT_EQ(std::stoi(cells[3]), row.phs2);
-            EXPECT_EQ(std::strtod(cells[4].c_str(), nullptr), row.baud) << cells[4];
-            EXPECT_EQ(std::strtod(cells[5].c_str(), nullptr), row.error) << cells[5];
-            EXPECT_EQ(std::strtod(cells[6].c_str(), nullptr), row.samplePoint);
-            EXPECT_EQ(std::strtod(cells[7].c_str(), nullptr),
-                      canMaxBusLength(row, c.fcpu, kDefaultNodeDelayNs));
+            EXPECT_EQ(std::stoi(cells.at("brp")), row.brp);
+            EXPECT_EQ(std::stoi(cells.at("phs2")), row.phs2);
+            EXPECT_EQ(number("rate_kbit"), row.baud) << cells.at("rate_kbit");
+            EXPECT_EQ(number("error_percent"), row.error) << cells.at("error_percent");
+            EXPECT_EQ(number("sample_point_percent"), row.samplePoint);
+            EXPECT_EQ(number("max_bus_length_m"), canMaxBusLength(row, c.fcpu, kDefaultNodeDelayNs));
             const int sjw = c.sjw >= 0 ? c.sjw : chosenSjw(row);
             const bool oversampling =
                 c.oversampling >= 0 ? c.oversampling == 1 : chosenOversampling(row, c.can);
             // The recommended row under overrides: a table of worked rows
             // below.
             if (c.sjw < 0 && c.oversampling < 0) {
-                EXPECT_EQ(cells[9], std::ptrdiff_t(i) == recommended ? "1" : "0");
+                EXPECT_EQ(cells.at("recommended"), std::ptrdiff_t(i) == recommended ? "1" : "0");
             }
-            EXPECT_EQ(std::stoi(cells[10]), sjw);
-            EXPECT_EQ(std::stoi(cells[11]), oversampling ? 1 : 0);
-            EXPECT_EQ(std::strtod(cells[12].c_str(), nullptr),
-                      100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, sjw));
+            EXPECT_EQ(std::stoi(cells.at("sjw")), sjw);
+            EXPECT_EQ(std::stoi(cells.at("smp")), oversampling ? 1 : 0);
+            EXPECT_EQ(number("tolerance_percent"), canTolerancePercent(row.prs, row.phs1, row.phs2, sjw));
             // Whether it suits the bus, and, asked or not, its rate error
             // is within its tolerance: 16 MHz / 500, BRP 2 (3.03 % beyond
             // 1.44 %) does not.
-            EXPECT_EQ(cells[13],
+            EXPECT_EQ(cells.at("suits_bus"),
                       canSuitsBus(row, c.fcpu, c.can, {}) && canWithinTolerance(row, sjw, c.fcpu, c.can, {}) ? "1"
                                                                                                          : "0");
             if (c.fcpu == 16e6 && c.can == 500 && row.brp == 2 && c.sjw < 0) {
-                EXPECT_EQ(cells[13], "0");
+                EXPECT_EQ(cells.at("suits_bus"), "0");
             }
             // Bytes exactly where the window's message line would be empty.
             const bool encodable =
                 canRegisterMessage(canRegisterFault(row, sjw, oversampling)).empty();
             withoutBytes += !encodable;
-            EXPECT_EQ(cells[8], encodable ? "1" : "0");
+            EXPECT_EQ(cells.at("encodable"), encodable ? "1" : "0");
             const auto registers = encodeCanRegisters(row, sjw, oversampling);
-            EXPECT_EQ(cells[14], encodable ? toHex(registers->canbt1) : "");
-            EXPECT_EQ(cells[16], encodable ? toHex(registers->canbt3) : "");
+            EXPECT_EQ(cells.at("canbt1"), encodable ? toHex(registers->canbt1) : "");
+            EXPECT_EQ(cells.at("canbt3"), encodable ? toHex(registers->canbt3) : "");
         }
         if (c.oversampling == 1) {
             EXPECT_EQ(withoutBytes, 25) << "the BRP 0 rows";
+        }
+        // Two rows worked out by hand: the one to use, 2 tq of phase 2
+        // against 2 tq of SJW, 2 / (2 (13 * 16 - 2)) = 0.485 %; and the
+        // 3 % row that talks only to nodes of its own clock.
+        if (c.fcpu == 16e6 && c.can == 500) {
+            EXPECT_NE(std::find(shown.begin(), shown.end(),
+                                "1,7,4,1,500,0,87.5,70,1,1,1,0,0.48543689320388345,1,0x02,0x2E,0x18\r"),
+                      shown.end());
+            EXPECT_NE(std::find(shown.begin(), shown.end(),
+                                "2,1,3,3,484.84848484848487,3.0303030303030312,63.636363636363633,7.5,1,0,3,0,"
+                                "1.4388489208633095,0,0x04,0x62,0x36\r"),
+                      shown.end());
         }
     }
 }
@@ -390,9 +419,10 @@ TEST(Cli, TheBusNarrowsTheChoiceOrStopsTheBuild)
     const std::vector<std::string> shown = lines(result.out);
     ASSERT_EQ(shown.size(), table.rows.size() + 1);
     for (std::size_t i = 0; i < table.rows.size(); ++i) {
-        const std::vector<std::string> cells = split(shown[i + 1].substr(0, shown[i + 1].size() - 1), ',');
-        EXPECT_EQ(cells[13], table.rows[i].suitsBus ? "1" : "0") << shown[i + 1];
-        EXPECT_EQ(cells[9], std::ptrdiff_t(i) == table.opening ? "1" : "0") << shown[i + 1];
+        const std::string record = shown[i + 1].substr(0, shown[i + 1].size() - 1);
+        const std::map<std::string, std::string> cells = byKey(headerOf(shown), record);
+        EXPECT_EQ(cells.at("suits_bus"), table.rows[i].suitsBus ? "1" : "0") << shown[i + 1];
+        EXPECT_EQ(cells.at("recommended"), std::ptrdiff_t(i) == table.opening ? "1" : "0") << shown[i + 1];
     }
     result = run({"can", "16000000", "500", "--node-delay", "100", "--best", "--format", "json"});
     EXPECT_NE(result.out.find("\"max_bus_length_m\": 80,"), std::string::npos) << result.out;
@@ -665,15 +695,16 @@ TEST(Cli, UartHandsOutOnlyASettingItsReceiverCanUse)
                         "recommended\r");
     for (std::size_t i = 0; i < table.rows.size(); ++i) {
         const UartCandidate& row = table.rows[i];
-        const std::vector<std::string> cells = split(shown[i + 1].substr(0, shown[i + 1].size() - 1), ',');
-        ASSERT_EQ(cells.size(), 9u);
-        EXPECT_EQ(cells[0], std::to_string(row.btr));
-        EXPECT_EQ(cells[1], std::to_string(row.brr));
-        EXPECT_EQ(cells[4], exactNumberC(row.tolerance));
-        EXPECT_EQ(cells[5], "16");
-        EXPECT_EQ(cells[6], "");
-        EXPECT_EQ(cells[7], row.suits ? "1" : "0");
-        EXPECT_EQ(cells[8], std::ptrdiff_t(i) == table.opening ? "1" : "0");
+        const std::string record = shown[i + 1].substr(0, shown[i + 1].size() - 1);
+        const std::map<std::string, std::string> cells = byKey(headerOf(shown), record);
+        ASSERT_EQ(split(record, ',').size(), 9u);
+        EXPECT_EQ(cells.at("btr"), std::to_string(row.btr));
+        EXPECT_EQ(cells.at("brr"), std::to_string(row.brr));
+        EXPECT_EQ(cells.at("tolerance_percent"), exactNumberC(row.tolerance));
+        EXPECT_EQ(cells.at("partner"), "16");
+        EXPECT_EQ(cells.at("partner_accuracy_percent"), "");
+        EXPECT_EQ(cells.at("suits"), row.suits ? "1" : "0");
+        EXPECT_EQ(cells.at("recommended"), std::ptrdiff_t(i) == table.opening ? "1" : "0");
     }
 
     // c is the window's copy; h a header that compiles.
@@ -1188,19 +1219,20 @@ TEST(Cli, AnotherControllersTableInQuantaAndRegisterValues)
     const SearchTable<FamilyTableRow> table = familyTable(sja1000, 16e6, 250);
     ASSERT_EQ(shown.size(), table.rows.size() + 1);
     for (std::size_t i = 0; i < table.rows.size(); ++i) {
-        const std::vector<std::string> cells = split(shown[i + 1].substr(0, shown[i + 1].size() - 1), ',');
-        ASSERT_EQ(cells.size(), 25u);
-        EXPECT_EQ(cells[0] + cells[1] + cells[2] + cells[3] + cells[10] + cells[14], "");
-        EXPECT_EQ(cells[9], static_cast<std::ptrdiff_t>(i) == table.opening ? "1" : "0");
-        EXPECT_EQ(cells[17], "sja1000");
+        const std::string record = shown[i + 1].substr(0, shown[i + 1].size() - 1);
+        const std::map<std::string, std::string> cells = byKey(headerOf(shown), record);
+        ASSERT_EQ(split(record, ',').size(), 25u);
+        EXPECT_EQ(cells.at("brp") + cells.at("prs") + cells.at("phs1") + cells.at("phs2") + cells.at("sjw") + cells.at("canbt1"), "");
+        EXPECT_EQ(cells.at("recommended"), static_cast<std::ptrdiff_t>(i) == table.opening ? "1" : "0");
+        EXPECT_EQ(cells.at("controller"), "sja1000");
         // "BTR0=0x.. BTR1=0x.."
-        const std::vector<std::uint32_t> values = {std::uint32_t(std::stoul(cells[18].substr(5, 4), nullptr, 16)),
-                                                   std::uint32_t(std::stoul(cells[18].substr(15, 4), nullptr, 16))};
+        const std::vector<std::uint32_t> values = {std::uint32_t(std::stoul(cells.at("registers").substr(5, 4), nullptr, 16)),
+                                                   std::uint32_t(std::stoul(cells.at("registers").substr(15, 4), nullptr, 16))};
         const FamilyDecoded decoded = decodeFamilyRegisters(sja1000, values);
-        ASSERT_TRUE(decoded.timing) << cells[18];
+        ASSERT_TRUE(decoded.timing) << cells.at("registers");
         EXPECT_EQ(*decoded.timing, table.rows[i].timing);
-        EXPECT_EQ(std::stoi(cells[19]), decoded.timing->divider);
-        EXPECT_EQ(std::strtod(cells[4].c_str(), nullptr), familyRateKbit(sja1000, *decoded.timing, 16e6));
+        EXPECT_EQ(std::stoi(cells.at("prescaler")), decoded.timing->divider);
+        EXPECT_EQ(std::strtod(cells.at("rate_kbit").c_str(), nullptr), familyRateKbit(sja1000, *decoded.timing, 16e6));
     }
     // decode in json: the same keys, the own ones null.
     result = run({"decode", "--controller", "bxcan", "48000000", "0x001C0005", "--format", "json"});
@@ -1252,14 +1284,15 @@ TEST(Cli, ProveProvesThePlanNetworkMakes)
         }());
     const PlanProof proof = provePlan(plan);
     for (std::size_t n = 0; n < 3; ++n) {
-        const std::vector<std::string> cells = split(shown[n + 1].substr(0, shown[n + 1].size() - 1), ',');
-        ASSERT_EQ(cells.size(), 10u);
-        EXPECT_EQ(cells[0], plan.nodes[n].name);
-        EXPECT_EQ(std::strtod(cells[1].c_str(), nullptr), proof.nodes[n].marginNs);
-        EXPECT_EQ(cells[3], proofStimulusKey(proof.nodes[n].stimulus));
-        EXPECT_EQ(cells[5], "1");
-        EXPECT_EQ(std::strtod(cells[6].c_str(), nullptr), proof.clockErrorLimitPercent);
-        EXPECT_EQ(std::strtod(cells[9].c_str(), nullptr), plan.maxBusLength);
+        const std::string record = shown[n + 1].substr(0, shown[n + 1].size() - 1);
+        const std::map<std::string, std::string> cells = byKey(headerOf(shown), record);
+        ASSERT_EQ(split(record, ',').size(), 10u);
+        EXPECT_EQ(cells.at("name"), plan.nodes[n].name);
+        EXPECT_EQ(std::strtod(cells.at("margin_ns").c_str(), nullptr), proof.nodes[n].marginNs);
+        EXPECT_EQ(cells.at("stimulus"), proofStimulusKey(proof.nodes[n].stimulus));
+        EXPECT_EQ(cells.at("ok"), "1");
+        EXPECT_EQ(std::strtod(cells.at("clock_error_limit_percent").c_str(), nullptr), proof.clockErrorLimitPercent);
+        EXPECT_EQ(std::strtod(cells.at("formula_reach_m").c_str(), nullptr), plan.maxBusLength);
     }
     EXPECT_GE(proof.clockErrorLimitPercent, 0.98 * proof.formulaTolerancePercent);
     EXPECT_GE(proof.lengthLimitM, proof.formulaReachM);
@@ -1305,18 +1338,19 @@ TEST(Cli, NetworkPrintsThePlanOfTheCore)
                         "error_percent,sample_point_percent,tolerance_percent,max_bus_length_m,"
                         "controller,registers,prescaler,prop_tq,phase1_tq,phase2_tq,sjw_tq,tq_ns\r");
     for (std::size_t n = 0; n < 3; ++n) {
-        const std::vector<std::string> cells = split(shown[n + 1].substr(0, shown[n + 1].size() - 1), ',');
-        ASSERT_EQ(cells.size(), 25u);
-        EXPECT_EQ(cells[17], "canbt");
-        EXPECT_EQ(cells[18], "CANBT1=" + toHex(plan.nodes[n].registers.canbt1) + " CANBT2="
+        const std::string record = shown[n + 1].substr(0, shown[n + 1].size() - 1);
+        const std::map<std::string, std::string> cells = byKey(headerOf(shown), record);
+        ASSERT_EQ(split(record, ',').size(), 25u);
+        EXPECT_EQ(cells.at("controller"), "canbt");
+        EXPECT_EQ(cells.at("registers"), "CANBT1=" + toHex(plan.nodes[n].registers.canbt1) + " CANBT2="
                                  + toHex(plan.nodes[n].registers.canbt2) + " CANBT3="
                                  + toHex(plan.nodes[n].registers.canbt3));
-        EXPECT_EQ(std::stoi(cells[21]), plan.nodes[n].row.phs1 + 1);
-        EXPECT_EQ(cells[0], plan.nodes[n].name);
-        EXPECT_EQ(cells[4], toHex(plan.nodes[n].registers.canbt3));
-        EXPECT_EQ(cells[5], n == 2 ? "1" : "0");
-        EXPECT_EQ(std::stoi(cells[7]), plan.nodes[n].row.prs);
-        EXPECT_EQ(std::strtod(cells[14].c_str(), nullptr), plan.nodes[n].row.samplePoint);
+        EXPECT_EQ(std::stoi(cells.at("phase1_tq")), plan.nodes[n].row.phs1 + 1);
+        EXPECT_EQ(cells.at("name"), plan.nodes[n].name);
+        EXPECT_EQ(cells.at("canbt3"), toHex(plan.nodes[n].registers.canbt3));
+        EXPECT_EQ(cells.at("fixed"), n == 2 ? "1" : "0");
+        EXPECT_EQ(std::stoi(cells.at("prs")), plan.nodes[n].row.prs);
+        EXPECT_EQ(std::strtod(cells.at("sample_point_percent").c_str(), nullptr), plan.nodes[n].row.samplePoint);
     }
     result = run({"network", "500", "--node", "body=16000000", "--node", "gw=16000000=0x02,0x6C,0x36",
                   "--format", "json"});

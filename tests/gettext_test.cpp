@@ -7,6 +7,7 @@
 #include "calc/can/text.h"
 #include "calc/core/locale_setup.h"
 #include "calc/can/table.h"
+#include "calc/core/table_column.h"
 #include "calc/core/text_format.h"
 #include "gui_support.h"
 
@@ -46,7 +47,13 @@ WindowTexts textsOfAWindow()
             widget<Gtk::Label>(window, "label8").get_text(),
             widget<Gtk::Label>(window, "label9").get_text(),
             widget<Gtk::Label>(window, "can_table").get_text(),
-            widget<Gtk::TreeView>(window, "treeview1").get_column(3)->get_title(),
+            [&] {
+                // The error column, whatever its title in the language.
+                for (Gtk::TreeViewColumn* column : widget<Gtk::TreeView>(window, "treeview1").get_columns())
+                    if (column->get_title() == gettext(kErrorTitle))
+                        return std::string(column->get_title());
+                return std::string();
+            }(),
             widget<Gtk::Label>(window, "label_timing").get_text()};
 }
 

@@ -112,6 +112,16 @@ GObject* preparedRenderer(Gtk::TreeView& view, int row, int column)
 
 } // namespace
 
+int columnTitled(Gtk::TreeView& view, const std::string& title)
+{
+    const std::vector<Gtk::TreeViewColumn*> columns = view.get_columns();
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        if (columns[i]->get_title() == title)
+            return static_cast<int>(i);
+    ADD_FAILURE() << "no column " << title;
+    return 0;
+}
+
 std::string cellText(Gtk::TreeView& view, int row, int column)
 {
     gchar* text = nullptr;

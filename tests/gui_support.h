@@ -41,6 +41,10 @@ using Row = std::vector<double>;
 // The rows the view shows, in the order it shows them.
 std::vector<Row> shownRows(Gtk::TreeView& view);
 
+// The view's column with that title, as a test names it; fails the test
+// where there is none.
+int columnTitled(Gtk::TreeView& view, const std::string& title);
+
 // The text the toolkit shows for one cell of the given view row.
 std::string cellText(Gtk::TreeView& view, int row, int column);
 
