@@ -292,8 +292,8 @@ void NetworkPage::fitColumnsToRows(Gtk::TreeView& view)
 void NetworkPage::keepRowsInView()
 {
     // A row is as tall as its text's cell and the view's separator; the
-    // header as the view asks with no rows; the frame of the scroller and,
-    // for the plan, its sideways bar beside.
+    // header as its tallest column button; the scroller's frame and, for
+    // the plan, its sideways bar come on top.
     const auto rowsHeight = [](Gtk::TreeView& view, Gtk::ScrolledWindow& scroller, bool sidewaysBar) {
         Gtk::CellRendererText probe;
         probe.property_text() = "Ag";
