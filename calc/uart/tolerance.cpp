@@ -78,10 +78,10 @@ bool smaller(const Fraction& a, const Fraction& b)
     return a.numerator * b.denominator < b.numerator * a.denominator;
 }
 
-// The smaller budget of this end's and the partner's: half of it, or what
-// the partner's accuracy (percent) leaves of it, not below 0.
-mpq_class toleranceOf(int samplesPerBit, int frameBits, std::optional<UartPartner> partner,
-                      std::optional<double> partnerAccuracyPercent)
+// Half the smaller budget of this end's and the partner's, as a fraction:
+// every row's tolerance where the partner's accuracy is not given, in
+// integers, so that a table of 262,144 rows costs no rationals.
+Fraction halfBudgetOf(int samplesPerBit, int frameBits, std::optional<UartPartner> partner)
 {
     Fraction budget = budgetOf(samplesPerBit, frameBits);
     if (partner)
@@ -90,10 +90,19 @@ mpq_class toleranceOf(int samplesPerBit, int frameBits, std::optional<UartPartne
             if (smaller(other, budget))
                 budget = other;
         }
-    const mpq_class whole(static_cast<long>(budget.numerator), static_cast<long>(budget.denominator));
+    return {budget.numerator, 2 * budget.denominator};
+}
+
+// The row's tolerance exactly: half the smaller budget, or what the
+// partner's accuracy (percent) leaves of it, not below 0.
+mpq_class toleranceOf(int samplesPerBit, int frameBits, std::optional<UartPartner> partner,
+                      std::optional<double> partnerAccuracyPercent)
+{
+    const Fraction half = halfBudgetOf(samplesPerBit, frameBits, partner);
+    const mpq_class halfExact(static_cast<long>(half.numerator), static_cast<long>(half.denominator));
     if (!partnerAccuracyPercent)
-        return whole / 2;
-    const mpq_class left = whole - mpq_class(*partnerAccuracyPercent) / 100;
+        return halfExact;
+    const mpq_class left = 2 * halfExact - mpq_class(*partnerAccuracyPercent) / 100;
     return left > 0 ? left : mpq_class(0);
 }
 
@@ -125,6 +134,12 @@ double uartBudget(int samplesPerBit, int frameBits)
 double uartTolerance(int samplesPerBit, int frameBits, UartPartner partner,
                      std::optional<double> partnerAccuracyPercent)
 {
+    if (!partnerAccuracyPercent) {
+        const Fraction tolerance = halfBudgetOf(samplesPerBit, frameBits, partner);
+        return static_cast<double>(tolerance.numerator) / static_cast<double>(tolerance.denominator);
+    }
+    // The exact difference toward 0, so that the double never reads above
+    // the bound it stands for.
     return toleranceOf(samplesPerBit, frameBits, partner, partnerAccuracyPercent).get_d();
 }
 
@@ -137,8 +152,16 @@ bool partnerLimits(int samplesPerBit, int frameBits, UartPartner partner)
 double shownUartTolerance(int samplesPerBit, int frameBits, std::optional<UartPartner> partner, int decimals,
                           std::optional<double> partnerAccuracyPercent)
 {
-    return roundedFigure(100 * toleranceOf(samplesPerBit, frameBits, partner, partnerAccuracyPercent), decimals,
-                         Rounding::Down);
+    if (partnerAccuracyPercent)
+        return roundedFigure(100 * toleranceOf(samplesPerBit, frameBits, partner, partnerAccuracyPercent), decimals,
+                             Rounding::Down);
+    // 100 times the fraction, down to the decimals, in integers.
+    const Fraction tolerance = halfBudgetOf(samplesPerBit, frameBits, partner);
+    long long scale = 1;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10;
+    const long long whole = 100LL * tolerance.numerator * scale / tolerance.denominator;
+    return static_cast<double>(whole) / static_cast<double>(scale);
 }
 
 double shownUartToleranceLeft(const UartCandidate& row, double fcpu, double uart, const UartInputs& inputs)
