@@ -144,7 +144,7 @@ const std::vector<CanFamily>& canFamilies()
           {"PHSEG1", Role::Phase1, {1, 3, 3}},
           {"PRSEG", Role::Prop, {1, 0, 3}},
           {"PHSEG2", Role::Phase2, {2, 0, 3}}},
-         lengths(6), {2, 16}, lengths(3), lengths(3), {2, 8}, lengths(2), true, true},
+         lengths(6), {2, 16}, lengths(3), lengths(3), {2, 8}, lengths(2), true, true, false, false, false, 0.5},
         {"bxcan", N_("Peripherietakt"),
          N_("der Takt des Peripheriebusses, an dem der Controller hängt (meist APB1), nicht der Kerntakt"), 1,
          {{"BTR", 32}},

@@ -60,6 +60,9 @@ struct CanFamily {
     bool sjwAtMostPhase2 = false;            // rule: SJW no longer than phase 2
     bool threeSamplesNeedPrescaler = false;  // rule: three samples only with a divider above 1
     bool reservedBitsRefused = false;        // bits outside the fields are reserved and must be 0
+    // Where it samples three times: the quanta between two samples, the
+    // last at the sample point (the MCP2515's are half a quantum apart).
+    double threeSampleSpacingTq = 1;
 };
 
 // This program's own controller and the five widely used families, in the

@@ -422,8 +422,7 @@ EdgeAction edgeAction(const EdgeSeen& edge)
 
 ProofNode proofNodeOf(const PlannedNode& node)
 {
-    const double spacing = std::string(node.family->name) == "mcp2515" ? 0.5 : 1;
-    return {node.name, node.timing, long(node.row.brp) + 1, node.fcpu, spacing};
+    return {node.name, node.timing, long(node.row.brp) + 1, node.fcpu, node.family->threeSampleSpacingTq};
 }
 
 std::optional<ProofFrame> parseProofFrame(const std::string& text)
