@@ -66,38 +66,37 @@ public:
         while (true) {
             // The earliest event: a signal arriving, then a sample point,
             // then a bit's end.
-            double at = HUGE_VAL;
-            int kind = -1;
-            std::size_t which = 0;
+            Event next;
+            const auto earlier = [&](Event::Kind kind, double at, std::size_t which) {
+                if (at < next.at)
+                    next = {kind, at, which};
+            };
             for (std::size_t l = 0; l < links.size(); ++l)
-                if (links[l].waiting() && links[l].pending[links[l].head].first < at) {
-                    at = links[l].pending[links[l].head].first;
-                    kind = 0;
-                    which = l;
-                }
+                if (links[l].waiting())
+                    earlier(Event::Kind::Arrival, links[l].pending[links[l].head].first, l);
             for (std::size_t p = 0; p < parties.size(); ++p) {
                 const State& s = states[p];
                 if (s.idle || s.bit >= bits)
                     continue;
-                if (!s.sampled && parties[p].reads && samplePoint(p) < at) {
-                    at = samplePoint(p);
-                    kind = 1;
-                    which = p;
-                }
-                if (bitEnd(p) < at) {
-                    at = bitEnd(p);
-                    kind = 2;
-                    which = p;
-                }
+                if (!s.sampled && parties[p].reads)
+                    earlier(Event::Kind::SamplePoint, samplePoint(p), p);
+                earlier(Event::Kind::BitEnd, bitEnd(p), p);
             }
-            if (kind < 0)
+            if (next.kind == Event::Kind::None)
                 break;
-            if (kind == 0)
-                arrive(which);
-            else if (kind == 1)
-                sample(which);
-            else
-                endBit(which);
+            switch (next.kind) {
+            case Event::Kind::Arrival:
+                arrive(next.which);
+                break;
+            case Event::Kind::SamplePoint:
+                sample(next.which);
+                break;
+            case Event::Kind::BitEnd:
+                endBit(next.which);
+                break;
+            case Event::Kind::None:
+                break;
+            }
             if (allStarted() && std::all_of(states.begin(), states.end(), [&](const State& s) { return s.bit >= bits; }))
                 break;
         }
@@ -112,6 +111,16 @@ public:
     }
 
 private:
+    // What happens next on the bus: a signal reaching a receiver (which is
+    // the link), a party's sample point or the end of its bit (which is the
+    // party); none where nothing is left.
+    struct Event {
+        enum class Kind { None, Arrival, SamplePoint, BitEnd };
+        Kind kind = Kind::None;
+        double at = HUGE_VAL;
+        std::size_t which = 0;
+    };
+
     // What a receiver is yet to see of a sender, in the order sent.
     struct Link {
         std::vector<std::pair<double, bool>> pending;
