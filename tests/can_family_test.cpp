@@ -1,10 +1,14 @@
 #include "calc/can/decode.h"
 #include "calc/can/controller.h"
 #include "calc/network/plan.h"
+#include "calc/can/choice.h"
+#include "calc/can/registers.h"
+#include "calc/can/search.h"
 #include "calc/can/table.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -236,6 +240,11 @@ TEST(CanFamily, EverySearchedRowReadsBackFromItsRegisters)
             const std::vector<FamilyRow> rows = searchFamily(f, pair.fcpu, pair.can);
             EXPECT_FALSE(rows.empty());
             for (const FamilyRow& row : rows) {
+                // Beyond the registers only where the family's listing asks.
+                if (!row.encodable) {
+                    EXPECT_TRUE(f.listing);
+                    continue;
+                }
                 const FamilyEncoded encoded = encodeFamilyTiming(f, row.timing);
                 ASSERT_EQ(encoded.refusal.kind, FamilyRefusal::Kind::None);
                 const FamilyDecoded decoded = decodeFamilyRegisters(f, encoded.values);
@@ -250,6 +259,40 @@ TEST(CanFamily, EverySearchedRowReadsBackFromItsRegisters)
                                                        f.name != std::string("c_can") && pair.can <= 125);
             }
         }
+}
+
+// The own controller's description lists its table: the one search over
+// it gives the own search's rows, in their order, in lengths of quanta,
+// with the same figures, the rows whose segments no register byte holds
+// listed and not encodable, and each row's own SJW and sampling mode.
+TEST(CanFamily, TheOwnDescriptionListsTheOwnTable)
+{
+    const CanFamily& own = ownCanFamily();
+    for (double fcpu : {16e6, 8e6, 12e6, 14745600.0, 20e6, 24e6, -16e6})
+        for (double can : {1000.0, 500.0, 250.0, 125.0, 100.0, 83.333, 50.0, 10.0, -500.0}) {
+            SCOPED_TRACE(std::to_string(fcpu) + " " + std::to_string(can));
+            const std::vector<CanCandidate> rows = searchCan(fcpu, can);
+            const std::vector<FamilyRow> listed = searchFamily(own, fcpu, can);
+            ASSERT_EQ(listed.size(), rows.size());
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                const CanCandidate& row = rows[i];
+                const FamilyTiming& timing = listed[i].timing;
+                ASSERT_EQ((std::vector<int>{timing.divider - 1, timing.prop - 1, timing.phase1 - 1, timing.phase2 - 1}),
+                          (std::vector<int>{row.brp, row.prs, row.phs1, row.phs2}))
+                    << i;
+                EXPECT_EQ(listed[i].rate, row.baud);
+                EXPECT_EQ(listed[i].error, row.error);
+                EXPECT_EQ(listed[i].samplePoint, row.samplePoint);
+                EXPECT_EQ(listed[i].encodable, canFieldsFit(row.prs, row.phs1, row.phs2));
+                EXPECT_EQ(timing.sjw - 1, chosenSjw(row));
+                EXPECT_EQ(timing.threeSamples, chosenOversampling(row, can));
+            }
+        }
+    // 16 MHz / 500 kbit/s: 36 rows, 5 of them with a segment of 9 tq that
+    // no register byte holds.
+    const std::vector<FamilyRow> typical = searchFamily(own, 16e6, 500);
+    EXPECT_EQ(typical.size(), 36u);
+    EXPECT_EQ(std::count_if(typical.begin(), typical.end(), [](const FamilyRow& row) { return !row.encodable; }), 5);
 }
 
 TEST(CanFamily, SjwIsTheLongestThePhasesAllow)

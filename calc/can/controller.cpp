@@ -126,7 +126,10 @@ const std::vector<CanFamily>& canFamilies()
           {"PHS2", Role::Phase2, kPhs2Field},
           {"PHS1", Role::Phase1, kPhs1Field},
           {"SMP", Role::ThreeSamples, kSmpField}},
-         lengths(6), {2, 16}, lengths(3), lengths(3), lengths(3), lengths(2), false, false, true, true, true},
+         lengths(6), {2, 16}, lengths(3), lengths(3), lengths(3), lengths(2), false, false, true, true, true, 1,
+         // Its table lists segments of 2 to 9 tq, the longest greyed as no
+         // register byte holds it, and phase 2 no longer than phase 1.
+         FamilyListing{{2, 9}, {2, 9}, {2, 9}, true}},
         {"sja1000", N_("Oszillator"), N_("der Oszillator am XTAL1, nicht CLKOUT"), 2,
          {{"BTR0", 8}, {"BTR1", 8}},
          {{"SJW", Role::Sjw, {0, 6, 2}},
@@ -330,12 +333,17 @@ std::vector<FamilyRow> searchFamily(const CanFamily& family, double fcpu, double
     std::vector<FamilyRow> rows;
     const bool sampleThrice = familySamplesThrice(family);
     const bool split = splitsTseg1(family);
-    const int mostQuanta = 1 + family.tseg1.max + family.phase2.max;
+    const std::optional<FamilyListing>& listing = family.listing;
+    const LengthRange prop = listing ? listing->prop : family.prop;
+    const LengthRange phase1 = listing ? listing->phase1 : family.phase1;
+    const LengthRange phase2 = listing ? listing->phase2 : family.phase2;
+    const int mostQuanta = listing ? 1 + prop.max + phase1.max + phase2.max : 1 + family.tseg1.max + family.phase2.max;
+    const int fewestQuanta = listing ? 1 + prop.min + phase1.min + phase2.min : 1 + family.tseg1.min + family.phase2.min;
     std::vector<char> listed(mostQuanta + 1);
     for (int divider = family.divider.min; divider <= family.divider.max; ++divider) {
         const long periods = long(family.clockPerQuantum) * divider;
         bool any = false;
-        for (int quanta = 1 + family.tseg1.min + family.phase2.min; quanta <= mostQuanta; ++quanta) {
+        for (int quanta = fewestQuanta; quanta <= mostQuanta; ++quanta) {
             listed[quanta] = canBitListed(fcpu, periods, can, quanta);
             any = any || listed[quanta];
         }
@@ -350,18 +358,23 @@ std::vector<FamilyRow> searchFamily(const CanFamily& family, double fcpu, double
             timing.sjw = familyRowSjw(family, timing.phase1, timing.phase2);
             timing.threeSamples = sampleThrice && can <= kThreeSamplesUpToKbit
                                   && !(family.threeSamplesNeedPrescaler && divider == 1);
-            if (timingFault(family, timing).kind == FamilyRefusal::Kind::None)
-                rows.push_back({timing, rate, errorPercent(rate, can), familySamplePointPercent(timing)});
+            const FamilyRefusal::Kind fault = timingFault(family, timing).kind;
+            // A listing lists what the registers' ranges do not hold.
+            const bool encodable = fault == FamilyRefusal::Kind::None;
+            if (encodable || (listing && fault == FamilyRefusal::Kind::Range))
+                rows.push_back({timing, rate, errorPercent(rate, can), familySamplePointPercent(timing), encodable});
         };
         if (split) {
             for (int tseg1 = family.tseg1.min; tseg1 <= family.tseg1.max; ++tseg1)
                 for (int phase2 = family.phase2.min; phase2 <= family.phase2.max; ++phase2)
                     add(splitTseg1(divider, tseg1, phase2, 0, false));
         } else {
-            for (int prop = family.prop.min; prop <= family.prop.max; ++prop)
-                for (int phase1 = family.phase1.min; phase1 <= family.phase1.max; ++phase1)
-                    for (int phase2 = family.phase2.min; phase2 <= family.phase2.max; ++phase2)
-                        add({divider, prop, phase1, phase2, 0, false});
+            for (int p = prop.min; p <= prop.max; ++p)
+                for (int one = phase1.min; one <= phase1.max; ++one) {
+                    const int longest = listing && listing->phase2AtMostPhase1 ? std::min(phase2.max, one) : phase2.max;
+                    for (int two = phase2.min; two <= longest; ++two)
+                        add({divider, p, one, two, 0, false});
+                }
         }
     }
     return rows;

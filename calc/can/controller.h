@@ -42,6 +42,17 @@ struct LengthRange {
     constexpr bool holds(int length) const { return length >= min && length <= max; }
 };
 
+// What a family's table lists where it is not what its registers hold:
+// the lengths of propagation, phase 1 and phase 2 listed (a row beyond the
+// registers' ranges is listed, not encodable), and phase 2 listed no
+// longer than phase 1.
+struct FamilyListing {
+    LengthRange prop;
+    LengthRange phase1;
+    LengthRange phase2;
+    bool phase2AtMostPhase1;
+};
+
 struct CanFamily {
     const char* name;
     const char* clock;       // the clock the quantum counts, as the manual names it (untranslated)
@@ -63,6 +74,8 @@ struct CanFamily {
     // Where it samples three times: the quanta between two samples, the
     // last at the sample point (the MCP2515's are half a quantum apart).
     double threeSampleSpacingTq = 1;
+    // The table's own listing; none: what the registers hold.
+    std::optional<FamilyListing> listing = std::nullopt;
 };
 
 // This program's own controller and the five widely used families, in the
@@ -162,14 +175,16 @@ double familyRateKbit(const CanFamily& family, const FamilyTiming& timing, doubl
 // The sample point in percent of the bit.
 double familySamplePointPercent(const FamilyTiming& timing);
 
-// One row of a family's search: a timing its registers hold, with the SJW
-// and sampling mode it is listed with, its rate (kbit/s), the deviation
-// from the wanted rate and its sample point (percent).
+// One row of a family's search: a timing it lists, with the SJW and
+// sampling mode it is listed with, its rate (kbit/s), the deviation from
+// the wanted rate and its sample point (percent), and whether its
+// registers hold it (only a listing beyond them lists one they do not).
 struct FamilyRow {
     FamilyTiming timing;
     double rate;
     double error;
     double samplePoint;
+    bool encodable = true;
 };
 
 // The longest SJW the family allows for the phases: up to the shorter of
@@ -177,12 +192,15 @@ struct FamilyRow {
 // least 1 tq.
 int familyRowSjw(const CanFamily& family, int phase1, int phase2);
 
-// Every timing the family's registers hold whose bit passes the listing
-// rules (canBitListed), each once, in lengths of quanta: by divider, then
-// TSEG1 (propagation, then phase 1, where fields hold them apart), then
-// phase 2. Each row takes familyRowSjw and three samples where the family
-// has them and the wanted rate is at most kThreeSamplesUpToKbit, as the own
-// controller's rows do.
+// Every timing the family lists (its listing, else what its registers
+// hold) whose bit passes the listing rules (canBitListed), each once, in
+// lengths of quanta: by divider, then TSEG1 (propagation, then phase 1,
+// where fields hold them apart), then phase 2. Each row takes
+// familyRowSjw and three samples where the family has them and the wanted
+// rate is at most kThreeSamplesUpToKbit, as the own controller's rows do.
+// Rows beyond the registers' ranges are listed only where a listing asks
+// for them (encodable false); a row that breaks another of the family's
+// rules is not listed.
 std::vector<FamilyRow> searchFamily(const CanFamily& family, double fcpu, double can);
 
 // A timing's figures in the own controller's terms, so that one set of

@@ -44,7 +44,8 @@ SearchTable<FamilyTableRow> familyTable(const CanFamily& family, double clockHz,
     for (const FamilyRow& row : searchFamily(family, clockHz, can)) {
         const CanCandidate figures = familyFigures(family, row.timing, clockHz, can, bus);
         table.rows.push_back({row.timing, figures,
-                              familyTimingChoosable(row.timing) && (!bus.constrains() || figures.suitsBus)});
+                              row.encodable && familyTimingChoosable(row.timing)
+                                  && (!bus.constrains() || figures.suitsBus)});
     }
     std::stable_sort(table.rows.begin(), table.rows.end(), [](const FamilyTableRow& a, const FamilyTableRow& b) {
         return a.figures.error < b.figures.error;
