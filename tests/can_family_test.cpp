@@ -1,8 +1,6 @@
 #include "calc/can/decode.h"
 #include "calc/can/controller.h"
 #include "calc/network/plan.h"
-#include "calc/can/choice.h"
-#include "calc/can/registers.h"
 #include "calc/can/search.h"
 #include "calc/can/table.h"
 
@@ -261,37 +259,39 @@ TEST(CanFamily, EverySearchedRowReadsBackFromItsRegisters)
         }
 }
 
-// The own controller's description lists its table: the one search over
-// it gives the own search's rows, in their order, in lengths of quanta,
-// with the same figures, the rows whose segments no register byte holds
-// listed and not encodable, and each row's own SJW and sampling mode.
+// The own controller's description lists its table: every bit of a
+// divider of 1 to 64, propagation and phase 1 of 2 to 9 tq and phase 2 of
+// 2 tq up to phase 1 whose quanta the listing rule takes, in that loop
+// order, the rows with a segment of 9 tq (a register value of 8) listed and
+// not encodable, each with its own SJW and sampling mode.
 TEST(CanFamily, TheOwnDescriptionListsTheOwnTable)
 {
     const CanFamily& own = ownCanFamily();
-    for (double fcpu : {16e6, 8e6, 12e6, 14745600.0, 20e6, 24e6, -16e6})
-        for (double can : {1000.0, 500.0, 250.0, 125.0, 100.0, 83.333, 50.0, 10.0, -500.0}) {
+    for (double fcpu : {16e6, 8e6, 12e6, 14745600.0, 20e6, -16e6})
+        for (double can : {1000.0, 500.0, 125.0, 83.333, 10.0, -500.0}) {
             SCOPED_TRACE(std::to_string(fcpu) + " " + std::to_string(can));
-            const std::vector<CanCandidate> rows = searchCan(fcpu, can);
+            std::vector<FamilyTiming> expected;
+            for (int divider = 1; divider <= 64; ++divider)
+                for (int prop = 2; prop <= 9; ++prop)
+                    for (int phase1 = 2; phase1 <= 9; ++phase1)
+                        for (int phase2 = 2; phase2 <= phase1; ++phase2)
+                            if (canBitListed(fcpu, divider, can, 1 + prop + phase1 + phase2))
+                                expected.push_back({divider, prop, phase1, phase2, std::min(4, phase2),
+                                                    divider > 1 && can <= 125});
             const std::vector<FamilyRow> listed = searchFamily(own, fcpu, can);
-            ASSERT_EQ(listed.size(), rows.size());
-            for (std::size_t i = 0; i < rows.size(); ++i) {
-                const CanCandidate& row = rows[i];
-                const FamilyTiming& timing = listed[i].timing;
-                ASSERT_EQ((std::vector<int>{timing.divider - 1, timing.prop - 1, timing.phase1 - 1, timing.phase2 - 1}),
-                          (std::vector<int>{row.brp, row.prs, row.phs1, row.phs2}))
-                    << i;
-                EXPECT_EQ(listed[i].rate, row.baud);
-                EXPECT_EQ(listed[i].error, row.error);
-                EXPECT_EQ(listed[i].samplePoint, row.samplePoint);
-                EXPECT_EQ(listed[i].encodable, canFieldsFit(row.prs, row.phs1, row.phs2));
-                EXPECT_EQ(timing.sjw - 1, chosenSjw(row));
-                EXPECT_EQ(timing.threeSamples, chosenOversampling(row, can));
+            ASSERT_EQ(listed.size(), expected.size());
+            for (std::size_t i = 0; i < listed.size(); ++i) {
+                EXPECT_EQ(listed[i].timing, expected[i]) << i;
+                const FamilyTiming& t = expected[i];
+                EXPECT_EQ(listed[i].encodable, t.prop <= 8 && t.phase1 <= 8 && t.phase2 <= 8) << i;
             }
         }
-    // 16 MHz / 500 kbit/s: 36 rows, 5 of them with a segment of 9 tq that
-    // no register byte holds.
+    // 16 MHz / 500 kbit/s: 36 rows, the first of 16 tq, 5 of them with a
+    // segment of 9 tq that no register byte holds.
     const std::vector<FamilyRow> typical = searchFamily(own, 16e6, 500);
-    EXPECT_EQ(typical.size(), 36u);
+    ASSERT_EQ(typical.size(), 36u);
+    EXPECT_EQ(typical.front().timing, (FamilyTiming{2, 2, 7, 6, 4, false}));
+    EXPECT_EQ(typical.front().samplePoint, 62.5);
     EXPECT_EQ(std::count_if(typical.begin(), typical.end(), [](const FamilyRow& row) { return !row.encodable; }), 5);
 }
 

@@ -1,5 +1,6 @@
 #include "calc/can/search.h"
 
+#include "calc/can/controller.h"
 #include "calc/can/timing.h"
 #include "calc/core/rate_match.h"
 
@@ -35,26 +36,12 @@ bool canBitListed(double fcpu, long periods, double can, int quanta)
 
 std::vector<CanCandidate> searchCan(double fcpu, double can)
 {
+    // The one search over the own controller's description, its rows as
+    // the own register values.
     std::vector<CanCandidate> rows;
-    constexpr int kMostQuanta = 4 + 3 * kCanSegmentMax;
-    for (int brp = 0; brp < kCanBrpCount; ++brp) {
-        // Whether a bit of that many quanta is listed depends on BRP and the
-        // quanta alone: decided once for each.
-        bool listed[kMostQuanta + 1] = {};
-        for (int quanta = canBitQuanta(1, 1, 1); quanta <= kMostQuanta; ++quanta)
-            listed[quanta] = canBitListed(fcpu, brp + 1, can, quanta);
-        for (int prs = 1; prs <= kCanSegmentMax; ++prs) {
-            for (int phs1 = 1; phs1 <= kCanSegmentMax; ++phs1) {
-                for (int phs2 = 1; phs2 <= phs1; ++phs2) {
-                    const int quanta = canBitQuanta(prs, phs1, phs2);
-                    if (!listed[quanta])
-                        continue;
-                    const double rate = canRateKbit(fcpu, long(brp + 1) * quanta);
-                    rows.push_back({brp, prs, phs1, phs2, rate, errorPercent(rate, can),
-                                    canSamplePoint(prs, phs1, phs2)});
-                }
-            }
-        }
+    for (const FamilyRow& row : searchFamily(ownCanFamily(), fcpu, can)) {
+        const FamilyTiming& t = row.timing;
+        rows.push_back({t.divider - 1, t.prop - 1, t.phase1 - 1, t.phase2 - 1, row.rate, row.error, row.samplePoint});
     }
     return rows;
 }

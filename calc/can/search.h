@@ -29,7 +29,8 @@ constexpr int kCanSegmentMax = 8;
 // ideal bit time, strictly, and its rate close enough (closeEnough).
 bool canBitListed(double fcpu, long periods, double can, int quanta);
 
-// Every combination whose bit time lies within one time quantum of the
-// ideal and whose rate is close to the wanted one, in loop order: BRP, PRS,
-// PHS1, then PHS2 (1 up to PHS1).
+// The own controller's table as register values: every combination whose
+// bit time lies within one time quantum of the ideal and whose rate is
+// close to the wanted one, in loop order: BRP, PRS, PHS1, then PHS2 (1 up
+// to PHS1); the one search over its description (searchFamily).
 std::vector<CanCandidate> searchCan(double fcpu, double can);
