@@ -1,5 +1,6 @@
 #include "calc/can/choice.h"
 
+#include "calc/can/controller.h"
 #include "calc/can/registers.h"
 #include "calc/can/timing.h"
 #include "calc/core/rate_match.h"
@@ -45,12 +46,12 @@ bool better(const Merit& a, const Merit& b)
 
 int chosenSjw(const CanCandidate& row)
 {
-    return std::min(kSjwMax, row.phs2);
+    return familyRowSjw(ownCanFamily(), row.phs1 + 1, row.phs2 + 1) - 1;
 }
 
 bool chosenOversampling(const CanCandidate& row, double can)
 {
-    return row.brp > 0 && can <= kThreeSamplesUpToKbit;
+    return familyRowThreeSamples(ownCanFamily(), row.brp + 1, can);
 }
 
 double recommendedSamplePoint(double can)

@@ -15,17 +15,18 @@ double recommendedSamplePoint(double can);
 // the SJW and sampling mode chosen for it here. The user may override
 // either in the window, and varnolt-calc for every row.
 
-// The longest jump phase 2 allows, at most 4 tq: min(3, PHS2) as a
-// register value. The tolerance of the recommendation is ranked with it.
+// The row's SJW as the own controller's description gives it
+// (familyRowSjw): the longest jump the phases allow, at most 4 tq; min(3,
+// PHS2) as a register value on the table's rows, whose phase 2 is no longer
+// than phase 1. The tolerance of the recommendation is ranked with it.
 int chosenSjw(const CanCandidate& row);
 
 // The highest rate (kbit/s) at which a row samples three times by choice.
 constexpr int kThreeSamplesUpToKbit = 125;
 
-// Three samples (SMP 1) where BRP > 0 and the wanted rate is at most
-// kThreeSamplesUpToKbit: on the low-speed buses they filter spikes. BRP 0 cannot
-// sample three times, and at higher rates the three samples eat into
-// phase 1.
+// Three samples (SMP 1) as the own controller's description gives them
+// (familyRowThreeSamples): where BRP > 0 and the wanted rate is at most
+// kThreeSamplesUpToKbit. BRP 0 cannot sample three times.
 bool chosenOversampling(const CanCandidate& row, double can);
 
 // Whether a row can be taken at all: its segments fit their register

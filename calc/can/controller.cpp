@@ -322,6 +322,12 @@ double familySamplePointPercent(const FamilyTiming& timing)
     return canSamplePoint(timing.prop - 1, timing.phase1 - 1, timing.phase2 - 1);
 }
 
+bool familyRowThreeSamples(const CanFamily& family, int divider, double can)
+{
+    return familySamplesThrice(family) && can <= kThreeSamplesUpToKbit
+           && !(family.threeSamplesNeedPrescaler && divider == 1);
+}
+
 int familyRowSjw(const CanFamily& family, int phase1, int phase2)
 {
     const int longest = std::min({family.sjw.max, phase1, family.sjwBelowPhase2 ? phase2 - 1 : phase2});
@@ -331,7 +337,6 @@ int familyRowSjw(const CanFamily& family, int phase1, int phase2)
 std::vector<FamilyRow> searchFamily(const CanFamily& family, double fcpu, double can)
 {
     std::vector<FamilyRow> rows;
-    const bool sampleThrice = familySamplesThrice(family);
     const bool split = splitsTseg1(family);
     const std::optional<FamilyListing>& listing = family.listing;
     const LengthRange prop = listing ? listing->prop : family.prop;
@@ -356,8 +361,7 @@ std::vector<FamilyRow> searchFamily(const CanFamily& family, double fcpu, double
                 return;
             const double rate = familyRateKbit(family, timing, fcpu);
             timing.sjw = familyRowSjw(family, timing.phase1, timing.phase2);
-            timing.threeSamples = sampleThrice && can <= kThreeSamplesUpToKbit
-                                  && !(family.threeSamplesNeedPrescaler && divider == 1);
+            timing.threeSamples = familyRowThreeSamples(family, divider, can);
             const FamilyRefusal::Kind fault = timingFault(family, timing).kind;
             // A listing lists what the registers' ranges do not hold.
             const bool encodable = fault == FamilyRefusal::Kind::None;

@@ -192,6 +192,12 @@ struct FamilyRow {
 // least 1 tq.
 int familyRowSjw(const CanFamily& family, int phase1, int phase2);
 
+// Whether a row of the family samples three times: where the family can,
+// the wanted rate is at most kThreeSamplesUpToKbit (on the low-speed buses
+// they filter spikes; at higher rates they eat into phase 1) and, where the
+// family asks for it, the divider is above 1.
+bool familyRowThreeSamples(const CanFamily& family, int divider, double can);
+
 // Every timing the family lists (its listing, else what its registers
 // hold) whose bit passes the listing rules (canBitListed), each once, in
 // lengths of quanta: by divider, then TSEG1 (propagation, then phase 1,
