@@ -48,8 +48,33 @@ FamilyRefusal refused(FamilyRefusal::Kind kind, Role role = Role::Prescaler)
     return refusal;
 }
 
-// The first length the family's fields do not hold, or rule it breaks.
-FamilyRefusal timingFault(const CanFamily& family, const FamilyTiming& timing)
+// The value a field holds for the timing.
+std::uint64_t fieldValue(const FamilyField& field, const FamilyTiming& timing)
+{
+    switch (field.role) {
+    case Role::Prescaler:
+        return std::uint64_t(timing.divider - 1) >> field.valueShift;
+    case Role::Sjw:
+        return timing.sjw - 1;
+    case Role::Tseg1:
+        return timing.tseg1() - 1;
+    case Role::Prop:
+        return timing.prop - 1;
+    case Role::Phase1:
+        return timing.phase1 - 1;
+    case Role::Phase2:
+        return timing.phase2 - 1;
+    case Role::ThreeSamples:
+        return timing.threeSamples ? 1 : 0;
+    case Role::Phase2Programmed:
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+FamilyRefusal familyTimingFault(const CanFamily& family, const FamilyTiming& timing)
 {
     using Kind = FamilyRefusal::Kind;
     if (!family.divider.holds(timing.divider))
@@ -78,32 +103,6 @@ FamilyRefusal timingFault(const CanFamily& family, const FamilyTiming& timing)
         return refused(Kind::SjwAbovePhase2);
     return {};
 }
-
-// The value a field holds for the timing.
-std::uint64_t fieldValue(const FamilyField& field, const FamilyTiming& timing)
-{
-    switch (field.role) {
-    case Role::Prescaler:
-        return std::uint64_t(timing.divider - 1) >> field.valueShift;
-    case Role::Sjw:
-        return timing.sjw - 1;
-    case Role::Tseg1:
-        return timing.tseg1() - 1;
-    case Role::Prop:
-        return timing.prop - 1;
-    case Role::Phase1:
-        return timing.phase1 - 1;
-    case Role::Phase2:
-        return timing.phase2 - 1;
-    case Role::ThreeSamples:
-        return timing.threeSamples ? 1 : 0;
-    case Role::Phase2Programmed:
-        return 1;
-    }
-    return 0;
-}
-
-}  // namespace
 
 bool FamilyTiming::operator==(const FamilyTiming& other) const
 {
@@ -216,7 +215,7 @@ FamilyTiming splitTseg1(int divider, int tseg1, int phase2, int sjw, bool threeS
 FamilyEncoded encodeFamilyTiming(const CanFamily& family, const FamilyTiming& timing)
 {
     FamilyEncoded encoded;
-    encoded.refusal = timingFault(family, timing);
+    encoded.refusal = familyTimingFault(family, timing);
     if (encoded.refusal.kind != FamilyRefusal::Kind::None)
         return encoded;
     std::vector<std::uint64_t> values(family.registers.size(), 0);
@@ -301,7 +300,7 @@ FamilyDecoded decodeFamilyRegisters(const CanFamily& family, const std::vector<s
         phase2 = std::max(phase1, 2);
     const FamilyTiming timing = splitsTseg1(family) ? splitTseg1(divider, tseg1, phase2, sjw, threeSamples)
                                                     : FamilyTiming{divider, prop, phase1, phase2, sjw, threeSamples};
-    decoded.refusal = timingFault(family, timing);
+    decoded.refusal = familyTimingFault(family, timing);
     if (decoded.refusal.kind == FamilyRefusal::Kind::None)
         decoded.timing = timing;
     return decoded;
@@ -362,7 +361,7 @@ std::vector<FamilyRow> searchFamily(const CanFamily& family, double fcpu, double
             const double rate = familyRateKbit(family, timing, fcpu);
             timing.sjw = familyRowSjw(family, timing.phase1, timing.phase2);
             timing.threeSamples = familyRowThreeSamples(family, divider, can);
-            const FamilyRefusal::Kind fault = timingFault(family, timing).kind;
+            const FamilyRefusal::Kind fault = familyTimingFault(family, timing).kind;
             // A listing lists what the registers' ranges do not hold.
             const bool encodable = fault == FamilyRefusal::Kind::None;
             if (encodable || (listing && fault == FamilyRefusal::Kind::Range))

@@ -142,6 +142,11 @@ struct FamilyRefusal {
     FamilyFieldRole role = FamilyFieldRole::Prescaler;  // Range: the quantity
 };
 
+// The first length the family's fields do not hold, or rule the timing
+// breaks (in the order FamilyRefusal lists them); Kind::None where the
+// registers hold it.
+FamilyRefusal familyTimingFault(const CanFamily& family, const FamilyTiming& timing);
+
 // The timing's register values, timing fields only; refused where a field
 // does not hold its length or a rule is broken.
 struct FamilyEncoded {

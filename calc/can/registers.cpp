@@ -1,5 +1,7 @@
 #include "calc/can/registers.h"
 
+#include "calc/can/controller.h"
+
 #include <utility>
 
 bool canFieldsFit(int prs, int phs1, int phs2)
@@ -60,13 +62,18 @@ std::optional<CanRegisters> encodeCanRegisters(const CanCandidate& row, int sjw,
 
 CanRegisterFault canRegisterFault(const CanCandidate& row, int sjw, bool oversampling)
 {
-    if (!canFieldsFit(row.prs, row.phs1, row.phs2))
-        return CanRegisterFault::FieldTooLarge;
-    if (row.brp == 0 && oversampling)
+    // The one fault check over the own controller's description, in its
+    // own words.
+    switch (familyTimingFault(ownCanFamily(), ownTiming(row, sjw, oversampling)).kind) {
+    case FamilyRefusal::Kind::None:
+        return CanRegisterFault::None;
+    case FamilyRefusal::Kind::ThreeSamplesWithoutPrescaler:
         return CanRegisterFault::OversamplingWithBrp0;
-    if (sjw > row.phs2)
+    case FamilyRefusal::Kind::SjwAbovePhase2:
         return CanRegisterFault::SjwLongerThanPhs2;
-    return CanRegisterFault::None;
+    default:
+        return CanRegisterFault::FieldTooLarge;
+    }
 }
 
 bool canSettingEncodable(const CanCandidate& row, int sjw, bool oversampling)
