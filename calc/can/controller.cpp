@@ -353,6 +353,7 @@ std::vector<FamilyRow> searchFamily(const CanFamily& family, double fcpu, double
         }
         if (!any)
             continue;
+        const bool threeSamples = familyRowThreeSamples(family, divider, can);
         const auto add = [&](FamilyTiming timing) {
             // Propagation and phase 1 apart may add up beyond TSEG1's range.
             const int quanta = timing.bitQuanta();
@@ -360,7 +361,7 @@ std::vector<FamilyRow> searchFamily(const CanFamily& family, double fcpu, double
                 return;
             const double rate = familyRateKbit(family, timing, fcpu);
             timing.sjw = familyRowSjw(family, timing.phase1, timing.phase2);
-            timing.threeSamples = familyRowThreeSamples(family, divider, can);
+            timing.threeSamples = threeSamples;
             const FamilyRefusal::Kind fault = familyTimingFault(family, timing).kind;
             // A listing lists what the registers' ranges do not hold.
             const bool encodable = fault == FamilyRefusal::Kind::None;

@@ -6,6 +6,12 @@
 // the rate in kbit/s, the propagation segment in ns, the sample point and
 // the oscillator tolerance in percent.
 mpq_class exactCanRateKbit(double fcpu, long bitPeriods);
+// Whether the ideal bit at can kbit/s, fcpu / (periods 1000 can) quanta of
+// periods clock periods, lies within one quantum of quanta, strictly, on
+// the exact quotient: for the few bits whose distance the doubles put at 1
+// give or take their rounding. Apart from the listing rule it serves, so
+// that the rule's quick path stays quick.
+bool exactlyWithinOneQuantum(double fcpu, long periods, double can, int quanta);
 mpq_class exactCanPropagationNs(int brp, int prs, double fcpu);
 mpq_class exactCanSamplePoint(int prs, int phs1, int phs2);
 mpq_class exactCanTolerancePercent(int prs, int phs1, int phs2, int sjw);

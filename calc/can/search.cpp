@@ -4,21 +4,9 @@
 #include "calc/can/timing.h"
 #include "calc/core/rate_match.h"
 
+#include "calc/can/exact_timing.h"
+
 #include <cmath>
-#include <gmpxx.h>
-
-namespace {
-
-// The ideal fcpu / (periods 1000 can) quanta lies within one quantum of the
-// bit, strictly, on the exact quotient: for the few bits whose distance the
-// doubles put at 1 give or take their rounding.
-bool exactlyWithinOneQuantum(double fcpu, long periods, double can, int quanta)
-{
-    const mpq_class exact = mpq_class(fcpu) / (mpq_class(can) * (1000L * periods));
-    return abs(exact - quanta) < 1;
-}
-
-} // namespace
 
 bool canBitListed(double fcpu, long periods, double can, int quanta)
 {

@@ -11,6 +11,12 @@ mpq_class exactCanRateKbit(double fcpu, long bitPeriods)
     return mpq_class(fcpu) / (1000L * bitPeriods);
 }
 
+bool exactlyWithinOneQuantum(double fcpu, long periods, double can, int quanta)
+{
+    const mpq_class exact = mpq_class(fcpu) / (mpq_class(can) * (1000L * periods));
+    return abs(exact - quanta) < 1;
+}
+
 double canQuantumNs(int brp, double fcpu)
 {
     return (brp + 1) * 1e9 / fcpu;
