@@ -91,7 +91,7 @@ BitLayout layoutBit(const CanCandidate& row, int sjw, bool threeSamples, double 
         "zu %d tq verkürzen; Prop reicht %s.",
         layout.quanta, row.prs + 1, row.phs1 + 1, row.phs2 + 1,
         fixedDecimalsFor(TextFor::Message, shownSamplePoint(row), kSamplePointDecimals).c_str(),
-        3 + row.prs + row.phs1, threeSamples ? translated(", dreifach abgetastet") : "", sjw + 1,
+        canSamplePointQuanta(row.prs, row.phs1), threeSamples ? translated(", dreifach abgetastet") : "", sjw + 1,
         sjw + 1, sjw + 1, canReachText(row, fcpu, nodeDelayNs).c_str());
     return layout;
 }

@@ -3,6 +3,7 @@
 #include "calc/can/bus.h"
 #include "calc/can/registers.h"
 #include "calc/can/search.h"
+#include "calc/can/timing.h"
 
 #include <cstdint>
 #include <optional>
@@ -107,7 +108,7 @@ struct FamilyTiming {
     int tseg1() const { return prop + phase1; }
     int bitQuanta() const { return 1 + tseg1() + phase2; }
     // The quanta from the bit's start to its sample point.
-    int samplePointQuanta() const { return 1 + tseg1(); }
+    int samplePointQuanta() const { return canSamplePointQuanta(prop - 1, phase1 - 1); }
     bool operator==(const FamilyTiming& other) const;
 };
 

@@ -34,12 +34,12 @@ mpq_class exactCanPropagationNs(int brp, int prs, double fcpu)
 
 double canSamplePoint(int prs, int phs1, int phs2)
 {
-    return 100.0 * (3 + prs + phs1) / canBitQuanta(prs, phs1, phs2);
+    return 100.0 * canSamplePointQuanta(prs, phs1) / canBitQuanta(prs, phs1, phs2);
 }
 
 mpq_class exactCanSamplePoint(int prs, int phs1, int phs2)
 {
-    return mpq_class(100L * (3 + prs + phs1), canBitQuanta(prs, phs1, phs2));
+    return mpq_class(100L * canSamplePointQuanta(prs, phs1), canBitQuanta(prs, phs1, phs2));
 }
 
 double canOscillatorTolerance(int prs, int phs1, int phs2, int sjw)

@@ -13,12 +13,19 @@ constexpr int kCanUsualKbit[] = {1000, 800, 500, 250, 125, 100, 50, 20, 10};
 
 // Each formula once, over the register values (every family's timing in
 // the own rows' terms: familyFigures), its exact form beside it in
-// exact_figure.h for the rules that decide bounds.
+// exact_timing.h for the rules that decide bounds.
 
 // The bit time n in time quanta: 4 + PRS + PHS1 + PHS2.
 constexpr int canBitQuanta(int prs, int phs1, int phs2)
 {
     return 4 + prs + phs1 + phs2;
+}
+
+// The quanta from the bit's start to its sample point, the end of phase
+// segment 1: 3 + PRS + PHS1.
+constexpr int canSamplePointQuanta(int prs, int phs1)
+{
+    return 3 + prs + phs1;
 }
 
 // The bit in clock periods: (BRP + 1) n.
