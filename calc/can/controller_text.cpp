@@ -142,7 +142,6 @@ bool familyLeavesBits(const CanFamily& family, int reg)
     return !family.reservedBitsRefused && familyTimingMasks(family)[reg] != fullMask(family.registers[reg]);
 }
 
-
 std::vector<std::string> familyFieldsNotes(const CanFamily& family, TextFor use)
 {
     std::vector<std::string> notes;

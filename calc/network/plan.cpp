@@ -1,10 +1,10 @@
 #include "calc/network/plan.h"
 
 #include "calc/can/choice.h"
+#include "calc/can/table.h"
 #include "calc/can/timing.h"
 #include "calc/core/parse_number.h"
 #include "calc/core/rate_match.h"
-#include "calc/can/table.h"
 
 #include <algorithm>
 #include <cmath>
@@ -251,22 +251,24 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
         return plan;
     const double target = planTarget(bus, can, fixedCount ? std::optional(fixedSum / fixedCount) : std::nullopt);
 
-    // Within a prescribed window, where every point inside is right, the
-    // nodes agree first: of the narrowest spans that hold a point of every
-    // node, those nearest the centre (their farther end nearest it), and
-    // each node keeps its candidates inside one of them.
-    const bool window = bus.samplePoint && bus.samplePoint->window();
-    if (window) {
-        const std::vector<Point> all = pointsOf(candidates, plan.nodes, -HUGE_VAL);
-        const double tightest = narrowestWindow(all, nodes.size());
+    if (bus.samplePoint && bus.samplePoint->window()) {
+        // Within a prescribed window, where every point inside is right,
+        // the nodes agree first: of the narrowest spans that hold a point
+        // of every node, those nearest the centre (their farther end
+        // nearest it), and each node keeps its candidates inside one of
+        // them.
         std::vector<std::pair<double, double>> spans;
-        sweepCoveringWindows(all, nodes.size(), [&](double low, double high) {
-            if (high - low <= tightest + kEqualPercent)
-                spans.emplace_back(low, high);
-        });
+        sweepCoveringWindows(pointsOf(candidates, plan.nodes, -HUGE_VAL), nodes.size(),
+                             [&](double low, double high) { spans.emplace_back(low, high); });
+        double tightest = HUGE_VAL;
+        for (const auto& [low, high] : spans)
+            tightest = std::min(tightest, high - low);
         const auto away = [&](const std::pair<double, double>& span) {
             return std::max(std::fabs(span.first - target), std::fabs(span.second - target));
         };
+        spans.erase(std::remove_if(spans.begin(), spans.end(),
+                                   [&](const auto& span) { return span.second - span.first > tightest + kEqualPercent; }),
+                    spans.end());
         double nearest = HUGE_VAL;
         for (const auto& span : spans)
             nearest = std::min(nearest, away(span));
@@ -281,24 +283,25 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
                                          });
                                      }),
                       own.end());
+    } else {
+        // The free node farthest from the target decides how far every
+        // free node may be: each keeps its candidates no farther.
+        double farthest = 0;
+        for (const std::vector<PlanCandidate>& own : candidates)
+            if (!own.empty()) {
+                double nearest = HUGE_VAL;
+                for (const PlanCandidate& candidate : own)
+                    nearest = std::min(nearest, std::fabs(candidate.row.samplePoint - target));
+                farthest = std::max(farthest, nearest);
+            }
+        for (std::vector<PlanCandidate>& own : candidates)
+            own.erase(std::remove_if(own.begin(), own.end(),
+                                     [&](const PlanCandidate& candidate) {
+                                         return std::fabs(candidate.row.samplePoint - target)
+                                                > farthest + kEqualPercent;
+                                     }),
+                      own.end());
     }
-    // The free node farthest from the target decides how far every free
-    // node may be: each keeps its candidates no farther.
-    double farthest = window ? HUGE_VAL : 0;
-    for (const std::vector<PlanCandidate>& own : candidates)
-        if (!window && !own.empty()) {
-            double nearest = HUGE_VAL;
-            for (const PlanCandidate& candidate : own)
-                nearest = std::min(nearest, std::fabs(candidate.row.samplePoint - target));
-            farthest = std::max(farthest, nearest);
-        }
-    for (std::vector<PlanCandidate>& own : candidates)
-        own.erase(std::remove_if(own.begin(), own.end(),
-                                 [&](const PlanCandidate& candidate) {
-                                     return std::fabs(candidate.row.samplePoint - target)
-                                            > farthest + kEqualPercent;
-                                 }),
-                  own.end());
 
     // The narrowest window of sample points that holds a candidate of
     // every free node and every fixed node.
