@@ -5,8 +5,8 @@
 #include "app/bounded_labels.h"
 #include "app/input_limit.h"
 #include "calc/can/registers.h"
-#include "calc/core/translated_later.h"
 #include "calc/core/text_format.h"
+#include "calc/core/translated_later.h"
 #include "calc/uart/text.h"
 
 #include <atkmm/object.h>

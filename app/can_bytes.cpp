@@ -10,8 +10,8 @@
 #include "calc/can/text.h"
 #include "calc/can/timing.h"
 #include "calc/code/c_text.h"
-#include "calc/network/text.h"
 #include "calc/core/text_format.h"
+#include "calc/network/text.h"
 
 #include <gtkmm/clipboard.h>
 #include <gtkmm/scrollbar.h>

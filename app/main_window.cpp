@@ -3,12 +3,12 @@
 #include "app/shortcut.h"
 #include "app/tables.h"
 #include "calc/can/registers.h"
+#include "calc/can/table.h"
 #include "calc/can/text.h"
 #include "calc/core/parse_number.h"
-#include "calc/can/table.h"
-#include "calc/uart/table.h"
 #include "calc/core/text_format.h"
 #include "calc/core/translated_later.h"
+#include "calc/uart/table.h"
 #include "calc/uart/text.h"
 
 #include <gtk/gtk.h>

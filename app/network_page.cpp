@@ -2,13 +2,13 @@
 
 #include "app/bounded_labels.h"
 #include "app/input_limit.h"
-#include "calc/core/translated_later.h"
-#include "calc/code/c_text.h"
-#include "calc/can/timing.h"
-#include "calc/proof/text.h"
-#include "calc/network/columns.h"
 #include "calc/can/controller_text.h"
+#include "calc/can/timing.h"
+#include "calc/code/c_text.h"
+#include "calc/core/translated_later.h"
+#include "calc/network/columns.h"
 #include "calc/network/text.h"
+#include "calc/proof/text.h"
 
 #include <gtk/gtk.h>
 #include <gtkmm/cellrenderercombo.h>

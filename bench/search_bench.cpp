@@ -2,11 +2,11 @@
 // toolkit.
 
 #include "calc/can/controller.h"
+#include "calc/can/search.h"
 #include "calc/network/plan.h"
 #include "calc/proof/model.h"
-#include "calc/can/search.h"
-#include "calc/uart/table.h"
 #include "calc/uart/search.h"
+#include "calc/uart/table.h"
 
 #include <benchmark/benchmark.h>
 

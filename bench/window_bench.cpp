@@ -8,8 +8,8 @@
 #include "calc/can/choice.h"
 #include "calc/can/search.h"
 #include "calc/core/result_order.h"
-#include "calc/uart/table.h"
 #include "calc/uart/search.h"
+#include "calc/uart/table.h"
 #include "tests/gui_support.h"
 
 #include <gdk/gdk.h>

@@ -4,15 +4,15 @@
 #include "invocation.h"
 #include "record_writer.h"
 
-#include "calc/code/c_text.h"
-#include "calc/can/decode.h"
 #include "calc/can/controller.h"
 #include "calc/can/controller_text.h"
+#include "calc/can/decode.h"
 #include "calc/can/text.h"
 #include "calc/can/timing.h"
-#include "calc/network/columns.h"
+#include "calc/code/c_text.h"
 #include "calc/core/rate_match.h"
 #include "calc/core/text_format.h"
+#include "calc/network/columns.h"
 
 #include <cstdio>
 

@@ -5,13 +5,13 @@
 #include "record_writer.h"
 
 #include "calc/code/c_text.h"
-#include "calc/network/plan.h"
-#include "calc/network/columns.h"
-#include "calc/network/text.h"
 #include "calc/core/parse_number.h"
 #include "calc/core/rate_match.h"
 #include "calc/core/text_format.h"
 #include "calc/core/translated_later.h"
+#include "calc/network/columns.h"
+#include "calc/network/plan.h"
+#include "calc/network/text.h"
 
 #include <algorithm>
 #include <cstdio>

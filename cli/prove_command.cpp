@@ -4,12 +4,12 @@
 #include "invocation.h"
 #include "record_writer.h"
 
-#include "calc/network/plan.h"
-#include "calc/proof/model.h"
-#include "calc/network/text.h"
-#include "calc/proof/text.h"
 #include "calc/core/text_format.h"
 #include "calc/core/translated_later.h"
+#include "calc/network/plan.h"
+#include "calc/network/text.h"
+#include "calc/proof/model.h"
+#include "calc/proof/text.h"
 
 #include <cstdio>
 

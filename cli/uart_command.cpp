@@ -5,9 +5,9 @@
 
 #include "calc/code/c_text.h"
 #include "calc/core/rate_match.h"
-#include "calc/uart/table.h"
-#include "calc/uart/columns.h"
 #include "calc/core/translated_later.h"
+#include "calc/uart/columns.h"
+#include "calc/uart/table.h"
 #include "calc/uart/text.h"
 
 #include <cstdio>

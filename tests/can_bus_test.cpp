@@ -2,11 +2,11 @@
 // whether it suits a bus, and which setting a bus leaves.
 
 #include "calc/can/bus.h"
-#include "calc/network/plan.h"
 #include "calc/can/choice.h"
+#include "calc/can/table.h"
 #include "calc/can/text.h"
 #include "calc/can/timing.h"
-#include "calc/can/table.h"
+#include "calc/network/plan.h"
 
 #include "scoped_locale.h"
 

@@ -1,8 +1,8 @@
 #include "calc/can/decode.h"
 #include "calc/can/controller.h"
-#include "calc/network/plan.h"
 #include "calc/can/search.h"
 #include "calc/can/table.h"
+#include "calc/network/plan.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // Register bytes read back, and one plan for every node of a network.
 
-#include "calc/can/decode.h"
-#include "calc/can/controller.h"
-#include "calc/network/plan.h"
 #include "calc/can/choice.h"
+#include "calc/can/controller.h"
+#include "calc/can/decode.h"
 #include "calc/can/registers.h"
+#include "calc/can/table.h"
 #include "calc/can/text.h"
 #include "calc/can/timing.h"
 #include "calc/network/columns.h"
+#include "calc/network/plan.h"
 #include "calc/network/text.h"
-#include "calc/can/table.h"
 
 #include "scoped_locale.h"
 

@@ -1,8 +1,8 @@
 #include "calc/can/bus.h"
 #include "calc/can/search.h"
+#include "calc/can/table.h"
 #include "calc/can/text.h"
 #include "calc/can/timing.h"
-#include "calc/can/table.h"
 
 #include "scoped_locale.h"
 

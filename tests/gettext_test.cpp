@@ -4,9 +4,9 @@
 
 #include "app/main_window.h"
 #include "calc/can/choice.h"
+#include "calc/can/table.h"
 #include "calc/can/text.h"
 #include "calc/core/locale_setup.h"
-#include "calc/can/table.h"
 #include "calc/core/table_column.h"
 #include "calc/core/text_format.h"
 #include "gui_support.h"

@@ -8,10 +8,10 @@
 #include "calc/can/bus.h"
 #include "calc/can/choice.h"
 #include "calc/can/search.h"
-#include "calc/core/result_order.h"
 #include "calc/can/table.h"
-#include "calc/uart/table.h"
+#include "calc/core/result_order.h"
 #include "calc/uart/search.h"
+#include "calc/uart/table.h"
 #include "gui_support.h"
 
 #include "scoped_locale.h"

@@ -1,8 +1,8 @@
 // How much clock difference a UART setting leaves its receiver, and the
 // setting handed out: the worked examples of the model and its edges.
 
-#include "calc/uart/table.h"
 #include "calc/core/text_format.h"
+#include "calc/uart/table.h"
 #include "calc/uart/text.h"
 #include "calc/uart/tolerance.h"
 

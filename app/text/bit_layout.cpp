@@ -3,8 +3,8 @@
 #include "calc/can/bus.h"
 #include "calc/can/text.h"
 #include "calc/can/timing.h"
-#include "calc/core/translated_later.h"
 #include "calc/core/text_format.h"
+#include "calc/core/translated_later.h"
 
 #include <algorithm>
 

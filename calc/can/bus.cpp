@@ -4,8 +4,8 @@
 #include "calc/can/registers.h"
 #include "calc/can/timing.h"
 
-#include "calc/core/exact_figure.h"
 #include "calc/can/exact_timing.h"
+#include "calc/core/exact_figure.h"
 #include "calc/core/rate_match.h"
 
 #include <algorithm>

@@ -1,10 +1,9 @@
 #include "calc/can/search.h"
 
 #include "calc/can/controller.h"
+#include "calc/can/exact_timing.h"
 #include "calc/can/timing.h"
 #include "calc/core/rate_match.h"
-
-#include "calc/can/exact_timing.h"
 
 #include <cmath>
 

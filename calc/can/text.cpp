@@ -1,8 +1,8 @@
 #include "calc/can/text.h"
 
 #include "calc/can/choice.h"
-#include "calc/can/timing.h"
 #include "calc/can/table.h"
+#include "calc/can/timing.h"
 #include "calc/core/rate_match.h"
 #include "calc/core/text_format.h"
 #include "calc/core/translated_later.h"

@@ -1,7 +1,7 @@
 #include "calc/can/timing.h"
 
-#include "calc/core/exact_figure.h"
 #include "calc/can/exact_timing.h"
+#include "calc/core/exact_figure.h"
 
 #include <algorithm>
 #include <cmath>

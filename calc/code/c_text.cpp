@@ -1,12 +1,12 @@
 #include "calc/code/c_text.h"
 
+#include "calc/can/controller_text.h"
 #include "calc/can/registers.h"
 #include "calc/can/text.h"
 #include "calc/can/timing.h"
-#include "calc/can/controller_text.h"
-#include "calc/network/text.h"
 #include "calc/core/text_format.h"
 #include "calc/core/translated_later.h"
+#include "calc/network/text.h"
 #include "calc/uart/text.h"
 
 #include <algorithm>

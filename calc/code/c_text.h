@@ -1,10 +1,10 @@
 #pragma once
 
 #include "calc/can/bus.h"
-#include "calc/network/plan.h"
 #include "calc/can/search.h"
-#include "calc/uart/search.h"
 #include "calc/core/text_format.h"
+#include "calc/network/plan.h"
+#include "calc/uart/search.h"
 #include "calc/uart/tolerance.h"
 
 #include <optional>

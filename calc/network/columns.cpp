@@ -2,12 +2,12 @@
 
 #include "calc/can/controller_text.h"
 #include "calc/can/timing.h"
-#include "calc/core/figure_rounding.h"
-#include "calc/network/text.h"
-#include "calc/core/parse_number.h"
-#include "calc/core/translated_later.h"
 #include "calc/core/cell_text.h"
+#include "calc/core/figure_rounding.h"
+#include "calc/core/parse_number.h"
 #include "calc/core/text_format.h"
+#include "calc/core/translated_later.h"
+#include "calc/network/text.h"
 
 #include <cmath>
 

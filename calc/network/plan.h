@@ -1,8 +1,8 @@
 #pragma once
 
 #include "calc/can/bus.h"
-#include "calc/can/decode.h"
 #include "calc/can/controller.h"
+#include "calc/can/decode.h"
 #include "calc/can/registers.h"
 #include "calc/can/search.h"
 #include "calc/core/parse_number.h"

@@ -1,8 +1,8 @@
 #include "calc/network/text.h"
 
-#include "calc/can/text.h"
 #include "calc/can/controller_text.h"
 #include "calc/can/table.h"
+#include "calc/can/text.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "calc/network/plan.h"
 #include "calc/core/text_format.h"
+#include "calc/network/plan.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "calc/proof/model.h"
 #include "calc/core/text_format.h"
+#include "calc/proof/model.h"
 
 #include <string>
 #include <vector>

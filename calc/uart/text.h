@@ -1,7 +1,7 @@
 #pragma once
 
-#include "calc/uart/search.h"
 #include "calc/core/text_format.h"
+#include "calc/uart/search.h"
 #include "calc/uart/tolerance.h"
 
 #include <optional>
