@@ -52,6 +52,32 @@ add --version
 for command in uart can decode network prove controllers; do
     add "$command" --help
 done
+for family in "${families[@]}"; do
+    add can 16000000 500 --controller "$family" --best
+    add can 16000000 500 --controller "$family" --sjw 1 --format csv
+    add can 8000000 125 --controller "$family" --sjw 0 --best
+    add can 8000000 125 --controller "$family" --oversampling --format csv
+    add can 8000000 125 --controller "$family" --no-oversampling --best
+    add can 16000000 500 --controller "$family" --sjw 3 --sample-point 80-85 --format c
+    add can 16000000 500 --controller "$family" --bus-length 200 --clock-accuracy 1.5
+    add can 4000000 1000 --controller "$family" --best
+    add can 16000000 1200 --controller "$family"
+    add can 16000000 500 --controller "$family" --sample-point 99 --best
+    add can 16000000 500 --controller "$family" --sample-point 95-99 --best
+    add decode --controller "$family" 16000000 0x01 0x02 0x03
+done
+add can 16000000 500 --best
+add can 16000000 500 --sjw 3 --best
+add can 16000000 500 --sjw 3 --sample-point 80-85 --best
+add can 16000000 500 --bus-length 200 --best
+add can 16000000 500 --clock-accuracy 2 --best
+add can 16000000 500 --sample-point 95-99 --best
+add can 16000000 500000 --best
+add can 8000000 125 --sjw 0 --oversampling --format h --name CAN2
+add decode 16000000 0x00 0x2E 0x18
+add decode 16000000 0x02 0x00 0x00
+add decode 16000000 0x02 0x6E 0x7E --format c
+add decode 16000000 0x80 0x2E 0x18
 add can 16000000
 add can 16000000 500 --formt csv
 add can 16000000 500 --sjw 9
