@@ -65,8 +65,8 @@ void BitView::relayout()
         const BitTextMetrics metrics = bitTextMetrics(*this);
         // One pixel in from the right, so that the last cell's edge shows.
         const double drawingWidth = std::max(1, layoutWidth_ - 1);
-        layout_ = layoutBit(setting_->row, setting_->sjw, setting_->threeSamples, setting_->fcpu,
-                            setting_->nodeDelayNs, drawingWidth, metrics.lineHeight, metrics.textWidth);
+        layout_ = layoutBit(setting_->timing, setting_->fcpu, setting_->nodeDelayNs, drawingWidth,
+                            metrics.lineHeight, metrics.textWidth);
     }
     const std::string words = layout_ ? layout_->description : "";
     if (get_tooltip_text() != words)

@@ -23,9 +23,7 @@ BitTextMetrics bitTextMetrics(Gtk::Widget& widget);
 class BitView : public Gtk::DrawingArea {
 public:
     struct Setting {
-        CanCandidate row;
-        int sjw;
-        bool threeSamples;
+        CanTiming timing;
         double fcpu;
         double nodeDelayNs;
     };

@@ -4,7 +4,7 @@
 
 #include "app/bounded_labels.h"
 #include "app/input_limit.h"
-#include "calc/can/registers.h"
+#include "calc/can/controller.h"
 #include "calc/core/text_format.h"
 #include "calc/core/translated_later.h"
 #include "calc/uart/text.h"
@@ -212,7 +212,8 @@ void MainWindow::build()
     sjwSpin.set_numeric(true);
     sjwSpin.set_max_length(kInputTextMax);
     sjwSpin.set_tooltip_text(formatMessage("Synchronisationssprungweite in Zeitquanten minus 1 (%d bis %d)",
-                                           kSjwMin, kSjwMax));
+                                           familySjwValues(ownCanFamily()).min,
+                                           familySjwValues(ownCanFamily()).max));
     sjwRow.pack_start(sjwSpin, false, false);
     sjwQuanta.set_name("label_sjw_quanta");
     boundLabel(sjwQuanta, "= %d tq");

@@ -6,7 +6,6 @@
 #include "app/main_window.h"
 #include "app/text/spin_text.h"
 #include "calc/can/choice.h"
-#include "calc/can/registers.h"
 #include "calc/can/text.h"
 #include "calc/can/timing.h"
 #include "calc/code/c_text.h"
@@ -34,44 +33,55 @@ void MainWindow::showCanRegisters()
 {
     if (networkInFront) {
         const PlannedNode* node = networkPage.selectedNode();
-        setSjwControls(node ? std::optional(node->sjw) : std::nullopt,
-                       node ? std::optional(node->oversampling) : std::nullopt, false);
+        const CanTiming* timing = node ? &node->row.timing : nullptr;
+        setSjwControls(timing ? std::optional(timing->sjw) : std::nullopt,
+                       timing ? std::optional(timing->threeSamples) : std::nullopt, false);
         if (!node)
             return showNoSetting(translated("Wählen Sie im Plan einen Knoten, um seine Register zu sehen"));
-        // Another family's registers are not the displays': the line names
-        // them with their values.
-        const bool own = isOwnCanFamily(*node->family);
-        return showSetting(node->row, node->sjw, node->oversampling, node->fcpu, networkPage.shownPlan()->can,
-                           networkPage.shownPlan()->bus, own ? std::optional(node->registers) : std::nullopt,
-                           own ? "" : std::string(node->family->name) + ": " + plannedRegistersText(*node));
+        // The displays are the own controller's registers; another
+        // family's the line names with their values.
+        const bool displayed = node->family == &ownCanFamily();
+        return showSetting(node->row, node->fcpu, networkPage.shownPlan()->can, networkPage.shownPlan()->bus,
+                           displayed ? std::optional(node->values) : std::nullopt,
+                           displayed ? "" : std::string(node->family->name) + ": " + plannedRegistersText(*node));
     }
-    const CanCandidate* row = canResults.selectedRow();
+    const std::optional<CanRow> row = selectedCanSetting();
     if (!row)
         return showNoSetting(canRegistersWhy);
-    // The bytes stay on show beside a message, unless there are none.
-    showSetting(*row, canSjw, canOversampling, canTableFcpu, canTableRate, canTableBus,
-                encodeCanRegisters(*row, canSjw, canOversampling),
-                canRegisterMessage(canRegisterFault(*row, canSjw, canOversampling)));
+    // The values stay on show beside the rule they break, unless a length
+    // does not fit its field.
+    showSetting(*row, canTableFcpu, canTableRate, canTableBus, familyFieldValues(ownCanFamily(), row->timing),
+                canRegisterMessage(familyTimingFault(ownCanFamily(), row->timing)));
 }
 
-void MainWindow::showSetting(const CanCandidate& row, int sjw, bool oversampling, double fcpu, double can,
-                             const BusInputs& bus, const std::optional<CanRegisters>& registers,
-                             const std::string& message)
+std::optional<CanRow> MainWindow::selectedCanSetting()
+{
+    const CanRow* row = canResults.selectedRow();
+    if (!row)
+        return std::nullopt;
+    CanRow setting = *row;
+    setting.timing.sjw = canSjw;
+    setting.timing.threeSamples = canOversampling;
+    return setting;
+}
+
+void MainWindow::showSetting(const CanRow& row, double fcpu, double can, const BusInputs& bus,
+                             const std::optional<std::vector<std::uint32_t>>& registers, const std::string& message)
 {
     showText(messageLine, message);
-    showText(timingLines, canTimingText(row, sjw, fcpu, bus));
+    showText(timingLines, canTimingText(row, fcpu, bus));
     std::string warnings;
-    for (const std::string& warning : canSettingWarnings(row, sjw, fcpu, can, bus))
+    for (const std::string& warning : canSettingWarnings(row, fcpu, can, bus))
         warnings += (warnings.empty() ? "" : "\n") + warning;
     showText(warningLines, warnings);
     warningRow.set_visible(!warnings.empty());
-    canbt1Binary.set_text(registers ? toBin(registers->canbt1) : "");
-    canbt2Binary.set_text(registers ? toBin(registers->canbt2) : "");
-    canbt3Binary.set_text(registers ? toBin(registers->canbt3) : "");
-    canbt1Hex.set_text(registers ? toHex(registers->canbt1) : "");
-    canbt2Hex.set_text(registers ? toHex(registers->canbt2) : "");
-    canbt3Hex.set_text(registers ? toHex(registers->canbt3) : "");
-    bitView.setSetting(BitView::Setting{row, sjw, oversampling, fcpu, bus.nodeDelayNs});
+    Gtk::Entry* binaries[] = {&canbt1Binary, &canbt2Binary, &canbt3Binary};
+    Gtk::Entry* hexes[] = {&canbt1Hex, &canbt2Hex, &canbt3Hex};
+    for (std::size_t reg = 0; reg < 3; ++reg) {
+        binaries[reg]->set_text(registers ? toBin(int((*registers)[reg])) : "");
+        hexes[reg]->set_text(registers ? toHex(int((*registers)[reg])) : "");
+    }
+    bitView.setSetting(BitView::Setting{row.timing, fcpu, bus.nodeDelayNs});
 }
 
 void MainWindow::showNoSetting(const std::string& why)
@@ -96,7 +106,7 @@ void MainWindow::setSjwControls(std::optional<int> sjw, std::optional<bool> over
 {
     followingRow = true;
     if (sjw)
-        sjwSpin.set_value(*sjw);
+        sjwSpin.set_value(lengthFieldValue(*sjw));
     else
         sjwSpin.set_text("");
     oversamplingCheck.set_inconsistent(!oversampling);
@@ -110,31 +120,34 @@ void MainWindow::setSjwControls(std::optional<int> sjw, std::optional<bool> over
 void MainWindow::showSjwQuanta()
 {
     const bool empty = sjwSpin.get_text().empty();
-    showText(sjwQuanta, empty ? "" : formatMessage("= %d tq", currentSjw() + 1));
+    showText(sjwQuanta, empty ? "" : formatMessage("= %d tq", currentSjw()));
 }
 
-void MainWindow::followRowChoice(const CanCandidate& row)
+void MainWindow::followRowChoice(const CanRow& row)
 {
     if (!sjwSetByUser)
-        canSjw = chosenSjw(row);
+        canSjw = row.timing.sjw;
     if (!oversamplingSetByUser)
-        canOversampling = chosenOversampling(row, canTableRate);
+        canOversampling = row.timing.threeSamples;
     if (!networkInFront)
         setSjwControls(canSjw, canOversampling, true);
 }
 
 int MainWindow::currentSjw()
 {
-    return sjwFromSpinText(sjwSpin.get_text().raw(), sjwSpin.get_value_as_int());
+    return fieldLength(sjwFromSpinText(sjwSpin.get_text().raw(), sjwSpin.get_value_as_int()));
 }
 
 std::optional<std::string> MainWindow::selectedCanSettingAsC()
 {
-    const CanCandidate* row = canResults.selectedRow();
+    const std::optional<CanRow> row = selectedCanSetting();
     if (!row)
         return std::nullopt;
-    return canSettingAsC(canTableFcpu, *row, canSjw, canOversampling, canTableBus,
-                         canSettingWarnings(*row, canSjw, canTableFcpu, canTableRate, canTableBus, TextFor::Copy),
+    const CanEncoded encoded = encodeFamilyTiming(ownCanFamily(), row->timing);
+    if (encoded.refusal.kind != CanRefusal::Kind::None)
+        return std::nullopt;
+    return canSettingAsC(ownCanFamily(), encoded.values, canTableFcpu, *row, canTableBus,
+                         canSettingWarnings(*row, canTableFcpu, canTableRate, canTableBus, TextFor::Copy),
                          TextFor::Copy);
 }
 
@@ -146,7 +159,7 @@ void MainWindow::onCopyRegisters()
 
 void MainWindow::onCanRowChanged()
 {
-    if (const CanCandidate* row = canResults.selectedRow())
+    if (const CanRow* row = canResults.selectedRow())
         followRowChoice(*row);
     showCanRegisters();
 }

@@ -2,7 +2,6 @@
 
 #include "app/shortcut.h"
 #include "app/tables.h"
-#include "calc/can/registers.h"
 #include "calc/can/table.h"
 #include "calc/can/text.h"
 #include "calc/core/parse_number.h"
@@ -21,7 +20,8 @@ Gtk::SpinButton& newSjwSpinButton()
 {
     // The toolkit's range constructor gives the exact adjustment, climb
     // rate and digit count the SJW control wants (0..3, step 1, no decimals).
-    GtkWidget* widget = gtk_spin_button_new_with_range(kSjwMin, kSjwMax, 1);
+    const LengthRange values = familySjwValues(ownCanFamily());
+    GtkWidget* widget = gtk_spin_button_new_with_range(values.min, values.max, 1);
     return *Gtk::manage(Glib::wrap(GTK_SPIN_BUTTON(widget)));
 }
 
@@ -201,10 +201,10 @@ void MainWindow::showUartSearch(double fcpu, double uart, const UartInputs& inpu
 void MainWindow::showCanSearch(double fcpu, double can, const BusInputs& bus)
 {
     canResults.clear();
-    SearchTable<CanCandidate> table = canTable(fcpu, can, bus);
+    SearchTable<CanRow> table = canTable(ownCanFamily(), fcpu, can, bus);
     // The table opens on the setting to use, selected, so that the register
     // displays show it at once; without one they show why there is none.
-    const std::string why = table.opening < 0 ? canNoOpeningText(table, fcpu, can, bus) : "";
+    const std::string why = table.opening < 0 ? canNoOpeningText(ownCanFamily(), table, fcpu, can, bus) : "";
     canTableFcpu = fcpu;
     canTableRate = can;
     canTableBus = bus;

@@ -21,7 +21,6 @@
 #include "app/result_table.h"
 #include "app/bit_view.h"
 #include "calc/can/bus.h"
-#include "calc/can/registers.h"
 #include "calc/can/search.h"
 #include "calc/uart/search.h"
 #include "calc/uart/tolerance.h"
@@ -94,16 +93,20 @@ private:
     void showCanRegisters();
     // Empties them for the CAN side, saying why.
     void clearCanRegisters(const std::string& why);
-    void showSetting(const CanCandidate& row, int sjw, bool oversampling, double fcpu, double can,
-                     const BusInputs& bus, const std::optional<CanRegisters>& registers,
-                     const std::string& message);
+    // The setting's timing lines, warnings, register displays (none: empty)
+    // with the message under them, and its bit.
+    void showSetting(const CanRow& row, double fcpu, double can, const BusInputs& bus,
+                     const std::optional<std::vector<std::uint32_t>>& registers, const std::string& message);
+    // The CAN table's selected row with the SJW and sampling mode set for
+    // it; none where no row is selected.
+    std::optional<CanRow> selectedCanSetting();
     void showNoSetting(const std::string& why);
     // Shows the values in SJW and Oversampling (empty for none) without
     // taking them as the user's.
     void setSjwControls(std::optional<int> sjw, std::optional<bool> oversampling, bool sensitive);
     // Sets the CAN side's SJW and sampling mode to the row's own choice,
     // each unless the user has set it since the last "Berechnen".
-    void followRowChoice(const CanCandidate& row);
+    void followRowChoice(const CanRow& row);
     int currentSjw();
     // Shows beside the SJW spin the jump it gives in quanta.
     void showSjwQuanta();
@@ -123,9 +126,9 @@ private:
     BusInputs canTableBus;
     // Why the CAN side shows no setting ("" where it shows one).
     std::string canRegistersWhy;
-    // The SJW and sampling mode for the CAN table's row, as SJW and
-    // Oversampling show them on the CAN and UART pages.
-    int canSjw = 0;
+    // The SJW (in quanta) and sampling mode for the CAN table's row, as SJW
+    // and Oversampling show them on the CAN and UART pages.
+    int canSjw = 1;
     bool canOversampling = true;
     // Whether the "Netz" page is in front: the left pane shows its node.
     bool networkInFront = false;
@@ -228,5 +231,5 @@ private:
     // The tables over the two views; they give the views their columns and
     // own their context menus.
     ResultTable<UartCandidate> uartResults;
-    ResultTable<CanCandidate> canResults;
+    ResultTable<CanRow> canResults;
 };

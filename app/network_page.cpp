@@ -661,9 +661,10 @@ void NetworkPage::showProof(const PlanProof& proof)
     std::vector<ProofPictureNode> picture;
     for (std::size_t n = 0; n < proof.nodes.size() && n < plan->nodes.size(); ++n) {
         const PlannedNode& node = plan->nodes[n];
-        const double quantum = canQuantumNs(node.row.brp, node.fcpu);
-        picture.push_back({node.name, node.timing.bitQuanta() * quantum,
-                           node.timing.samplePointQuanta() * quantum, proof.nodes[n]});
+        const CanTiming& timing = node.row.timing;
+        const double quantum = canQuantumNs(timing, node.fcpu);
+        picture.push_back({node.name, timing.bitQuanta() * quantum, timing.samplePointQuanta() * quantum,
+                           proof.nodes[n]});
     }
     proofView.setNodes(std::move(picture));
     const std::vector<ProofRowLayout>& rows = proofView.layout().rows;

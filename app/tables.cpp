@@ -45,15 +45,15 @@ std::vector<ResultColumn<UartCandidate>> uartTableColumns()
     return columns;
 }
 
-std::vector<ResultColumn<CanCandidate>> canTableColumns(const BusInputs& tableBus)
+std::vector<ResultColumn<CanRow>> canTableColumns(const BusInputs& tableBus)
 {
-    std::vector<ResultColumn<CanCandidate>> columns = shownColumns(canColumns());
+    std::vector<ResultColumn<CanRow>> columns = shownColumns(canColumns());
     // Settings without register bytes stay listed, greyed out, and so do
     // those that do not suit the bus where a length or an accuracy asks.
     columns.push_back({"sensitive", nullptr, Shown::Sensitive, G_TYPE_BOOLEAN,
-                       [&tableBus](const CanCandidate& r, bool) -> double {
+                       [&tableBus](const CanRow& r, bool) -> double {
                            return canRowUsable(r, tableBus.constrains());
                        }});
-    columns.push_back(openingInBold<CanCandidate>());
+    columns.push_back(openingInBold<CanRow>());
     return columns;
 }

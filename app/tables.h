@@ -13,4 +13,4 @@
 std::vector<ResultColumn<UartCandidate>> uartTableColumns();
 // The CAN table greys out the rows that do not suit tableBus, the bus its
 // rows were searched for, where it asks for a length or an accuracy.
-std::vector<ResultColumn<CanCandidate>> canTableColumns(const BusInputs& tableBus);
+std::vector<ResultColumn<CanRow>> canTableColumns(const BusInputs& tableBus);

@@ -11,7 +11,6 @@
 
 #include "calc/can/bus.h"
 #include "calc/can/choice.h"
-#include "calc/can/registers.h"
 #include "calc/can/text.h"
 #include "calc/code/c_text.h"
 #include "calc/core/locale_setup.h"
@@ -268,7 +267,8 @@ std::string optionHelp(const OptionEntry& entry, const Command* command)
         return formatMessage(entry.help, names.c_str(), defaultUartFrame().name);
     }
     case Option::Sjw:
-        return formatMessage(entry.help, kSjwMin, kSjwMax, kSjwMax);
+        return formatMessage(entry.help, familySjwValues(ownCanFamily()).min, familySjwValues(ownCanFamily()).max,
+                             familySjwValues(ownCanFamily()).max);
     case Option::NodeDelay:
         return formatMessage(entry.help, shortDecimal(kDefaultNodeDelayNs).c_str());
     case Option::NoOversampling:
@@ -501,9 +501,10 @@ std::optional<std::string> readOption(const OptionEntry& entry, const std::strin
         break;
     case Option::Sjw: {
         const std::string_view digit = trimmedSpace(value);
-        if (digit.size() != 1 || digit[0] < '0' + kSjwMin || digit[0] > '0' + kSjwMax)
+        const LengthRange values = familySjwValues(ownCanFamily());
+        if (digit.size() != 1 || digit[0] < '0' + values.min || digit[0] > '0' + values.max)
             return formatMessage("--sjw \"%s\": erlaubt sind %d bis %d (der Registerwert, der Sprung ist SJW + 1 tq)",
-                                 shownArgument(value).c_str(), kSjwMin, kSjwMax);
+                                 shownArgument(value).c_str(), values.min, values.max);
         call.sjw = digit[0] - '0';
         break;
     }

@@ -22,13 +22,12 @@ double placed(double centre, double width, double drawingWidth)
 
 } // namespace
 
-BitLayout layoutBit(const CanCandidate& row, int sjw, bool threeSamples, double fcpu,
-                    double nodeDelayNs, double width, double lineHeight,
+BitLayout layoutBit(const CanTiming& timing, double fcpu, double nodeDelayNs, double width, double lineHeight,
                     const TextWidth& textWidth)
 {
     BitLayout layout;
     layout.width = width;
-    layout.quanta = canBitQuanta(row.prs, row.phs1, row.phs2);
+    layout.quanta = timing.bitQuanta();
     layout.cellWidth = width / layout.quanta;
     layout.cellHeight = kCellHeight;
 
@@ -36,9 +35,9 @@ BitLayout layoutBit(const CanCandidate& row, int sjw, bool threeSamples, double 
         const char* name;
         int quanta;
     } parts[] = {{N_("Sync"), 1},
-                 {N_("Prop"), row.prs + 1},
-                 {N_("Phase 1"), row.phs1 + 1},
-                 {N_("Phase 2"), row.phs2 + 1}};
+                 {N_("Prop"), timing.prop},
+                 {N_("Phase 1"), timing.phase1},
+                 {N_("Phase 2"), timing.phase2}};
     // Labels on the first line where they do not overlap the line's last.
     std::vector<double> lineEnds;
     int quantum = 0;
@@ -61,9 +60,9 @@ BitLayout layoutBit(const CanCandidate& row, int sjw, bool threeSamples, double 
     layout.cellsTop = lineEnds.size() * lineHeight + kGap;
 
     // The sample point ends phase 1; the jump lengthens phase 1 past it and
-    // shortens phase 2 before the bit's end, each by SJW + 1 quanta, within
-    // the bit.
-    const double jump = (sjw + 1) * layout.cellWidth;
+    // shortens phase 2 before the bit's end, each by SJW quanta, within the
+    // bit.
+    const double jump = timing.sjw * layout.cellWidth;
     layout.samplePointX = layout.segments[3].x;
     layout.lengthenTop = layout.cellsTop + kCellHeight + kGap;
     layout.shortenTop = layout.lengthenTop + kJumpHeight + 1;
@@ -75,13 +74,13 @@ BitLayout layoutBit(const CanCandidate& row, int sjw, bool threeSamples, double 
 
     const double textTop = layout.shortenTop + kJumpHeight + kGap;
     const std::string point =
-        fixedDecimalsFor(TextFor::Message, shownSamplePoint(row), kSamplePointDecimals) + " %";
+        fixedDecimalsFor(TextFor::Message, shownSamplePoint(timing), kSamplePointDecimals) + " %";
     const double pointWide = textWidth(point);
     layout.samplePoint = {point, placed(layout.samplePointX, pointWide, width), textTop, pointWide};
     // What the lines beside the drawing do not say: the time the
     // propagation segment gives the signal's round trip.
     const std::string propagation = formatMessage(
-        "Prop: %s ns", shortDecimal(canPropagationNs(row.brp, row.prs, fcpu)).c_str());
+        "Prop: %s ns", shortDecimal(canPropagationNs(timing, fcpu)).c_str());
     layout.propagation = {propagation, 0, textTop + lineHeight, textWidth(propagation)};
     layout.height = textTop + 2 * lineHeight;
 
@@ -89,9 +88,9 @@ BitLayout layoutBit(const CanCandidate& row, int sjw, bool threeSamples, double 
         "Bit aus %d tq: Sync 1, Prop %d, Phase 1 %d, Phase 2 %d; Abtastpunkt bei %s %% "
         "nach %d tq%s; SJW %d tq: Phase 1 darf sich um bis zu %d tq verlängern, Phase 2 um bis "
         "zu %d tq verkürzen; Prop reicht %s.",
-        layout.quanta, row.prs + 1, row.phs1 + 1, row.phs2 + 1,
-        fixedDecimalsFor(TextFor::Message, shownSamplePoint(row), kSamplePointDecimals).c_str(),
-        canSamplePointQuanta(row.prs, row.phs1), threeSamples ? translated(", dreifach abgetastet") : "", sjw + 1,
-        sjw + 1, sjw + 1, canReachText(row, fcpu, nodeDelayNs).c_str());
+        layout.quanta, timing.prop, timing.phase1, timing.phase2,
+        fixedDecimalsFor(TextFor::Message, shownSamplePoint(timing), kSamplePointDecimals).c_str(),
+        timing.samplePointQuanta(), timing.threeSamples ? translated(", dreifach abgetastet") : "", timing.sjw,
+        timing.sjw, timing.sjw, canReachText(timing, fcpu, nodeDelayNs).c_str());
     return layout;
 }

@@ -45,10 +45,9 @@ struct BitLayout {
 // How wide a text is drawn, in the drawing's units.
 using TextWidth = std::function<double(const std::string& text)>;
 
-// The layout of the setting's bit with that SJW and sampling mode in a
-// drawing of the given width, with text lines of lineHeight. Labels go on
-// as many lines above the cells as keep them from overlapping, and stay
-// inside the width. Texts are translated and in the locale's notation.
-BitLayout layoutBit(const CanCandidate& row, int sjw, bool threeSamples, double fcpu,
-                    double nodeDelayNs, double width, double lineHeight,
+// The layout of the timing's bit in a drawing of the given width, with
+// text lines of lineHeight. Labels go on as many lines above the cells as
+// keep them from overlapping, and stay inside the width. Texts are
+// translated and in the locale's notation.
+BitLayout layoutBit(const CanTiming& timing, double fcpu, double nodeDelayNs, double width, double lineHeight,
                     const TextWidth& textWidth);

@@ -1,6 +1,6 @@
 #include "spin_text.h"
 
-#include "calc/can/registers.h"
+#include "calc/can/controller.h"
 
 int sjwFromSpinText(const std::string& text, int currentValue)
 {
@@ -19,5 +19,6 @@ int sjwFromSpinText(const std::string& text, int currentValue)
     }
     if (negative)
         value = -value;
-    return static_cast<int>(value < kSjwMin ? kSjwMin : value > kSjwMax ? kSjwMax : value);
+    const LengthRange values = familySjwValues(ownCanFamily());
+    return static_cast<int>(value < values.min ? values.min : value > values.max ? values.max : value);
 }

@@ -1,9 +1,6 @@
 #include "calc/can/bus.h"
 
 #include "calc/can/choice.h"
-#include "calc/can/registers.h"
-#include "calc/can/timing.h"
-
 #include "calc/can/exact_timing.h"
 #include "calc/core/exact_figure.h"
 #include "calc/core/rate_match.h"
@@ -14,19 +11,13 @@
 
 namespace {
 
-mpq_class exactTolerancePercent(const CanCandidate& row, int sjw)
-{
-    return exactCanTolerancePercent(row.prs, row.phs1, row.phs2, sjw);
-}
-
 // The |rate error| in percent, exactly: of the rate fcpu / divider against
 // can, or the row's own without a rate.
-mpq_class exactErrorPercent(const CanCandidate& row, double fcpu, std::optional<double> can)
+mpq_class exactErrorPercent(const CanRow& row, double fcpu, std::optional<double> can)
 {
     if (!can)
         return abs(mpq_class(row.error));
-    return abs(100 - 100 * (exactCanRateKbit(fcpu, canBitPeriods(row.brp, row.prs, row.phs1, row.phs2))
-                            / mpq_class(*can)));
+    return abs(100 - 100 * (exactCanRateKbit(fcpu, row.timing.bitPeriods()) / mpq_class(*can)));
 }
 
 // Whether the exact figures can be had: every number finite and no
@@ -36,11 +27,11 @@ bool exactlyKnown(double fcpu, std::optional<double> can)
     return std::isfinite(fcpu) && (!can || (std::isfinite(*can) && *can != 0));
 }
 
-// The reach canBusReach gives, exactly: ((PRS + 1)(BRP + 1) 1e9 / fcpu -
-// 2 t_node) / (2 * 5 ns/m).
-mpq_class exactReachM(const CanCandidate& row, double fcpu, double nodeDelayNs)
+// The reach canBusReach gives, exactly: (propagation - 2 t_node) / (2 * 5
+// ns/m).
+mpq_class exactReachM(const CanTiming& timing, double fcpu, double nodeDelayNs)
 {
-    return (exactCanPropagationNs(row.brp, row.prs, fcpu) - 2 * mpq_class(nodeDelayNs))
+    return (exactCanPropagationNs(timing, fcpu) - 2 * mpq_class(nodeDelayNs))
            / (2 * static_cast<long>(kCableDelayNsPerMetre));
 }
 
@@ -57,91 +48,84 @@ bool validBusValue(double value)
     return std::isfinite(value) && value >= 0;
 }
 
-double canBusReach(const CanCandidate& row, double fcpu, double nodeDelayNs)
+double canBusReach(const CanTiming& timing, double fcpu, double nodeDelayNs)
 {
-    return (canPropagationNs(row.brp, row.prs, fcpu) - 2 * nodeDelayNs) / (2 * kCableDelayNsPerMetre);
+    return (canPropagationNs(timing, fcpu) - 2 * nodeDelayNs) / (2 * kCableDelayNsPerMetre);
 }
 
-double canMaxBusLength(const CanCandidate& row, double fcpu, double nodeDelayNs)
+double canMaxBusLength(const CanTiming& timing, double fcpu, double nodeDelayNs)
 {
-    return std::max(0.0, canBusReach(row, fcpu, nodeDelayNs));
+    return std::max(0.0, canBusReach(timing, fcpu, nodeDelayNs));
 }
 
-bool canEncodableAsChosen(const CanCandidate& row, double can)
-{
-    return canSettingEncodable(row, chosenSjw(row), chosenOversampling(row, can));
-}
-
-int canErrorAgainstTolerance(const CanCandidate& row, int sjw, double accuracyPercent, double fcpu,
-                             std::optional<double> can)
+int canErrorAgainstTolerance(const CanRow& row, double accuracyPercent, double fcpu, std::optional<double> can)
 {
     const double left = std::fabs(row.error) + accuracyPercent;
-    const double tolerance = canTolerancePercent(row.prs, row.phs1, row.phs2, sjw);
+    const double tolerance = canTolerancePercent(row.timing);
     if (!std::isfinite(left) || !exactlyKnown(fcpu, can))
         return signOf(left, tolerance);
     return compareFigures(left, tolerance, 1 + accuracyPercent, [&] {
         return cmp(exactErrorPercent(row, fcpu, can) + mpq_class(accuracyPercent),
-                   exactTolerancePercent(row, sjw));
+                   exactCanTolerancePercent(row.timing));
     });
 }
 
-double shownCanTolerance(const CanCandidate& row, int sjw, int decimals)
+double shownCanTolerance(const CanTiming& timing, int decimals)
 {
-    return roundedFigure(exactTolerancePercent(row, sjw), decimals, Rounding::Down);
+    return roundedFigure(exactCanTolerancePercent(timing), decimals, Rounding::Down);
 }
 
-double shownCanReach(const CanCandidate& row, double fcpu, double nodeDelayNs)
+double shownCanReach(const CanTiming& timing, double fcpu, double nodeDelayNs)
 {
-    const double reach = canMaxBusLength(row, fcpu, nodeDelayNs);
+    const double reach = canMaxBusLength(timing, fcpu, nodeDelayNs);
     if (!std::isfinite(reach) || !std::isfinite(nodeDelayNs) || !(fcpu > 0) || !std::isfinite(fcpu))
         return roundedFigure(reach, kReachDecimals, Rounding::Down);
-    const mpq_class exact = exactReachM(row, fcpu, nodeDelayNs);
+    const mpq_class exact = exactReachM(timing, fcpu, nodeDelayNs);
     return sgn(exact) <= 0 ? 0.0 : roundedFigure(exact, kReachDecimals, Rounding::Down);
 }
 
-double shownSamplePoint(const CanCandidate& row)
+double shownSamplePoint(const CanTiming& timing)
 {
-    return roundedFigure(exactCanSamplePoint(row.prs, row.phs1, row.phs2),
+    return roundedFigure(exactCanSamplePoint(timing),
                          kSamplePointDecimals, Rounding::HalfAwayFromZero);
 }
 
-double shownCanToleranceLeft(const CanCandidate& row, int sjw, double fcpu, std::optional<double> can)
+double shownCanToleranceLeft(const CanRow& row, double fcpu, std::optional<double> can)
 {
     if (!exactlyKnown(fcpu, can))
-        return roundedFigure(canTolerancePercent(row.prs, row.phs1, row.phs2, sjw) - std::fabs(row.error),
-                             kToleranceDecimals, Rounding::Down);
-    return roundedFigure(exactTolerancePercent(row, sjw) - exactErrorPercent(row, fcpu, can), kToleranceDecimals,
-                         Rounding::Down);
+        return roundedFigure(canTolerancePercent(row.timing) - std::fabs(row.error), kToleranceDecimals,
+                             Rounding::Down);
+    return roundedFigure(exactCanTolerancePercent(row.timing) - exactErrorPercent(row, fcpu, can),
+                         kToleranceDecimals, Rounding::Down);
 }
 
-bool canReaches(const CanCandidate& row, double fcpu, double nodeDelayNs, double lengthM)
+bool canReaches(const CanTiming& timing, double fcpu, double nodeDelayNs, double lengthM)
 {
-    const double reach = canBusReach(row, fcpu, nodeDelayNs);
+    const double reach = canBusReach(timing, fcpu, nodeDelayNs);
     if (!std::isfinite(reach) || !std::isfinite(lengthM) || !std::isfinite(nodeDelayNs) || !(fcpu > 0))
         return reach >= lengthM;
     return compareFigures(reach, lengthM, 1 + lengthM,
-                          [&] { return cmp(exactReachM(row, fcpu, nodeDelayNs), mpq_class(lengthM)); })
+                          [&] { return cmp(exactReachM(timing, fcpu, nodeDelayNs), mpq_class(lengthM)); })
            >= 0;
 }
 
-bool canSuitsBusAt(const CanCandidate& row, int sjw, double fcpu, double can, const BusInputs& bus)
+bool canSuitsBusAt(const CanRow& row, double fcpu, double can, const BusInputs& bus)
 {
-    return (!bus.asksTolerance()
-            || canErrorAgainstTolerance(row, sjw, bus.clockAccuracyPercent.value_or(0), fcpu, can) <= 0)
-           && (!bus.lengthM || canReaches(row, fcpu, bus.nodeDelayNs, *bus.lengthM))
+    return (!bus.asksTolerance() || canWithinTolerance(row, fcpu, can, bus))
+           && (!bus.lengthM || canReaches(row.timing, fcpu, bus.nodeDelayNs, *bus.lengthM))
            && (!bus.samplePoint || canInSamplePointWindow(row, *bus.samplePoint));
 }
 
-bool canWithinTolerance(const CanCandidate& row, int sjw, double fcpu, double can, const BusInputs& bus)
+bool canWithinTolerance(const CanRow& row, double fcpu, double can, const BusInputs& bus)
 {
-    return canErrorAgainstTolerance(row, sjw, bus.clockAccuracyPercent.value_or(0), fcpu, can) <= 0;
+    return canErrorAgainstTolerance(row, bus.clockAccuracyPercent.value_or(0), fcpu, can) <= 0;
 }
 
-bool canInSamplePointWindow(const CanCandidate& row, const SamplePointRule& rule)
+bool canInSamplePointWindow(const CanRow& row, const SamplePointRule& rule)
 {
     if (!rule.window())
         return true;
-    const mpq_class exact = exactCanSamplePoint(row.prs, row.phs1, row.phs2);
+    const mpq_class exact = exactCanSamplePoint(row.timing);
     const auto against = [&](double end) {
         return compareFigures(row.samplePoint, end, 100, [&] { return cmp(exact, mpq_class(end)); });
     };
@@ -183,7 +167,7 @@ SamplePointFault readSamplePointRule(const std::string& text, const Notation& no
     return SamplePointFault::None;
 }
 
-bool canSuitsBus(const CanCandidate& row, double fcpu, double can, const BusInputs& bus)
+bool canSuitsBus(const CanRow& row, double fcpu, double can, const BusInputs& bus)
 {
-    return canEncodableAsChosen(row, can) && canSuitsBusAt(row, chosenSjw(row), fcpu, can, bus);
+    return row.encodable && canSuitsBusAt(row, fcpu, can, bus);
 }

@@ -62,7 +62,7 @@ SamplePointFault readSamplePointRule(const std::string& text, const Notation& no
 
 // Whether the row samples inside the window, both ends included, decided
 // on the exact sample point; true where the rule is no window.
-bool canInSamplePointWindow(const CanCandidate& row, const SamplePointRule& rule);
+bool canInSamplePointWindow(const CanRow& row, const SamplePointRule& rule);
 
 // The sample point the choice aims at: the prescribed target or window
 // centre, else the one CAN recommends for the rate.
@@ -71,60 +71,57 @@ double targetSamplePoint(const BusInputs& bus, double can);
 // Whether a bus input's value can be taken: a finite number, not below 0.
 bool validBusValue(double value);
 
-// The longest bus the setting's propagation segment, (PRS + 1) quanta of
-// (BRP + 1) / fclk, covers with that node delay, in metres:
-// ((PRS + 1) tq - 2 t_node) / (2 * 5 ns/m). Negative where the segment does
-// not even take two node delays.
-double canBusReach(const CanCandidate& row, double fcpu, double nodeDelayNs);
+// The longest bus the timing's propagation segment covers with that node
+// delay, in metres: (propagation - 2 t_node) / (2 * 5 ns/m). Negative
+// where the segment does not even take two node delays.
+double canBusReach(const CanTiming& timing, double fcpu, double nodeDelayNs);
 
 // The same as shown: below 0 as 0.
-double canMaxBusLength(const CanCandidate& row, double fcpu, double nodeDelayNs);
+double canMaxBusLength(const CanTiming& timing, double fcpu, double nodeDelayNs);
 
 // The figures as they are shown (figure_rounding), from their exact
-// values: the oscillator tolerance at that SJW in percent, down to
-// kToleranceDecimals (or as many as a table column shows); the reach, not below 0, down to kReachDecimals; the
-// sample point to kSamplePointDecimals; and what the tolerance at that SJW
-// leaves beside the rate error against can (the row's own without one),
-// down: the largest clock accuracy the setting takes.
-double shownCanTolerance(const CanCandidate& row, int sjw, int decimals = kToleranceDecimals);
-double shownCanReach(const CanCandidate& row, double fcpu, double nodeDelayNs);
-double shownSamplePoint(const CanCandidate& row);
-double shownCanToleranceLeft(const CanCandidate& row, int sjw, double fcpu, std::optional<double> can);
+// values: the oscillator tolerance at the timing's SJW in percent, down to
+// kToleranceDecimals (or as many as a table column shows); the reach, not
+// below 0, down to kReachDecimals; the sample point to
+// kSamplePointDecimals; and what the row's tolerance leaves beside the
+// rate error against can (the row's own without one), down: the largest
+// clock accuracy the setting takes.
+double shownCanTolerance(const CanTiming& timing, int decimals = kToleranceDecimals);
+double shownCanReach(const CanTiming& timing, double fcpu, double nodeDelayNs);
+double shownSamplePoint(const CanTiming& timing);
+double shownCanToleranceLeft(const CanRow& row, double fcpu, std::optional<double> can);
 
 // The bus rules are decided exactly on the numbers as read: every double
 // counts with its exact value, the rate is the exact quotient of the
-// clock by (BRP + 1) quanta, the tolerance the exact fraction of the CAN
-// standard. A row exactly at a bound falls where the rule says.
+// clock by the bit's clock periods, the tolerance the exact fraction of
+// the CAN standard. A row exactly at a bound falls where the rule says.
 
-// The sign of |rate error| + accuracy - oscillator tolerance at that SJW,
+// The sign of |rate error| + accuracy - the row's oscillator tolerance,
 // in percent: above 0, a node so timed cannot talk to correctly clocked
 // ones. The error is that of the row's rate against the wanted rate can
 // (kbit/s); without one, the row's own error (0 for bytes read back).
-int canErrorAgainstTolerance(const CanCandidate& row, int sjw, double accuracyPercent, double fcpu,
+int canErrorAgainstTolerance(const CanRow& row, double accuracyPercent, double fcpu,
                              std::optional<double> can);
 
 // Whether the setting's reach is at least the length (compared before
 // clipping at 0).
-bool canReaches(const CanCandidate& row, double fcpu, double nodeDelayNs, double lengthM);
+bool canReaches(const CanTiming& timing, double fcpu, double nodeDelayNs, double lengthM);
 
-// Whether the setting, with its own SJW and sampling mode, suits the bus:
-// it has register bytes, its |rate error| plus the clock accuracy does not
+// Whether the row, with its own SJW and sampling mode, suits the bus:
+// its registers hold it, its |rate error| plus the clock accuracy does not
 // exceed its oscillator tolerance (where a length or an accuracy is asked
 // for), it reaches the length typed and samples inside a prescribed window.
-bool canSuitsBus(const CanCandidate& row, double fcpu, double can, const BusInputs& bus);
+bool canSuitsBus(const CanRow& row, double fcpu, double can, const BusInputs& bus);
 
-// The bus rules alone, with the given SJW: |rate error| plus the accuracy
-// within the tolerance at it (where the bus asks for it), the reach, the
+// The bus rules alone: |rate error| plus the accuracy within the row's
+// tolerance (where the bus asks for it), the reach, the
 // sample-point window.
-bool canSuitsBusAt(const CanCandidate& row, int sjw, double fcpu, double can, const BusInputs& bus);
+bool canSuitsBusAt(const CanRow& row, double fcpu, double can, const BusInputs& bus);
 
 // Whether the |rate error| plus the clock accuracy (0 where none is typed)
-// is within the tolerance at that SJW, whatever the bus asks: a setting
+// is within the row's tolerance, whatever the bus asks: a setting
 // without it talks only to nodes of its own clock. What a record's
 // suits_bus holds beside the bus's rules.
-bool canWithinTolerance(const CanCandidate& row, int sjw, double fcpu, double can, const BusInputs& bus);
+bool canWithinTolerance(const CanRow& row, double fcpu, double can, const BusInputs& bus);
 
-// Whether the setting has register bytes with its own SJW and sampling
-// mode (chosenSjw, chosenOversampling).
-bool canEncodableAsChosen(const CanCandidate& row, double can);
 

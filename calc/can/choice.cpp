@@ -1,8 +1,5 @@
 #include "calc/can/choice.h"
 
-#include "calc/can/controller.h"
-#include "calc/can/registers.h"
-#include "calc/can/timing.h"
 #include "calc/core/rate_match.h"
 
 #include <algorithm>
@@ -19,11 +16,11 @@ struct Merit {
     int quanta;
 };
 
-Merit meritOf(const CanCandidate& row, double wantedSamplePoint, int sjw)
+Merit meritOf(const CanRow& row, double wantedSamplePoint)
 {
-    return {std::fabs(row.samplePoint - wantedSamplePoint), row.samplePoint,
-            canTolerancePercent(row.prs, row.phs1, row.phs2, sjw),
-            (row.prs + 1) * (row.brp + 1), canBitQuanta(row.prs, row.phs1, row.phs2)};
+    const CanTiming& t = row.timing;
+    return {std::fabs(row.samplePoint - wantedSamplePoint), row.samplePoint, canTolerancePercent(t),
+            t.prop * t.quantumPeriods, t.bitQuanta()};
 }
 
 // Whether a is the better setting under every rule after the first, for
@@ -42,31 +39,7 @@ bool better(const Merit& a, const Merit& b)
     return a.quanta > b.quanta;
 }
 
-} // namespace
-
-int chosenSjw(const CanCandidate& row)
-{
-    return familyRowSjw(ownCanFamily(), row.phs1 + 1, row.phs2 + 1) - 1;
-}
-
-bool chosenOversampling(const CanCandidate& row, double can)
-{
-    return familyRowThreeSamples(ownCanFamily(), row.brp + 1, can);
-}
-
-double recommendedSamplePoint(double can)
-{
-    return can > 800 ? 75.0 : can > 500 ? 80.0 : 87.5;
-}
-
-bool canRowUsable(const CanCandidate& row, bool onlySuitingBus)
-{
-    return canFieldsFit(row.prs, row.phs1, row.phs2) && (!onlySuitingBus || row.suitsBus);
-}
-
-namespace {
-
-std::vector<std::size_t> smallestErrorRowsOf(const std::vector<CanCandidate>& rows,
+std::vector<std::size_t> smallestErrorRowsOf(const std::vector<CanRow>& rows,
                                              const std::function<bool(std::size_t)>& usable)
 {
     double smallest = HUGE_VAL;
@@ -82,20 +55,33 @@ std::vector<std::size_t> smallestErrorRowsOf(const std::vector<CanCandidate>& ro
 
 } // namespace
 
-std::vector<std::size_t> smallestErrorRows(const std::vector<CanCandidate>& rows,
-                                           bool onlySuitingBus)
+double recommendedSamplePoint(double can)
+{
+    return can > 800 ? 75.0 : can > 500 ? 80.0 : 87.5;
+}
+
+bool canTimingChoosable(const CanTiming& timing)
+{
+    return timing.phase1 >= 1 && timing.phase2 >= 2;
+}
+
+bool canRowUsable(const CanRow& row, bool onlySuitingBus)
+{
+    return row.encodable && canTimingChoosable(row.timing) && (!onlySuitingBus || row.suitsBus);
+}
+
+std::vector<std::size_t> smallestErrorRows(const std::vector<CanRow>& rows, bool onlySuitingBus)
 {
     return smallestErrorRowsOf(rows, [&](std::size_t i) { return canRowUsable(rows[i], onlySuitingBus); });
 }
 
-std::ptrdiff_t preferredCanRow(const std::vector<CanCandidate>& rows,
-                               const std::function<bool(std::size_t)>& usable,
-                               const std::function<int(std::size_t)>& sjwOf, double wantedSamplePoint)
+std::ptrdiff_t preferredCanRow(const std::vector<CanRow>& rows, const std::function<bool(std::size_t)>& usable,
+                               double wantedSamplePoint)
 {
     std::ptrdiff_t best = -1;
     Merit bestMerit{};
     for (std::size_t i : smallestErrorRowsOf(rows, usable)) {
-        const Merit merit = meritOf(rows[i], wantedSamplePoint, sjwOf(i));
+        const Merit merit = meritOf(rows[i], wantedSamplePoint);
         if (best < 0 || better(merit, bestMerit)) {
             best = static_cast<std::ptrdiff_t>(i);
             bestMerit = merit;
@@ -104,11 +90,10 @@ std::ptrdiff_t preferredCanRow(const std::vector<CanCandidate>& rows,
     return best;
 }
 
-std::ptrdiff_t recommendedCanRow(const std::vector<CanCandidate>& rows, double can,
-                                 bool onlySuitingBus, std::optional<int> sjw, std::optional<double> target)
+std::ptrdiff_t recommendedCanRow(const std::vector<CanRow>& rows, double can, bool onlySuitingBus,
+                                 std::optional<double> target)
 {
     return preferredCanRow(
         rows, [&](std::size_t i) { return canRowUsable(rows[i], onlySuitingBus); },
-        [&](std::size_t i) { return sjw.value_or(chosenSjw(rows[i])); },
         target.value_or(recommendedSamplePoint(can)));
 }

@@ -5,5 +5,6 @@
 
 #include <vector>
 
-// The CAN table's columns, in order.
-const std::vector<TableColumn<CanCandidate>>& canColumns();
+// The columns of the own controller's CAN table, in order: its register
+// fields' values, then the figures.
+const std::vector<TableColumn<CanRow>>& canColumns();

@@ -1,9 +1,6 @@
 #include "calc/can/controller.h"
 
-#include "calc/can/bus.h"
-#include "calc/can/choice.h"
 #include "calc/can/timing.h"
-#include "calc/core/rate_match.h"
 
 #include <algorithm>
 #include <cstring>
@@ -40,30 +37,36 @@ bool hasRole(const CanFamily& family, Role role)
                        [role](const FamilyField& field) { return field.role == role; });
 }
 
-FamilyRefusal refused(FamilyRefusal::Kind kind, Role role = Role::Prescaler)
+CanRefusal refused(CanRefusal::Kind kind, Role role = Role::Prescaler)
 {
-    FamilyRefusal refusal;
+    CanRefusal refusal;
     refusal.kind = kind;
     refusal.role = role;
     return refusal;
 }
 
-// The value a field holds for the timing.
-std::uint64_t fieldValue(const FamilyField& field, const FamilyTiming& timing)
+}  // namespace
+
+int familyDivider(const CanFamily& family, const CanTiming& timing)
 {
-    switch (field.role) {
+    return timing.quantumPeriods / family.clockPerQuantum;
+}
+
+int familyFieldValue(const CanFamily& family, FamilyFieldRole role, const CanTiming& timing)
+{
+    switch (role) {
     case Role::Prescaler:
-        return std::uint64_t(timing.divider - 1) >> field.valueShift;
+        return familyDivider(family, timing) - 1;
     case Role::Sjw:
-        return timing.sjw - 1;
+        return lengthFieldValue(timing.sjw);
     case Role::Tseg1:
-        return timing.tseg1() - 1;
+        return lengthFieldValue(timing.tseg1());
     case Role::Prop:
-        return timing.prop - 1;
+        return lengthFieldValue(timing.prop);
     case Role::Phase1:
-        return timing.phase1 - 1;
+        return lengthFieldValue(timing.phase1);
     case Role::Phase2:
-        return timing.phase2 - 1;
+        return lengthFieldValue(timing.phase2);
     case Role::ThreeSamples:
         return timing.threeSamples ? 1 : 0;
     case Role::Phase2Programmed:
@@ -72,12 +75,11 @@ std::uint64_t fieldValue(const FamilyField& field, const FamilyTiming& timing)
     return 0;
 }
 
-}  // namespace
-
-FamilyRefusal familyTimingFault(const CanFamily& family, const FamilyTiming& timing)
+CanRefusal familyTimingFault(const CanFamily& family, const CanTiming& timing)
 {
-    using Kind = FamilyRefusal::Kind;
-    if (!family.divider.holds(timing.divider))
+    using Kind = CanRefusal::Kind;
+    const int divider = familyDivider(family, timing);
+    if (timing.quantumPeriods != divider * family.clockPerQuantum || !family.divider.holds(divider))
         return refused(Kind::Range, Role::Prescaler);
     if (!family.sjw.holds(timing.sjw))
         return refused(Kind::Range, Role::Sjw);
@@ -97,17 +99,11 @@ FamilyRefusal familyTimingFault(const CanFamily& family, const FamilyTiming& tim
         return refused(Kind::Phase2AboveTseg1);
     if (family.sjwBelowPhase2 && timing.sjw >= timing.phase2)
         return refused(Kind::SjwNotBelowPhase2);
-    if (family.threeSamplesNeedPrescaler && timing.threeSamples && timing.divider == 1)
+    if (family.threeSamplesNeedPrescaler && timing.threeSamples && divider == 1)
         return refused(Kind::ThreeSamplesWithoutPrescaler);
     if (family.sjwAtMostPhase2 && timing.sjw > timing.phase2)
         return refused(Kind::SjwAbovePhase2);
     return {};
-}
-
-bool FamilyTiming::operator==(const FamilyTiming& other) const
-{
-    return divider == other.divider && prop == other.prop && phase1 == other.phase1 && phase2 == other.phase2 &&
-           sjw == other.sjw && threeSamples == other.threeSamples;
 }
 
 // The limits are the manuals' field ranges and rules. They agree with the
@@ -119,16 +115,18 @@ const std::vector<CanFamily>& canFamilies()
     static const std::vector<CanFamily> families = {
         {"canbt", N_("CPU-Takt"), N_("der CPU-Takt, den auch die UART zählt"), 1,
          {{"CANBT1", 8}, {"CANBT2", 8}, {"CANBT3", 8}},
-         {{"BRP", Role::Prescaler, kBrpField},
-          {"SJW", Role::Sjw, kSjwField},
-          {"PRS", Role::Prop, kPrsField},
-          {"PHS2", Role::Phase2, kPhs2Field},
-          {"PHS1", Role::Phase1, kPhs1Field},
-          {"SMP", Role::ThreeSamples, kSmpField}},
+         // CANBT1 = BRP << 1, CANBT2 = SJW << 5 | PRS << 1, CANBT3 = PHS2 << 4
+         // | PHS1 << 1 | SMP; every other bit is reserved and 0.
+         {{"BRP", Role::Prescaler, {0, 1, 6}},
+          {"SJW", Role::Sjw, {1, 5, 2}},
+          {"PRS", Role::Prop, {1, 1, 3}},
+          {"PHS2", Role::Phase2, {2, 4, 3}},
+          {"PHS1", Role::Phase1, {2, 1, 3}},
+          {"SMP", Role::ThreeSamples, {2, 0, 1}}},
          lengths(6), {2, 16}, lengths(3), lengths(3), lengths(3), lengths(2), false, false, true, true, true, 1,
          // Its table lists segments of 2 to 9 tq, the longest greyed as no
          // register byte holds it, and phase 2 no longer than phase 1.
-         FamilyListing{{2, 9}, {2, 9}, {2, 9}, true}},
+         FamilyListing{{2, 9}, {2, 9}, {2, 9}, true}, false, "CANBT"},
         {"sja1000", N_("Oszillator"), N_("der Oszillator am XTAL1, nicht CLKOUT"), 2,
          {{"BTR0", 8}, {"BTR1", 8}},
          {{"SJW", Role::Sjw, {0, 6, 2}},
@@ -183,11 +181,6 @@ const CanFamily& ownCanFamily()
     return canFamilies().front();
 }
 
-bool isOwnCanFamily(const CanFamily& family)
-{
-    return &family == &ownCanFamily();
-}
-
 const CanFamily* findCanFamily(const char* name)
 {
     for (const CanFamily& family : canFamilies())
@@ -206,22 +199,35 @@ bool familySamplesThrice(const CanFamily& family)
     return hasRole(family, Role::ThreeSamples);
 }
 
-FamilyTiming splitTseg1(int divider, int tseg1, int phase2, int sjw, bool threeSamples)
+CanTiming splitTseg1(int quantumPeriods, int tseg1, int phase2, int sjw, bool threeSamples)
 {
     const int phase1 = std::min(tseg1 - 1, phase2);
-    return {divider, tseg1 - phase1, phase1, phase2, sjw, threeSamples};
+    return {quantumPeriods, tseg1 - phase1, phase1, phase2, sjw, threeSamples};
 }
 
-FamilyEncoded encodeFamilyTiming(const CanFamily& family, const FamilyTiming& timing)
+std::optional<std::vector<std::uint32_t>> familyFieldValues(const CanFamily& family, const CanTiming& timing)
 {
-    FamilyEncoded encoded;
-    encoded.refusal = familyTimingFault(family, timing);
-    if (encoded.refusal.kind != FamilyRefusal::Kind::None)
-        return encoded;
     std::vector<std::uint64_t> values(family.registers.size(), 0);
-    for (const FamilyField& field : family.fields)
-        values[field.bits.reg] |= (fieldValue(field, timing) << field.bits.shift) & fieldMask(field.bits);
-    encoded.values.assign(values.begin(), values.end());
+    for (const FamilyField& field : family.fields) {
+        const std::uint64_t value = std::uint64_t(familyFieldValue(family, field.role, timing)) >> field.valueShift;
+        // The prescaler's low part holds what its fields together hold.
+        const bool lowPart = field.role == Role::Prescaler
+                             && std::any_of(family.fields.begin(), family.fields.end(), [&](const FamilyField& other) {
+                                    return other.role == Role::Prescaler && other.valueShift > field.valueShift;
+                                });
+        if (!lowPart && value > std::uint64_t(field.bits.max()))
+            return std::nullopt;
+        values[field.bits.reg] |= (value << field.bits.shift) & fieldMask(field.bits);
+    }
+    return std::vector<std::uint32_t>(values.begin(), values.end());
+}
+
+CanEncoded encodeFamilyTiming(const CanFamily& family, const CanTiming& timing)
+{
+    CanEncoded encoded;
+    encoded.refusal = familyTimingFault(family, timing);
+    if (encoded.refusal.kind == CanRefusal::Kind::None)
+        encoded.values = *familyFieldValues(family, timing);
     return encoded;
 }
 
@@ -242,16 +248,16 @@ std::vector<std::uint32_t> familyTimingValues(const CanFamily& family, const std
     return timing;
 }
 
-FamilyDecoded decodeFamilyRegisters(const CanFamily& family, const std::vector<std::uint32_t>& values)
+CanDecoded decodeFamilyRegisters(const CanFamily& family, const std::vector<std::uint32_t>& values)
 {
-    FamilyDecoded decoded;
+    CanDecoded decoded;
     if (values.size() != family.registers.size()) {
-        decoded.refusal = refused(FamilyRefusal::Kind::Count);
+        decoded.refusal = refused(CanRefusal::Kind::Count);
         return decoded;
     }
     for (std::size_t reg = 0; reg < values.size(); ++reg)
         if (values[reg] > registerMax(family.registers[reg])) {
-            decoded.refusal = refused(FamilyRefusal::Kind::NotInRegister);
+            decoded.refusal = refused(CanRefusal::Kind::NotInRegister);
             decoded.refusal.reg = int(reg);
             return decoded;
         }
@@ -259,8 +265,9 @@ FamilyDecoded decodeFamilyRegisters(const CanFamily& family, const std::vector<s
         const std::vector<std::uint32_t> masks = familyTimingMasks(family);
         for (std::size_t reg = 0; reg < values.size(); ++reg)
             if (values[reg] & ~masks[reg]) {
-                decoded.refusal = refused(FamilyRefusal::Kind::ReservedBits);
+                decoded.refusal = refused(CanRefusal::Kind::ReservedBits);
                 decoded.refusal.reg = int(reg);
+                decoded.refusal.bits = values[reg] & ~masks[reg];
                 return decoded;
             }
     }
@@ -274,19 +281,19 @@ FamilyDecoded decodeFamilyRegisters(const CanFamily& family, const std::vector<s
             divider += raw << field.valueShift;
             break;
         case Role::Sjw:
-            sjw = raw + 1;
+            sjw = fieldLength(raw);
             break;
         case Role::Tseg1:
-            tseg1 = raw + 1;
+            tseg1 = fieldLength(raw);
             break;
         case Role::Prop:
-            prop = raw + 1;
+            prop = fieldLength(raw);
             break;
         case Role::Phase1:
-            phase1 = raw + 1;
+            phase1 = fieldLength(raw);
             break;
         case Role::Phase2:
-            phase2 = raw + 1;
+            phase2 = fieldLength(raw);
             break;
         case Role::ThreeSamples:
             threeSamples = raw != 0;
@@ -298,27 +305,13 @@ FamilyDecoded decodeFamilyRegisters(const CanFamily& family, const std::vector<s
     }
     if (!phase2Programmed)
         phase2 = std::max(phase1, 2);
-    const FamilyTiming timing = splitsTseg1(family) ? splitTseg1(divider, tseg1, phase2, sjw, threeSamples)
-                                                    : FamilyTiming{divider, prop, phase1, phase2, sjw, threeSamples};
+    const int quantumPeriods = family.clockPerQuantum * divider;
+    const CanTiming timing = splitsTseg1(family) ? splitTseg1(quantumPeriods, tseg1, phase2, sjw, threeSamples)
+                                                 : CanTiming{quantumPeriods, prop, phase1, phase2, sjw, threeSamples};
     decoded.refusal = familyTimingFault(family, timing);
-    if (decoded.refusal.kind == FamilyRefusal::Kind::None)
+    if (decoded.refusal.kind == CanRefusal::Kind::None)
         decoded.timing = timing;
     return decoded;
-}
-
-double familyQuantumNs(const CanFamily& family, const FamilyTiming& timing, double clockHz)
-{
-    return canQuantumNs(family.clockPerQuantum * timing.divider - 1, clockHz);
-}
-
-double familyRateKbit(const CanFamily& family, const FamilyTiming& timing, double clockHz)
-{
-    return canRateKbit(clockHz, long(family.clockPerQuantum) * timing.divider * timing.bitQuanta());
-}
-
-double familySamplePointPercent(const FamilyTiming& timing)
-{
-    return canSamplePoint(timing.prop - 1, timing.phase1 - 1, timing.phase2 - 1);
 }
 
 bool familyRowThreeSamples(const CanFamily& family, int divider, double can)
@@ -331,73 +324,4 @@ int familyRowSjw(const CanFamily& family, int phase1, int phase2)
 {
     const int longest = std::min({family.sjw.max, phase1, family.sjwBelowPhase2 ? phase2 - 1 : phase2});
     return std::max(family.sjw.min, longest);
-}
-
-std::vector<FamilyRow> searchFamily(const CanFamily& family, double fcpu, double can)
-{
-    std::vector<FamilyRow> rows;
-    const bool split = splitsTseg1(family);
-    const std::optional<FamilyListing>& listing = family.listing;
-    const LengthRange prop = listing ? listing->prop : family.prop;
-    const LengthRange phase1 = listing ? listing->phase1 : family.phase1;
-    const LengthRange phase2 = listing ? listing->phase2 : family.phase2;
-    const int mostQuanta = listing ? 1 + prop.max + phase1.max + phase2.max : 1 + family.tseg1.max + family.phase2.max;
-    const int fewestQuanta = listing ? 1 + prop.min + phase1.min + phase2.min : 1 + family.tseg1.min + family.phase2.min;
-    std::vector<char> listed(mostQuanta + 1);
-    for (int divider = family.divider.min; divider <= family.divider.max; ++divider) {
-        const long periods = long(family.clockPerQuantum) * divider;
-        bool any = false;
-        for (int quanta = fewestQuanta; quanta <= mostQuanta; ++quanta) {
-            listed[quanta] = canBitListed(fcpu, periods, can, quanta);
-            any = any || listed[quanta];
-        }
-        if (!any)
-            continue;
-        const bool threeSamples = familyRowThreeSamples(family, divider, can);
-        const auto add = [&](FamilyTiming timing) {
-            // Propagation and phase 1 apart may add up beyond TSEG1's range.
-            const int quanta = timing.bitQuanta();
-            if (quanta > mostQuanta || !listed[quanta])
-                return;
-            const double rate = familyRateKbit(family, timing, fcpu);
-            timing.sjw = familyRowSjw(family, timing.phase1, timing.phase2);
-            timing.threeSamples = threeSamples;
-            const FamilyRefusal::Kind fault = familyTimingFault(family, timing).kind;
-            // A listing lists what the registers' ranges do not hold.
-            const bool encodable = fault == FamilyRefusal::Kind::None;
-            if (encodable || (listing && fault == FamilyRefusal::Kind::Range))
-                rows.push_back({timing, rate, errorPercent(rate, can), familySamplePointPercent(timing), encodable});
-        };
-        if (split) {
-            for (int tseg1 = family.tseg1.min; tseg1 <= family.tseg1.max; ++tseg1)
-                for (int phase2 = family.phase2.min; phase2 <= family.phase2.max; ++phase2)
-                    add(splitTseg1(divider, tseg1, phase2, 0, false));
-        } else {
-            for (int p = prop.min; p <= prop.max; ++p)
-                for (int one = phase1.min; one <= phase1.max; ++one) {
-                    const int longest = listing && listing->phase2AtMostPhase1 ? std::min(phase2.max, one) : phase2.max;
-                    for (int two = phase2.min; two <= longest; ++two)
-                        add({divider, p, one, two, 0, false});
-                }
-        }
-    }
-    return rows;
-}
-
-CanCandidate familyFigures(const CanFamily& family, const FamilyTiming& timing, double clockHz, double can,
-                           const BusInputs& bus)
-{
-    CanCandidate row{family.clockPerQuantum * timing.divider - 1, timing.prop - 1, timing.phase1 - 1,
-                     timing.phase2 - 1, familyRateKbit(family, timing, clockHz), 0,
-                     familySamplePointPercent(timing)};
-    row.error = errorPercent(row.baud, can);
-    row.maxBusLength = canMaxBusLength(row, clockHz, bus.nodeDelayNs);
-    row.shownMaxBusLength = shownCanReach(row, clockHz, bus.nodeDelayNs);
-    row.suitsBus = canSuitsBusAt(row, timing.sjw - 1, clockHz, can, bus);
-    return row;
-}
-
-FamilyTiming ownTiming(const CanCandidate& row, int sjw, bool oversampling)
-{
-    return {row.brp + 1, row.prs + 1, row.phs1 + 1, row.phs2 + 1, sjw + 1, oversampling};
 }

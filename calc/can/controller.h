@@ -1,8 +1,5 @@
 #pragma once
 
-#include "calc/can/bus.h"
-#include "calc/can/registers.h"
-#include "calc/can/search.h"
 #include "calc/can/timing.h"
 
 #include <cstdint>
@@ -17,6 +14,28 @@
 // Every segment and SJW field holds its length in quanta minus one; the
 // prescaler fields together hold the divider minus one. The bit is sync
 // (1 tq) + TSEG1 + phase 2, TSEG1 = propagation + phase 1.
+
+// One field of a register: the register it lies in (0 for the first), its
+// lowest bit and its width. Bit 0 is the least significant.
+struct CanRegisterField {
+    int reg;
+    int shift;
+    int width;
+
+    constexpr int max() const { return (1 << width) - 1; }
+    constexpr int mask() const { return max() << shift; }
+};
+
+// A length field holds the length minus one: what it holds for a length,
+// and the length a value stands for.
+constexpr int lengthFieldValue(int length)
+{
+    return length - 1;
+}
+constexpr int fieldLength(int value)
+{
+    return value + 1;
+}
 
 // What a field holds. A family's prescaler may span fields (a low part and
 // an extension), each with its place in the divider's value.
@@ -77,15 +96,22 @@ struct CanFamily {
     double threeSampleSpacingTq = 1;
     // The table's own listing; none: what the registers hold.
     std::optional<FamilyListing> listing = std::nullopt;
+    // Whether its texts name it ("sja1000 hat bei ... keine Einstellung",
+    // "sja1000: BTR0 0x00 · BTR1 0x1C"); the own controller's, the
+    // window's CAN page, speak of CAN settings and its register fields.
+    bool namedInTexts = true;
+    // Where the registers are one stem and their number (CANBT1..CANBT3):
+    // the stem, which a setting header's prefix takes the place of.
+    const char* registerStem = nullptr;
 };
 
 // This program's own controller and the five widely used families, in the
 // order they are listed; the own controller first.
 const std::vector<CanFamily>& canFamilies();
 
-// This program's own controller (CANBT1..CANBT3), the default.
+// This program's own controller (CANBT1..CANBT3), the default: the
+// window's CAN page and varnolt-calc without --controller time it.
 const CanFamily& ownCanFamily();
-bool isOwnCanFamily(const CanFamily& family);
 
 // The family of that name; none for an unknown one.
 const CanFamily* findCanFamily(const char* name);
@@ -96,26 +122,10 @@ bool splitsTseg1(const CanFamily& family);
 // Whether the family can sample three times.
 bool familySamplesThrice(const CanFamily& family);
 
-// A bit timing in lengths of quanta.
-struct FamilyTiming {
-    int divider;
-    int prop;
-    int phase1;
-    int phase2;
-    int sjw;
-    bool threeSamples;
-
-    int tseg1() const { return prop + phase1; }
-    int bitQuanta() const { return 1 + tseg1() + phase2; }
-    // The quanta from the bit's start to its sample point.
-    int samplePointQuanta() const { return canSamplePointQuanta(prop - 1, phase1 - 1); }
-    bool operator==(const FamilyTiming& other) const;
-};
-
 // Where one field holds TSEG1, the row's figures take phase 1 as long as
 // the tolerance allows (no longer than phase 2, leaving propagation at least
 // 1 tq) and propagation the rest; the register values do not depend on it.
-FamilyTiming splitTseg1(int divider, int tseg1, int phase2, int sjw, bool threeSamples);
+CanTiming splitTseg1(int quantumPeriods, int tseg1, int phase2, int sjw, bool threeSamples);
 
 // Why a family's registers do not hold a timing, or what values it does not
 // take, in the order they are checked: a wrong count of values, a value
@@ -125,7 +135,7 @@ FamilyTiming splitTseg1(int divider, int tseg1, int phase2, int sjw, bool threeS
 // samples with a divider of 1, an SJW longer than phase 2 (where the family
 // has these rules); reading back, first a reserved bit set where the family
 // reserves them.
-struct FamilyRefusal {
+struct CanRefusal {
     enum class Kind {
         None,
         Count,
@@ -139,22 +149,29 @@ struct FamilyRefusal {
         SjwAbovePhase2
     };
     Kind kind = Kind::None;
-    int reg = 0;                               // NotInRegister, ReservedBits: the register
+    int reg = 0;                                        // NotInRegister, ReservedBits: the register
+    std::uint32_t bits = 0;                             // ReservedBits: the reserved bits set
     FamilyFieldRole role = FamilyFieldRole::Prescaler;  // Range: the quantity
 };
 
 // The first length the family's fields do not hold, or rule the timing
-// breaks (in the order FamilyRefusal lists them); Kind::None where the
+// breaks (in the order CanRefusal lists them); Kind::None where the
 // registers hold it.
-FamilyRefusal familyTimingFault(const CanFamily& family, const FamilyTiming& timing);
+CanRefusal familyTimingFault(const CanFamily& family, const CanTiming& timing);
 
 // The timing's register values, timing fields only; refused where a field
 // does not hold its length or a rule is broken.
-struct FamilyEncoded {
+struct CanEncoded {
     std::vector<std::uint32_t> values;
-    FamilyRefusal refusal;
+    CanRefusal refusal;
 };
-FamilyEncoded encodeFamilyTiming(const CanFamily& family, const FamilyTiming& timing);
+CanEncoded encodeFamilyTiming(const CanFamily& family, const CanTiming& timing);
+
+// The values the timing's lengths give the fields, whatever the family's
+// rules say of them; none where a length does not fit its field (it would
+// spill into the next and program another timing). What the own
+// controller's register displays show beside the rule a setting breaks.
+std::optional<std::vector<std::uint32_t>> familyFieldValues(const CanFamily& family, const CanTiming& timing);
 
 // The bits of each register the timing fields hold; everything else is the
 // firmware's (modes, interrupt masks) and left alone.
@@ -169,60 +186,38 @@ std::vector<std::uint32_t> familyTimingValues(const CanFamily& family, const std
 // The timing the register values program. Bits outside the timing fields
 // are ignored. A phase 2 the registers do not program (MCP2515 with BTLMODE
 // 0) is max(phase 1, 2 tq), as that manual says.
-struct FamilyDecoded {
-    std::optional<FamilyTiming> timing;
-    FamilyRefusal refusal;
+struct CanDecoded {
+    std::optional<CanTiming> timing;
+    CanRefusal refusal;
 };
-FamilyDecoded decodeFamilyRegisters(const CanFamily& family, const std::vector<std::uint32_t>& values);
+CanDecoded decodeFamilyRegisters(const CanFamily& family, const std::vector<std::uint32_t>& values);
 
-// The quantum in ns and the rate in kbit/s a timing gives at the clock (Hz).
-double familyQuantumNs(const CanFamily& family, const FamilyTiming& timing, double clockHz);
-double familyRateKbit(const CanFamily& family, const FamilyTiming& timing, double clockHz);
-// The sample point in percent of the bit.
-double familySamplePointPercent(const FamilyTiming& timing);
+// The family's divider for the timing: its quantum in the family's
+// clockPerQuantum periods.
+int familyDivider(const CanFamily& family, const CanTiming& timing);
 
-// One row of a family's search: a timing it lists, with the SJW and
-// sampling mode it is listed with, its rate (kbit/s), the deviation from
-// the wanted rate and its sample point (percent), and whether its
-// registers hold it (only a listing beyond them lists one they do not).
-struct FamilyRow {
-    FamilyTiming timing;
-    double rate;
-    double error;
-    double samplePoint;
-    bool encodable = true;
-};
+// The value the field of that role holds for the timing, whether or not it
+// fits the field's width (a listing lists lengths beyond the registers):
+// a length field the length minus one, the prescaler the divider minus one,
+// a flag 0 or 1.
+int familyFieldValue(const CanFamily& family, FamilyFieldRole role, const CanTiming& timing);
+
+// The register values its SJW field takes: those of its SJW lengths.
+inline LengthRange familySjwValues(const CanFamily& family)
+{
+    return {lengthFieldValue(family.sjw.min), lengthFieldValue(family.sjw.max)};
+}
 
 // The longest SJW the family allows for the phases: up to the shorter of
 // phase 1 and phase 2, below phase 2 where the family asks for that; at
 // least 1 tq.
 int familyRowSjw(const CanFamily& family, int phase1, int phase2);
 
+// The highest rate (kbit/s) at which a row samples three times by choice.
+constexpr int kThreeSamplesUpToKbit = 125;
+
 // Whether a row of the family samples three times: where the family can,
 // the wanted rate is at most kThreeSamplesUpToKbit (on the low-speed buses
 // they filter spikes; at higher rates they eat into phase 1) and, where the
 // family asks for it, the divider is above 1.
 bool familyRowThreeSamples(const CanFamily& family, int divider, double can);
-
-// Every timing the family lists (its listing, else what its registers
-// hold) whose bit passes the listing rules (canBitListed), each once, in
-// lengths of quanta: by divider, then TSEG1 (propagation, then phase 1,
-// where fields hold them apart), then phase 2. Each row takes
-// familyRowSjw and three samples where the family has them and the wanted
-// rate is at most kThreeSamplesUpToKbit, as the own controller's rows do.
-// Rows beyond the registers' ranges are listed only where a listing asks
-// for them (encodable false); a row that breaks another of the family's
-// rules is not listed.
-std::vector<FamilyRow> searchFamily(const CanFamily& family, double fcpu, double can);
-
-// A timing's figures in the own controller's terms, so that one set of
-// formulas serves every family: BRP + 1 the quantum in clock periods
-// (clockPerQuantum times the divider), PRS + 1, PHS1 + 1 and PHS2 + 1 the
-// propagation, phase 1 and phase 2 in quanta; the rate, its error against
-// can, the sample point, the reach at the bus's node delay and whether it
-// suits the bus at the timing's SJW.
-CanCandidate familyFigures(const CanFamily& family, const FamilyTiming& timing, double clockHz, double can,
-                           const BusInputs& bus);
-
-// The timing of an own-controller row: the lengths of its register values.
-FamilyTiming ownTiming(const CanCandidate& row, int sjw, bool oversampling);

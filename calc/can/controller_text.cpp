@@ -100,9 +100,9 @@ std::string familyValuesExpectedText(const CanFamily& family)
     return formatMessage("Werte erwartet für %s", familyRegisterListText(family).c_str());
 }
 
-std::string familyRefusalText(const CanFamily& family, const FamilyRefusal& refusal)
+std::string familyRefusalText(const CanFamily& family, const CanRefusal& refusal)
 {
-    using Kind = FamilyRefusal::Kind;
+    using Kind = CanRefusal::Kind;
     switch (refusal.kind) {
     case Kind::None:
         break;
@@ -190,9 +190,10 @@ std::string familyValuesAsDefines(const CanFamily& family, const std::vector<std
     return text;
 }
 
-std::string familyTimingText(const FamilyTiming& timing)
+std::string familyTimingText(const CanFamily& family, const CanTiming& timing)
 {
-    return formatMessage("Vorteiler %d, Prop %d tq, Phase 1 %d tq, Phase 2 %d tq, SJW %d tq, %s", timing.divider,
+    return formatMessage("Vorteiler %d, Prop %d tq, Phase 1 %d tq, Phase 2 %d tq, SJW %d tq, %s",
+                         familyDivider(family, timing),
                          timing.prop, timing.phase1, timing.phase2, timing.sjw,
                          canSamplingText(timing.threeSamples).c_str());
 }

@@ -26,7 +26,7 @@ std::string familyRegisterListText(const CanFamily& family);
 std::string familyValuesExpectedText(const CanFamily& family);
 
 // Why the family's registers do not take the values or timing.
-std::string familyRefusalText(const CanFamily& family, const FamilyRefusal& refusal);
+std::string familyRefusalText(const CanFamily& family, const CanRefusal& refusal);
 
 // Whether the register's timing fields leave bits to the firmware: bits
 // no field holds, where the family does not reserve them as 0.
@@ -52,7 +52,7 @@ std::string familyValuesAsDefines(const CanFamily& family, const std::vector<std
 
 // "Vorteiler 1, Prop 11 tq, Phase 1 2 tq, Phase 2 2 tq, SJW 1 tq, einfach
 // abgetastet": a timing in lengths.
-std::string familyTimingText(const FamilyTiming& timing);
+std::string familyTimingText(const CanFamily& family, const CanTiming& timing);
 
 // The family's clock as its manual names it, through the catalogue.
 std::string familyClockText(const CanFamily& family);

@@ -65,64 +65,39 @@ std::optional<std::string> leadingZeroByte(const std::string& text)
     return std::nullopt;
 }
 
-Decoded decodeCanRegisters(int canbt1, int canbt2, int canbt3, double fcpu, double nodeDelayNs)
+Decoded decodeCanRegisters(const CanFamily& family, const std::vector<std::uint32_t>& values, double fcpu,
+                           double nodeDelayNs)
 {
     Decoded decoded;
-    for (int byte : {canbt1, canbt2, canbt3})
-        if (byte < 0 || byte > 255) {
-            decoded.refusal = {DecodeRefusal::Kind::NotAByte, 0, byte};
-            return decoded;
-        }
-    const CanRegisters registers{canbt1, canbt2, canbt3};
-    const int bytes[] = {canbt1, canbt2, canbt3};
-    for (int reg = 0; reg < 3; ++reg)
-        if (const int reserved = bytes[reg] & canReservedBits(reg)) {
-            decoded.refusal = {DecodeRefusal::Kind::ReservedBits, reg, reserved};
-            return decoded;
-        }
-    DecodedSetting setting{};
-    CanCandidate& row = setting.row;
-    row.brp = canFieldValue(registers, kBrpField);
-    setting.sjw = canFieldValue(registers, kSjwField);
-    row.prs = canFieldValue(registers, kPrsField);
-    row.phs2 = canFieldValue(registers, kPhs2Field);
-    row.phs1 = canFieldValue(registers, kPhs1Field);
-    setting.oversampling = canFieldValue(registers, kSmpField);
-    // The same reasons, in the same order, as the window gives them.
-    if (const CanRegisterFault fault = canRegisterFault(row, setting.sjw, setting.oversampling);
-        fault != CanRegisterFault::None) {
-        decoded.refusal = {DecodeRefusal::Kind::Fault, 0, 0, fault};
+    const CanDecoded read = decodeFamilyRegisters(family, values);
+    decoded.refusal = read.refusal;
+    if (!read.timing)
         return decoded;
-    }
-    row.baud = canRateKbit(fcpu, canBitPeriods(row.brp, row.prs, row.phs1, row.phs2));
+    DecodedSetting setting{};
+    CanRow& row = setting.row;
+    const CanTiming& t = row.timing = *read.timing;
+    row.rate = canRateKbit(t, fcpu);
     row.error = 0;
-    row.samplePoint = canSamplePoint(row.prs, row.phs1, row.phs2);
-    row.maxBusLength = canMaxBusLength(row, fcpu, nodeDelayNs);
-    row.shownMaxBusLength = shownCanReach(row, fcpu, nodeDelayNs);
-    if (row.prs == 0 || row.phs1 == 0 || row.phs2 == 0)
-        setting.warnings.push_back(DecodeWarning::SegmentOfZero);
-    if (row.phs2 > row.phs1)
-        setting.warnings.push_back(DecodeWarning::Phs2AbovePhs1);
-    if (setting.sjw > row.phs1)
-        setting.warnings.push_back(DecodeWarning::SjwAbovePhs1);
-    if (row.baud > kCanMaxKbit)
+    row.samplePoint = canSamplePoint(t);
+    row.maxBusLength = canMaxBusLength(t, fcpu, nodeDelayNs);
+    row.shownMaxBusLength = shownCanReach(t, fcpu, nodeDelayNs);
+    if (const std::optional<FamilyListing>& listing = family.listing) {
+        if (t.prop < listing->prop.min || t.phase1 < listing->phase1.min || t.phase2 < listing->phase2.min)
+            setting.warnings.push_back(DecodeWarning::SegmentOfZero);
+        if (listing->phase2AtMostPhase1 && t.phase2 > t.phase1)
+            setting.warnings.push_back(DecodeWarning::Phs2AbovePhs1);
+        if (t.sjw > t.phase1)
+            setting.warnings.push_back(DecodeWarning::SjwAbovePhs1);
+    } else {
+        if (t.phase2 < 2)
+            setting.warnings.push_back(DecodeWarning::Phase2BelowProcessingTime);
+        if (t.phase1 < 1)
+            setting.warnings.push_back(DecodeWarning::NoPhase1);
+    }
+    if (row.rate > kCanMaxKbit)
         setting.warnings.push_back(DecodeWarning::RateAboveCan);
     if (row.maxBusLength == 0)
         setting.warnings.push_back(DecodeWarning::NoBusReach);
     decoded.setting = setting;
     return decoded;
-}
-
-std::vector<DecodeWarning> familyDecodeWarnings(const FamilyTiming& timing, const CanCandidate& figures)
-{
-    std::vector<DecodeWarning> warnings;
-    if (timing.phase2 < 2)
-        warnings.push_back(DecodeWarning::Phase2BelowProcessingTime);
-    if (timing.phase1 < 1)
-        warnings.push_back(DecodeWarning::NoPhase1);
-    if (figures.baud > kCanMaxKbit)
-        warnings.push_back(DecodeWarning::RateAboveCan);
-    if (figures.maxBusLength == 0)
-        warnings.push_back(DecodeWarning::NoBusReach);
-    return warnings;
 }

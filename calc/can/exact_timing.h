@@ -1,5 +1,7 @@
 #pragma once
 
+#include "calc/can/timing.h"
+
 #include <gmpxx.h>
 
 // The exact forms of the timing's formulas, beside them in timing.cpp:
@@ -12,6 +14,6 @@ mpq_class exactCanRateKbit(double fcpu, long bitPeriods);
 // give or take their rounding. Apart from the listing rule it serves, so
 // that the rule's quick path stays quick.
 bool exactlyWithinOneQuantum(double fcpu, long periods, double can, int quanta);
-mpq_class exactCanPropagationNs(int brp, int prs, double fcpu);
-mpq_class exactCanSamplePoint(int prs, int phs1, int phs2);
-mpq_class exactCanTolerancePercent(int prs, int phs1, int phs2, int sjw);
+mpq_class exactCanPropagationNs(const CanTiming& timing, double fcpu);
+mpq_class exactCanSamplePoint(const CanTiming& timing);
+mpq_class exactCanTolerancePercent(const CanTiming& timing);

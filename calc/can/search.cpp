@@ -1,11 +1,10 @@
 #include "calc/can/search.h"
 
-#include "calc/can/controller.h"
 #include "calc/can/exact_timing.h"
-#include "calc/can/timing.h"
 #include "calc/core/rate_match.h"
 
 #include <cmath>
+#include <optional>
 
 bool canBitListed(double fcpu, long periods, double can, int quanta)
 {
@@ -21,14 +20,53 @@ bool canBitListed(double fcpu, long periods, double can, int quanta)
     return quotientCloseEnough(fcpu, double(periods) * quanta * 1000.0, can);
 }
 
-std::vector<CanCandidate> searchCan(double fcpu, double can)
+std::vector<CanRow> searchCan(const CanFamily& family, double fcpu, double can)
 {
-    // The one search over the own controller's description, its rows as
-    // the own register values.
-    std::vector<CanCandidate> rows;
-    for (const FamilyRow& row : searchFamily(ownCanFamily(), fcpu, can)) {
-        const FamilyTiming& t = row.timing;
-        rows.push_back({t.divider - 1, t.prop - 1, t.phase1 - 1, t.phase2 - 1, row.rate, row.error, row.samplePoint});
+    std::vector<CanRow> rows;
+    const bool split = splitsTseg1(family);
+    const std::optional<FamilyListing>& listing = family.listing;
+    const LengthRange prop = listing ? listing->prop : family.prop;
+    const LengthRange phase1 = listing ? listing->phase1 : family.phase1;
+    const LengthRange phase2 = listing ? listing->phase2 : family.phase2;
+    const int mostQuanta = listing ? 1 + prop.max + phase1.max + phase2.max : 1 + family.tseg1.max + family.phase2.max;
+    const int fewestQuanta = listing ? 1 + prop.min + phase1.min + phase2.min : 1 + family.tseg1.min + family.phase2.min;
+    std::vector<char> listed(mostQuanta + 1);
+    for (int divider = family.divider.min; divider <= family.divider.max; ++divider) {
+        const int periods = family.clockPerQuantum * divider;
+        bool any = false;
+        for (int quanta = fewestQuanta; quanta <= mostQuanta; ++quanta) {
+            listed[quanta] = canBitListed(fcpu, periods, can, quanta);
+            any = any || listed[quanta];
+        }
+        if (!any)
+            continue;
+        const bool threeSamples = familyRowThreeSamples(family, divider, can);
+        const auto add = [&](CanTiming timing) {
+            // Propagation and phase 1 apart may add up beyond TSEG1's range.
+            const int quanta = timing.bitQuanta();
+            if (quanta > mostQuanta || !listed[quanta])
+                return;
+            const double rate = canRateKbit(timing, fcpu);
+            timing.sjw = familyRowSjw(family, timing.phase1, timing.phase2);
+            timing.threeSamples = threeSamples;
+            const CanRefusal::Kind fault = familyTimingFault(family, timing).kind;
+            // A listing lists what the registers' ranges do not hold.
+            const bool encodable = fault == CanRefusal::Kind::None;
+            if (encodable || (listing && fault == CanRefusal::Kind::Range))
+                rows.push_back({timing, rate, errorPercent(rate, can), canSamplePoint(timing), encodable});
+        };
+        if (split) {
+            for (int tseg1 = family.tseg1.min; tseg1 <= family.tseg1.max; ++tseg1)
+                for (int two = family.phase2.min; two <= family.phase2.max; ++two)
+                    add(splitTseg1(periods, tseg1, two, 0, false));
+        } else {
+            for (int p = prop.min; p <= prop.max; ++p)
+                for (int one = phase1.min; one <= phase1.max; ++one) {
+                    const int longest = listing && listing->phase2AtMostPhase1 ? std::min(phase2.max, one) : phase2.max;
+                    for (int two = phase2.min; two <= longest; ++two)
+                        add({periods, p, one, two, 0, false});
+                }
+        }
     }
     return rows;
 }

@@ -1,36 +1,41 @@
 #pragma once
 
+#include "calc/can/controller.h"
+#include "calc/can/timing.h"
+
 #include <vector>
 
-// One CAN bit-timing setting: register values BRP, PRS, PHS1 and PHS2, the
-// bit rate they give (kbit/s), its deviation from the wanted rate (percent)
-// and its sample point (percent of the bit time).
-struct CanCandidate {
-    int brp;
-    int prs;
-    int phs1;
-    int phs2;
-    double baud;
+// One row of a CAN table: a timing the family lists, with the SJW and
+// sampling mode it is listed with; the rate it gives (kbit/s), its
+// deviation from the wanted rate and its sample point (percent); whether
+// the family's registers hold it (only a listing beyond them lists one
+// they do not).
+struct CanRow {
+    CanTiming timing;
+    double rate;
     double error;
     double samplePoint;
+    bool encodable = true;
     // For the bus the table was made for (canTable): the longest bus the
     // setting covers, in metres (not below 0), the same as shown
-    // (shownCanReach), and whether it suits the bus.
+    // (shownCanReach), and whether it suits the bus with its own SJW: its
+    // registers hold it and the bus's rules (canSuitsBusAt) pass.
     double maxBusLength = 0;
     double shownMaxBusLength = 0;
     bool suitsBus = true;
 };
-
-constexpr int kCanBrpCount = 64;
-constexpr int kCanSegmentMax = 8;
 
 // Whether a bit of that many quanta, each periods clock periods long, is
 // listed for the wanted rate (kbit/s): its length within one quantum of the
 // ideal bit time, strictly, and its rate close enough (closeEnough).
 bool canBitListed(double fcpu, long periods, double can, int quanta);
 
-// The own controller's table as register values: every combination whose
-// bit time lies within one time quantum of the ideal and whose rate is
-// close to the wanted one, in loop order: BRP, PRS, PHS1, then PHS2 (1 up
-// to PHS1); the one search over its description (searchFamily).
-std::vector<CanCandidate> searchCan(double fcpu, double can);
+// Every timing the family lists (its listing, else what its registers
+// hold) whose bit passes the listing rules (canBitListed), each once: by
+// divider, then TSEG1 (propagation, then phase 1, where fields hold them
+// apart), then phase 2. Each row takes familyRowSjw and three samples as
+// familyRowThreeSamples gives them. Rows beyond the registers' ranges are
+// listed only where a listing asks for them (encodable false); a row that
+// breaks another of the family's rules is not listed. The own
+// controller's: BRP, PRS, PHS1, then PHS2 up to PHS1.
+std::vector<CanRow> searchCan(const CanFamily& family, double fcpu, double can);

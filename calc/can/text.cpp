@@ -1,6 +1,7 @@
 #include "calc/can/text.h"
 
 #include "calc/can/choice.h"
+#include "calc/can/controller_text.h"
 #include "calc/can/table.h"
 #include "calc/can/timing.h"
 #include "calc/core/rate_match.h"
@@ -16,19 +17,38 @@ std::string canSamplingText(bool oversampling)
     return oversampling ? translated("dreifach abgetastet") : translated("einfach abgetastet");
 }
 
-std::string canRegisterMessage(CanRegisterFault fault)
+namespace {
+
+// The most the own controller's segment fields hold, as register values.
+int ownFieldMax()
 {
-    switch (fault) {
-    case CanRegisterFault::None:
-        break;
-    case CanRegisterFault::FieldTooLarge:
-        return formatMessage("Fehler: PRS, PHS1 und PHS2 höchstens %d", kCanFieldMax);
-    case CanRegisterFault::OversamplingWithBrp0:
+    return lengthFieldValue(ownCanFamily().prop.max);
+}
+
+} // namespace
+
+std::string canRegisterMessage(const CanRefusal& refusal)
+{
+    switch (refusal.kind) {
+    case CanRefusal::Kind::None:
+        return "";
+    case CanRefusal::Kind::ThreeSamplesWithoutPrescaler:
         return translated("Fehler: Oversampling nur bei BRP>0");
-    case CanRegisterFault::SjwLongerThanPhs2:
+    case CanRefusal::Kind::SjwAbovePhase2:
         return translated("Fehler: SJW länger als PHS2");
+    default:
+        return formatMessage("Fehler: PRS, PHS1 und PHS2 höchstens %d", ownFieldMax());
     }
-    return "";
+}
+
+std::string canRefusalText(const CanFamily& family, const CanRefusal& refusal)
+{
+    if (family.namedInTexts)
+        return familyRefusalText(family, refusal);
+    if (refusal.kind == CanRefusal::Kind::ReservedBits)
+        return formatMessage("%s: reservierte Bits gesetzt (%s)", family.registers[refusal.reg].name,
+                             toHex(int(refusal.bits)).c_str());
+    return canRegisterMessage(refusal);
 }
 
 std::string canRateErrorWarning(TextFor use)
@@ -36,22 +56,22 @@ std::string canRateErrorWarning(TextFor use)
     return patternFor(use, N_("Ratenfehler größer als die Oszillatortoleranz: nur mit Knoten desselben Takts"));
 }
 
-std::vector<std::string> canSettingWarnings(const CanCandidate& row, int sjw, double fcpu,
-                                            std::optional<double> can, const BusInputs& bus, TextFor use)
+std::vector<std::string> canSettingWarnings(const CanRow& row, double fcpu, std::optional<double> can,
+                                            const BusInputs& bus, TextFor use)
 {
     std::vector<std::string> warnings;
-    if (canErrorAgainstTolerance(row, sjw, bus.clockAccuracyPercent.value_or(0), fcpu, can) > 0)
+    if (canErrorAgainstTolerance(row, bus.clockAccuracyPercent.value_or(0), fcpu, can) > 0)
         warnings.push_back(canRateErrorWarning(use));
-    if (canMaxBusLength(row, fcpu, bus.nodeDelayNs) == 0)
+    if (canMaxBusLength(row.timing, fcpu, bus.nodeDelayNs) == 0)
         warnings.push_back(canNoBusText(bus.nodeDelayNs, use));
     return warnings;
 }
 
-std::string canReachText(const CanCandidate& row, double fcpu, double nodeDelayNs, TextFor use)
+std::string canReachText(const CanTiming& timing, double fcpu, double nodeDelayNs, TextFor use)
 {
     // To 0.1 m, as the table's column shows it.
     return formatFor(use, "bis %s m bei %s ns je Knoten",
-                     fixedDecimalsFor(use, shownCanReach(row, fcpu, nodeDelayNs), kReachDecimals).c_str(),
+                     fixedDecimalsFor(use, shownCanReach(timing, fcpu, nodeDelayNs), kReachDecimals).c_str(),
                      shortDecimalFor(use, nodeDelayNs).c_str());
 }
 
@@ -60,26 +80,32 @@ std::string canNoBusText(double nodeDelayNs, TextFor use)
     return formatFor(use, "deckt bei %s ns je Knoten keinen Bus ab", shortDecimalFor(use, nodeDelayNs).c_str());
 }
 
-std::string canTimingText(const CanCandidate& row, int sjw, double fcpu, const BusInputs& bus)
+std::string canTimingText(const CanRow& row, double fcpu, const BusInputs& bus)
 {
+    const CanTiming& timing = row.timing;
     std::string text = formatMessage(
-        "%s kbit/s · Abtastpunkt %s %% (%d tq)", shortDecimal(row.baud).c_str(),
-        fixedDecimalsFor(TextFor::Message, shownSamplePoint(row), kSamplePointDecimals).c_str(),
-        canBitQuanta(row.prs, row.phs1, row.phs2));
+        "%s kbit/s · Abtastpunkt %s %% (%d tq)", shortDecimal(row.rate).c_str(),
+        fixedDecimalsFor(TextFor::Message, shownSamplePoint(timing), kSamplePointDecimals).c_str(),
+        timing.bitQuanta());
     text += '\n';
     text += formatMessage("Oszillatortoleranz ±%s %%",
-                          fixedDecimalsFor(TextFor::Message, shownCanTolerance(row, sjw), kToleranceDecimals).c_str());
+                          fixedDecimalsFor(TextFor::Message, shownCanTolerance(timing), kToleranceDecimals).c_str());
     text += '\n';
-    text += canReachText(row, fcpu, bus.nodeDelayNs);
+    text += canReachText(timing, fcpu, bus.nodeDelayNs);
     if (bus.samplePoint && bus.samplePoint->window())
         text += '\n' + formatMessage("Abtastpunkt-Vorgabe %s", samplePointRuleText(*bus.samplePoint).c_str());
     return text;
 }
 
-std::string canNoSettingText(double can, bool anyRows, const std::string& lineBreak)
+namespace {
+
+// Why a table of a family its texts do not name has no row to take: none
+// within the search's span (with a hint where the wanted rate looks like
+// bit/s typed for kbit/s: above 1000), or none its register fields hold.
+std::string unnamedNoRowText(double can, bool anyRows, const std::string& lineBreak)
 {
     if (anyRows)
-        return formatMessage("Keine CAN-Einstellung mit PRS, PHS1 und PHS2 höchstens %d", kCanFieldMax);
+        return formatMessage("Keine CAN-Einstellung mit PRS, PHS1 und PHS2 höchstens %d", ownFieldMax());
     std::string text = formatMessage("Keine CAN-Einstellung innerhalb von %d %%", kSearchSpanPercent);
     if (can > 1000)
         text += lineBreak
@@ -87,28 +113,26 @@ std::string canNoSettingText(double can, bool anyRows, const std::string& lineBr
     return text;
 }
 
-namespace {
-
 // canNoBusSettingText over rows that may be chosen but for the bus, each
 // with its SJW; opens(rate) says whether a table at one of CAN's usual
 // rates has a row that suits the bus.
-std::string noBusSettingText(const std::vector<SjwRow>& rows, double fcpu, double can, const BusInputs& bus,
-                             const std::function<bool(int)>& opens)
+std::string noBusSettingText(const std::vector<const CanRow*>& rows, double fcpu, double can,
+                             const BusInputs& bus, const std::function<bool(int)>& opens)
 {
     // The rules one after the other, each on the rows the ones before it
     // leave, and the first that leaves none is named: the sample-point
     // window, the tolerance (where a length or an accuracy asks for it),
     // the length.
-    const auto inside = [&](const CanCandidate& row) {
+    const auto inside = [&](const CanRow& row) {
         return !bus.samplePoint || canInSamplePointWindow(row, *bus.samplePoint);
     };
     if (bus.samplePoint && bus.samplePoint->window()) {
         const SamplePointRule& rule = *bus.samplePoint;
-        const CanCandidate* nearest = nullptr;
+        const CanRow* nearest = nullptr;
         double nearestAway = HUGE_VAL;
         bool anyInside = false;
-        for (const SjwRow& each : rows) {
-            const CanCandidate& row = *each.row;
+        for (const CanRow* each : rows) {
+            const CanRow& row = *each;
             anyInside = anyInside || inside(row);
             const double away = std::max(rule.low - row.samplePoint, row.samplePoint - rule.high);
             if (away < nearestAway || (away == nearestAway && row.samplePoint < nearest->samplePoint)) {
@@ -119,24 +143,23 @@ std::string noBusSettingText(const std::vector<SjwRow>& rows, double fcpu, doubl
         if (!anyInside && nearest)
             return formatMessage("Keine Einstellung mit Abtastpunkt %s: nächster %s %%",
                                  samplePointRuleText(rule).c_str(),
-                                 fixedDecimalsFor(TextFor::Message, shownSamplePoint(*nearest), kSamplePointDecimals)
+                                 fixedDecimalsFor(TextFor::Message, shownSamplePoint(nearest->timing), kSamplePointDecimals)
                                      .c_str());
     }
     const double accuracy = bus.clockAccuracyPercent.value_or(0);
     double longest = -HUGE_VAL, mostLeft = 0;
     bool anyFits = false, anyTolerates = false;
-    for (const SjwRow& each : rows) {
-        const CanCandidate& row = *each.row;
+    for (const CanRow* each : rows) {
+        const CanRow& row = *each;
         if (!inside(row))
             continue;
-        const int sjw = each.sjw;
-        if (canErrorAgainstTolerance(row, sjw, 0, fcpu, can) <= 0) {
+        if (canErrorAgainstTolerance(row, 0, fcpu, can) <= 0) {
             anyFits = true;
-            mostLeft = std::max(mostLeft, shownCanToleranceLeft(row, sjw, fcpu, can));
+            mostLeft = std::max(mostLeft, shownCanToleranceLeft(row, fcpu, can));
         }
-        if (canErrorAgainstTolerance(row, sjw, accuracy, fcpu, can) <= 0) {
+        if (canErrorAgainstTolerance(row, accuracy, fcpu, can) <= 0) {
             anyTolerates = true;
-            longest = std::max(longest, shownCanReach(row, fcpu, bus.nodeDelayNs));
+            longest = std::max(longest, shownCanReach(row.timing, fcpu, bus.nodeDelayNs));
         }
     }
     // What is asked is shown with the digits it takes to differ from what
@@ -165,32 +188,23 @@ std::string noBusSettingText(const std::vector<SjwRow>& rows, double fcpu, doubl
 
 } // namespace
 
-std::string canNoBusSettingText(const std::vector<CanCandidate>& rows, double fcpu, double can,
-                                const BusInputs& bus)
+std::string canNoOpeningText(const CanFamily& family, const SearchTable<CanRow>& table, double fcpu, double can,
+                             const BusInputs& bus, const std::string& lineBreak)
 {
-    std::vector<SjwRow> chosen;
-    for (const CanCandidate& row : rows)
-        if (canEncodableAsChosen(row, can))
-            chosen.push_back({&row, chosenSjw(row)});
-    return noBusSettingText(chosen, fcpu, can, bus,
-                            [&](int rate) { return canTable(fcpu, rate, bus).opening >= 0; });
-}
-
-std::string familyNoRowText(const CanFamily& family, double clockHz, double can, const BusInputs& bus)
-{
-    const SearchTable<FamilyTableRow> table = familyTable(family, clockHz, can);
-    std::vector<SjwRow> choosable;
-    for (const FamilyTableRow& row : table.rows)
-        if (row.choosable)
-            choosable.push_back({&row.figures, row.timing.sjw - 1});
+    std::vector<const CanRow*> usable;
+    for (const CanRow& row : table.rows)
+        if (canRowUsable(row, false))
+            usable.push_back(&row);
+    if (!usable.empty() && bus.constrains())
+        return noBusSettingText(usable, fcpu, can, bus,
+                                [&](int rate) { return canTable(family, fcpu, rate, bus).opening >= 0; });
+    if (!family.namedInTexts)
+        return unnamedNoRowText(can, !table.rows.empty(), lineBreak);
     if (table.rows.empty())
         return formatMessage("%s hat bei %s Hz keine Einstellung für %s kbit/s", family.name,
-                             shortDecimal(clockHz).c_str(), shortDecimal(can).c_str());
-    if (choosable.empty() || !bus.constrains())
-        return formatMessage("%s hat bei %s Hz keine Einstellung mit Phase 2 ab 2 tq für %s kbit/s", family.name,
-                             shortDecimal(clockHz).c_str(), shortDecimal(can).c_str());
-    return noBusSettingText(choosable, clockHz, can, bus,
-                            [&](int rate) { return familyTable(family, clockHz, rate, bus).opening >= 0; });
+                             shortDecimal(fcpu).c_str(), shortDecimal(can).c_str());
+    return formatMessage("%s hat bei %s Hz keine Einstellung mit Phase 2 ab 2 tq für %s kbit/s", family.name,
+                         shortDecimal(fcpu).c_str(), shortDecimal(can).c_str());
 }
 
 std::string samplePointRuleText(const SamplePointRule& rule, TextFor use)
@@ -218,18 +232,25 @@ std::string samplePointFaultText(SamplePointFault fault, const Notation& notatio
     return "";
 }
 
-std::string canNoRowTakingText(const std::vector<CanCandidate>& rows, double fcpu, double can,
-                               const BusInputs& bus, std::optional<int> sjw, std::optional<bool> oversampling)
+std::string canNoRowTakingText(const CanFamily& family, const SearchTable<CanRow>& table, double fcpu, double can,
+                               const BusInputs& bus, std::optional<int> sjw, std::optional<bool> oversampling,
+                               const std::string& lineBreak)
 {
+    if (family.namedInTexts)
+        return formatMessage("%s hat bei %s Hz keine Einstellung für %s kbit/s, die zu wählen ist", family.name,
+                             shortDecimal(fcpu).c_str(), shortDecimal(can).c_str());
+    if (table.opening < 0)
+        return canNoOpeningText(family, table, fcpu, can, bus, lineBreak);
+    const std::vector<CanRow>& rows = table.rows;
     std::string taken;
     if (sjw)
-        taken = formatMessage("SJW %d tq", *sjw + 1);
+        taken = formatMessage("SJW %d tq", *sjw);
     if (oversampling)
         taken += (taken.empty() ? "" : translated(" und "))
                  + std::string(*oversampling ? translated("dreifache Abtastung") : translated("einfache Abtastung"));
     BusInputs noRules;
     noRules.nodeDelayNs = bus.nodeDelayNs;
-    if (canRowTaking(rows, fcpu, can, noRules, sjw, oversampling) < 0)
+    if (canRowTaking(canRowsTaking(family, rows, fcpu, can, noRules, sjw, oversampling), can, noRules) < 0)
         return formatMessage("Keine Einstellung nimmt %s", taken.c_str());
     // Some rows take it, none within the bus's rules: both are named.
     std::string rules;
@@ -240,14 +261,6 @@ std::string canNoRowTakingText(const std::vector<CanCandidate>& rows, double fcp
     if (bus.samplePoint && bus.samplePoint->window())
         rules += " " + formatMessage("im Abtastpunkt-Fenster %s", samplePointRuleText(*bus.samplePoint).c_str());
     return formatMessage("Keine Einstellung mit %s%s", taken.c_str(), rules.c_str());
-}
-
-std::string canNoOpeningText(const SearchTable<CanCandidate>& table, double fcpu, double can,
-                             const BusInputs& bus, const std::string& lineBreak)
-{
-    if (bus.constrains() && recommendedCanRow(table.rows, can) >= 0)
-        return canNoBusSettingText(table.rows, fcpu, can, bus);
-    return canNoSettingText(can, !table.rows.empty(), lineBreak);
 }
 
 std::string leadingZeroText(const std::string& typed, const LeadingZero& value, bool byte)
@@ -261,23 +274,6 @@ std::string leadingZeroText(const std::string& typed, const LeadingZero& value, 
         return formatMessage("%s: in C keine Zahl; gemeint %s?", typed.c_str(), meant.c_str());
     return formatMessage("%s: in C oktal %s; gemeint %s?", typed.c_str(), std::to_string(*value.octal).c_str(),
                          meant.c_str());
-}
-
-std::string decodeRefusalText(const DecodeRefusal& refusal)
-{
-    switch (refusal.kind) {
-    case DecodeRefusal::Kind::None:
-        break;
-    case DecodeRefusal::Kind::NotAByte:
-        return formatMessage("%d ist kein Byte", refusal.value);
-    case DecodeRefusal::Kind::ReservedBits:
-        return formatMessage("%s: reservierte Bits gesetzt (%s)",
-                             ("CANBT" + std::to_string(refusal.reg + 1)).c_str(),
-                             toHex(refusal.value).c_str());
-    case DecodeRefusal::Kind::Fault:
-        return canRegisterMessage(refusal.fault);
-    }
-    return "";
 }
 
 std::string decodeWarningText(DecodeWarning warning, double nodeDelayNs, TextFor use)
@@ -309,21 +305,27 @@ std::vector<std::string> decodeWarningTexts(const DecodedSetting& setting, const
         warnings.push_back(decodeWarningText(warning, bus.nodeDelayNs, use));
     if (bus.samplePoint && !canInSamplePointWindow(setting.row, *bus.samplePoint))
         warnings.push_back(formatFor(use, "Abtastpunkt %s %% außerhalb der Vorgabe %s",
-                                     fixedDecimalsFor(use, shownSamplePoint(setting.row), kSamplePointDecimals).c_str(),
+                                     fixedDecimalsFor(use, shownSamplePoint(setting.row.timing), kSamplePointDecimals)
+                                         .c_str(),
                                      samplePointRuleText(*bus.samplePoint, use).c_str()));
     return warnings;
 }
 
-std::string canBytesLine(const CanRegisters& registers, int sjw, bool oversampling)
+std::string canSettingLine(const CanFamily& family, const std::vector<std::uint32_t>& values,
+                           const CanTiming& timing)
 {
-    return formatMessage("CANBT1 %s · CANBT2 %s · CANBT3 %s · SJW %d tq · %s", toHex(registers.canbt1).c_str(),
-                         toHex(registers.canbt2).c_str(), toHex(registers.canbt3).c_str(), sjw + 1,
-                         canSamplingText(oversampling).c_str());
+    return familyRegistersText(family, values)
+           + formatMessage(" · SJW %d tq · %s", timing.sjw, canSamplingText(timing.threeSamples).c_str());
 }
 
-std::string decodedSettingText(const DecodedSetting& setting)
+std::string decodedSettingText(const CanFamily& family, const std::vector<std::uint32_t>& values,
+                               const CanTiming& timing)
 {
-    const CanCandidate& row = setting.row;
-    return formatMessage("BRP %d, PRS %d, PHS1 %d, PHS2 %d, SJW %d (%d tq), %s", row.brp, row.prs, row.phs1,
-                         row.phs2, setting.sjw, setting.sjw + 1, canSamplingText(setting.oversampling).c_str());
+    if (family.namedInTexts)
+        return std::string(family.name) + ": " + familyRegistersText(family, values) + "\n" + familyTimingText(family, timing);
+    using Role = FamilyFieldRole;
+    const auto field = [&](Role role) { return familyFieldValue(family, role, timing); };
+    return formatMessage("BRP %d, PRS %d, PHS1 %d, PHS2 %d, SJW %d (%d tq), %s", field(Role::Prescaler),
+                         field(Role::Prop), field(Role::Phase1), field(Role::Phase2), field(Role::Sjw), timing.sjw,
+                         canSamplingText(timing.threeSamples).c_str());
 }

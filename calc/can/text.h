@@ -2,7 +2,6 @@
 
 #include "calc/can/bus.h"
 #include "calc/can/decode.h"
-#include "calc/can/registers.h"
 #include "calc/can/search.h"
 #include "calc/can/table.h"
 #include "calc/core/search_table.h"
@@ -18,8 +17,14 @@
 // "dreifach abgetastet" or "einfach abgetastet".
 std::string canSamplingText(bool oversampling);
 
-// The text of the message line under the register displays ("" for none).
-std::string canRegisterMessage(CanRegisterFault fault);
+// The text of the message line under the own controller's register
+// displays ("" for none): why its registers do not hold a row's timing.
+std::string canRegisterMessage(const CanRefusal& refusal);
+
+// Why a family's registers do not take values or a timing: for a family
+// the texts name, familyRefusalText; for the own controller "CANBT2:
+// reservierte Bits gesetzt (0x80)" or canRegisterMessage.
+std::string canRefusalText(const CanFamily& family, const CanRefusal& refusal);
 
 // The warning for a setting whose |rate error| plus the clock accuracy is
 // beyond its oscillator tolerance (canErrorAgainstTolerance above 0).
@@ -29,13 +34,11 @@ std::string canRateErrorWarning(TextFor use = TextFor::Message);
 // error (against can; none: the row's own) beyond its tolerance with the
 // bus's accuracy, a propagation segment that covers no bus. The tool
 // writes them on stderr and, as comments, above generated code.
-std::vector<std::string> canSettingWarnings(const CanCandidate& row, int sjw, double fcpu,
-                                            std::optional<double> can, const BusInputs& bus,
-                                            TextFor use = TextFor::Message);
+std::vector<std::string> canSettingWarnings(const CanRow& row, double fcpu, std::optional<double> can,
+                                            const BusInputs& bus, TextFor use = TextFor::Message);
 
 // "bis 70 m bei 150 ns je Knoten": the reach, "bis 0 m" included.
-std::string canReachText(const CanCandidate& row, double fcpu, double nodeDelayNs,
-                         TextFor use = TextFor::Message);
+std::string canReachText(const CanTiming& timing, double fcpu, double nodeDelayNs, TextFor use = TextFor::Message);
 
 // "deckt bei 150 ns je Knoten keinen Bus ab": a propagation segment that
 // does not take two node delays.
@@ -43,44 +46,33 @@ std::string canNoBusText(double nodeDelayNs, TextFor use = TextFor::Message);
 
 // The timing lines shown for the chosen setting: rate (kbit/s, at most
 // three decimals), sample point and bit time; the oscillator tolerance at
-// that SJW; the longest bus it covers with the bus's node delay
+// its SJW; the longest bus it covers with the bus's node delay
 // (canReachText); a prescribed window. Its warnings are
 // canSettingWarnings.
-std::string canTimingText(const CanCandidate& row, int sjw, double fcpu, const BusInputs& bus);
+std::string canTimingText(const CanRow& row, double fcpu, const BusInputs& bus);
 
-// Why a CAN table has no setting to use, for the line under the register
-// displays: none within the search's span (with a hint when the wanted
-// rate looks like bit/s typed for kbit/s: above 1000), or none whose
-// segments fit their register fields. Lines are joined by lineBreak.
-std::string canNoSettingText(double can, bool anyRows, const std::string& lineBreak = "\n");
-
-// Why no row of a table suits the bus, naming the first rule that leaves
-// no row and the best that exists: "Keine Einstellung mit Abtastpunkt
-// 80–85 %: nächster 75,0 %" (no row with bytes inside a prescribed
-// window: the nearest sample point); then, of the rows inside it, "Keine
-// Einstellung für ±1,5 % Taktgenauigkeit: höchstens ±1,25 %" (none whose
-// |rate error| plus the accuracy its tolerance takes: the most a row
-// leaves; "Keine Einstellung: kein Ratenfehler passt in seine Toleranz"
-// where none leaves anything, or where no accuracy was typed); then "Keine
-// Einstellung für 200 m: höchstens 70 m bei 500 kbit/s; 200 m erreicht 125
-// kbit/s" (the longest reach among those that tolerate, and the highest
-// of CAN's usual rates below at which a row suits the bus). Every figure
-// that exists is rounded to the side that keeps it true.
-std::string canNoBusSettingText(const std::vector<CanCandidate>& rows, double fcpu, double can,
-                                const BusInputs& bus);
-
-// A row of figures with the SJW it is taken with, as the own rows count it.
-struct SjwRow {
-    const CanCandidate* row;
-    int sjw;
-};
-
-// Why another family's table has no setting to take, naming the rule that
-// leaves none: "sja1000 hat bei 8000000 Hz keine Einstellung für 1000
-// kbit/s" (no row listed), "... keine Einstellung mit Phase 2 ab 2 tq für
-// 1000 kbit/s" (none listed may be chosen), else the bus's rule as
-// canNoBusSettingText names it.
-std::string familyNoRowText(const CanFamily& family, double clockHz, double can, const BusInputs& bus);
+// Why a family's table opens on no row. Where rows may be chosen but the
+// bus narrows the choice, the first rule that leaves no row and the best
+// that exists: "Keine Einstellung mit Abtastpunkt 80–85 %: nächster 75,0
+// %" (no row inside a prescribed window: the nearest sample point); then,
+// of the rows inside it, "Keine Einstellung für ±1,5 %
+// Taktgenauigkeit: höchstens ±1,25 %" (none whose |rate error| plus the
+// accuracy its tolerance takes: the most a row leaves; "Keine
+// Einstellung: kein Ratenfehler passt in seine Toleranz" where none
+// leaves anything, or where no accuracy was typed); then "Keine
+// Einstellung für 200 m: höchstens 70 m bei 500 kbit/s; 200 m erreicht
+// 125 kbit/s" (the longest reach among those that tolerate, and the
+// highest of CAN's usual rates below at which a row suits the bus). Every
+// figure that exists is rounded to the side that keeps it true. Else,
+// for a family the texts name: "sja1000 hat bei 8000000 Hz keine
+// Einstellung für 1000 kbit/s" (no row listed), "... keine Einstellung mit
+// Phase 2 ab 2 tq für 1000 kbit/s" (none listed may be chosen); for the
+// own controller: none within the search's span (with a hint when the
+// wanted rate looks like bit/s typed for kbit/s: above 1000, on a line of
+// its own after lineBreak), or none whose segments fit their register
+// fields.
+std::string canNoOpeningText(const CanFamily& family, const SearchTable<CanRow>& table, double fcpu, double can,
+                             const BusInputs& bus, const std::string& lineBreak = "\n");
 
 // A prescribed sample point as the texts name it: "87,5 %" or "80–85 %".
 std::string samplePointRuleText(const SamplePointRule& rule, TextFor use = TextFor::Message);
@@ -89,28 +81,23 @@ std::string samplePointRuleText(const SamplePointRule& rule, TextFor use = TextF
 // notation it is read in.
 std::string samplePointFaultText(SamplePointFault fault, const Notation& notation);
 
-// Why no row of the table takes a prescribed SJW or sampling mode
-// (canRowTaking): "Keine Einstellung nimmt SJW 4 tq" (or "... dreifache
-// Abtastung") where no row with bytes takes it at all, else what it and
-// the bus's rules exclude together: "Keine Einstellung mit SJW 4 tq im
+// Why no row of the table takes a prescribed SJW (in quanta) or sampling
+// mode (canRowTaking). For a family the texts name: "sja1000 hat bei
+// 16000000 Hz keine Einstellung für 500 kbit/s, die zu wählen ist". For
+// the own controller: canNoOpeningText where the table opens on no row;
+// else "Keine Einstellung nimmt SJW 4 tq" (or "... dreifache Abtastung")
+// where no row the registers hold takes it at all, else what it and the
+// bus's rules exclude together: "Keine Einstellung mit SJW 4 tq im
 // Abtastpunkt-Fenster 80–85 %".
-std::string canNoRowTakingText(const std::vector<CanCandidate>& rows, double fcpu, double can,
-                               const BusInputs& bus, std::optional<int> sjw, std::optional<bool> oversampling);
-
-// Why the CAN table opens on no row: canNoSettingText, or
-// canNoBusSettingText where rows with bytes exist but none suits the bus.
-std::string canNoOpeningText(const SearchTable<CanCandidate>& table, double fcpu, double can,
-                             const BusInputs& bus, const std::string& lineBreak = "\n");
+std::string canNoRowTakingText(const CanFamily& family, const SearchTable<CanRow>& table, double fcpu, double can,
+                               const BusInputs& bus, std::optional<int> sjw, std::optional<bool> threeSamples,
+                               const std::string& lineBreak = "\n");
 
 // Why a number C would read otherwise is refused (leadingZeroInteger):
 // "046: in C oktal 38; gemeint 0x2E oder 46?" for a byte, "016000000: in
 // C oktal 3801088; gemeint 16000000?" for any other number, "09: in C
 // keine Zahl; gemeint 9?" where a digit is 8 or 9.
 std::string leadingZeroText(const std::string& typed, const LeadingZero& value, bool byte);
-
-// Why read-back bytes are refused: "300 ist kein Byte", "CANBT2:
-// reservierte Bits gesetzt (0x80)", or the register fault.
-std::string decodeRefusalText(const DecodeRefusal& refusal);
 
 // What CAN advises against in read-back bytes, as a message or in code;
 // the node delay is the one the reach was found for.
@@ -122,10 +109,15 @@ std::string decodeWarningText(DecodeWarning warning, double nodeDelayNs, TextFor
 std::vector<std::string> decodeWarningTexts(const DecodedSetting& setting, const BusInputs& bus,
                                             TextFor use = TextFor::Message);
 
-// A setting's bytes, SJW and sampling mode on one line: "CANBT1 0x02 ·
-// CANBT2 0x2E · CANBT3 0x18 · SJW 2 tq · einfach abgetastet".
-std::string canBytesLine(const CanRegisters& registers, int sjw, bool oversampling);
+// A setting's register values, SJW and sampling mode on one line:
+// "CANBT1 0x02 · CANBT2 0x2E · CANBT3 0x18 · SJW 2 tq · einfach
+// abgetastet".
+std::string canSettingLine(const CanFamily& family, const std::vector<std::uint32_t>& values,
+                           const CanTiming& timing);
 
-// A decoded setting's register values: "BRP 2, PRS 7, PHS1 4, PHS2 1,
-// SJW 1, einfach abgetastet".
-std::string decodedSettingText(const DecodedSetting& setting);
+// What read-back values program: for a family the texts name, "sja1000:
+// BTR0 0x00 · BTR1 0x1C" and its timing in lengths (familyTimingText) on
+// a line of its own; for the own controller its register values "BRP 2,
+// PRS 7, PHS1 4, PHS2 1, SJW 1 (2 tq), einfach abgetastet".
+std::string decodedSettingText(const CanFamily& family, const std::vector<std::uint32_t>& values,
+                               const CanTiming& timing);

@@ -1,10 +1,15 @@
 #include "calc/can/timing.h"
 
 #include "calc/can/exact_timing.h"
-#include "calc/core/exact_figure.h"
 
 #include <algorithm>
 #include <cmath>
+
+bool CanTiming::operator==(const CanTiming& other) const
+{
+    return quantumPeriods == other.quantumPeriods && prop == other.prop && phase1 == other.phase1 &&
+           phase2 == other.phase2 && sjw == other.sjw && threeSamples == other.threeSamples;
+}
 
 mpq_class exactCanRateKbit(double fcpu, long bitPeriods)
 {
@@ -17,48 +22,53 @@ bool exactlyWithinOneQuantum(double fcpu, long periods, double can, int quanta)
     return abs(exact - quanta) < 1;
 }
 
-double canQuantumNs(int brp, double fcpu)
+double canRateKbit(const CanTiming& timing, double fcpu)
 {
-    return (brp + 1) * 1e9 / fcpu;
+    return canRateKbit(fcpu, timing.bitPeriods());
 }
 
-double canPropagationNs(int brp, int prs, double fcpu)
+double canQuantumNs(const CanTiming& timing, double fcpu)
 {
-    return (prs + 1) * (brp + 1) * 1e9 / fcpu;
+    return timing.quantumPeriods * 1e9 / fcpu;
 }
 
-mpq_class exactCanPropagationNs(int brp, int prs, double fcpu)
+double canPropagationNs(const CanTiming& timing, double fcpu)
 {
-    return mpq_class(1000000000L * (prs + 1) * (brp + 1)) / mpq_class(fcpu);
+    return timing.prop * timing.quantumPeriods * 1e9 / fcpu;
 }
 
-double canSamplePoint(int prs, int phs1, int phs2)
+mpq_class exactCanPropagationNs(const CanTiming& timing, double fcpu)
 {
-    return 100.0 * canSamplePointQuanta(prs, phs1) / canBitQuanta(prs, phs1, phs2);
+    return mpq_class(1000000000L * timing.prop * timing.quantumPeriods) / mpq_class(fcpu);
 }
 
-mpq_class exactCanSamplePoint(int prs, int phs1, int phs2)
+double canSamplePoint(const CanTiming& timing)
 {
-    return mpq_class(100L * canSamplePointQuanta(prs, phs1), canBitQuanta(prs, phs1, phs2));
+    return 100.0 * timing.samplePointQuanta() / timing.bitQuanta();
 }
 
-double canOscillatorTolerance(int prs, int phs1, int phs2, int sjw)
+mpq_class exactCanSamplePoint(const CanTiming& timing)
 {
-    const double n = canBitQuanta(prs, phs1, phs2);
-    const double jump = (sjw + 1) / (20 * n);
-    const double phases = std::min(phs1 + 1, phs2 + 1) / (2 * (13 * n - (phs2 + 1)));
+    return mpq_class(100L * timing.samplePointQuanta(), timing.bitQuanta());
+}
+
+double canOscillatorTolerance(const CanTiming& timing)
+{
+    const double n = timing.bitQuanta();
+    const double jump = timing.sjw / (20 * n);
+    const double phases = std::min(timing.phase1, timing.phase2) / (2 * (13 * n - timing.phase2));
     return std::min(jump, phases);
 }
 
-double canTolerancePercent(int prs, int phs1, int phs2, int sjw)
+double canTolerancePercent(const CanTiming& timing)
 {
-    return 100 * canOscillatorTolerance(prs, phs1, phs2, sjw);
+    return 100 * canOscillatorTolerance(timing);
 }
 
-mpq_class exactCanTolerancePercent(int prs, int phs1, int phs2, int sjw)
+mpq_class exactCanTolerancePercent(const CanTiming& timing)
 {
-    const long n = canBitQuanta(prs, phs1, phs2);
-    const mpq_class jump(sjw + 1, 20 * n);
-    const mpq_class phases(std::min(phs1, phs2) + 1, 2 * (13 * n - (phs2 + 1)));
+    const long n = timing.bitQuanta();
+    const mpq_class jump(timing.sjw, 20 * n);
+    const mpq_class phases(std::min(timing.phase1, timing.phase2), 2 * (13 * n - timing.phase2));
     return 100 * std::min(jump, phases);
 }

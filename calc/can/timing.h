@@ -1,9 +1,9 @@
 #pragma once
 
-// Where in the bit a CAN setting samples and how much clock deviation it
-// tolerates. The values are the register values the search lists; the
-// segment lengths in time quanta are one more: sync 1, propagation PRS + 1,
-// phase 1 PHS1 + 1, phase 2 PHS2 + 1, resynchronisation jump SJW + 1.
+// A CAN bit timing and what follows from it: where in the bit it samples,
+// its rate and how much clock deviation it tolerates. Every controller's
+// timing is one of these, in lengths of time quanta; what a family's
+// registers hold is its encoding (controller.h).
 
 // The highest bit rate CAN allows, kbit/s.
 constexpr int kCanMaxKbit = 1000;
@@ -11,28 +11,41 @@ constexpr int kCanMaxKbit = 1000;
 // CAN's usual bit rates, kbit/s, highest first.
 constexpr int kCanUsualKbit[] = {1000, 800, 500, 250, 125, 100, 50, 20, 10};
 
-// Each formula once, over the register values (every family's timing in
-// the own rows' terms: familyFigures), its exact form beside it in
-// exact_timing.h for the rules that decide bounds.
-
-// The bit time n in time quanta: 4 + PRS + PHS1 + PHS2.
-constexpr int canBitQuanta(int prs, int phs1, int phs2)
+// The quanta from a bit's start to its sample point, the end of phase
+// segment 1: sync (1 tq) + propagation + phase 1.
+constexpr int canSamplePointQuanta(int prop, int phase1)
 {
-    return 4 + prs + phs1 + phs2;
+    return 1 + prop + phase1;
 }
 
-// The quanta from the bit's start to its sample point, the end of phase
-// segment 1: 3 + PRS + PHS1.
-constexpr int canSamplePointQuanta(int prs, int phs1)
-{
-    return 3 + prs + phs1;
-}
+// A bit timing: the quantum in clock periods, the segments and the
+// resynchronisation jump in quanta, and whether the bit is sampled three
+// times. The bit is sync (1 tq) + propagation + phase 1 + phase 2.
+struct CanTiming {
+    int quantumPeriods;
+    int prop;
+    int phase1;
+    int phase2;
+    int sjw;
+    bool threeSamples;
 
-// The bit in clock periods: (BRP + 1) n.
-constexpr long canBitPeriods(int brp, int prs, int phs1, int phs2)
-{
-    return long(brp + 1) * canBitQuanta(prs, phs1, phs2);
-}
+    // Propagation and phase 1 together, what one field holds in some
+    // families.
+    constexpr int tseg1() const { return prop + phase1; }
+    constexpr int bitQuanta() const { return 1 + tseg1() + phase2; }
+    constexpr int samplePointQuanta() const { return canSamplePointQuanta(prop, phase1); }
+    // The bit in clock periods.
+    constexpr long bitPeriods() const { return long(quantumPeriods) * bitQuanta(); }
+    // The same timing with another jump.
+    constexpr CanTiming withSjw(int jump) const
+    {
+        return {quantumPeriods, prop, phase1, phase2, jump, threeSamples};
+    }
+    bool operator==(const CanTiming& other) const;
+};
+
+// Each formula once, its exact form beside it in exact_timing.h for the
+// rules that decide bounds.
 
 // The rate in kbit/s of a bit of that many clock periods: fclk / (1000
 // periods), one division by the exact product, so that bits of the same
@@ -42,21 +55,22 @@ constexpr double canRateKbit(double fcpu, long bitPeriods)
     return fcpu / (1000.0 * bitPeriods);
 }
 
-// The quantum in ns: BRP + 1 periods of the clock.
-double canQuantumNs(int brp, double fcpu);
+double canRateKbit(const CanTiming& timing, double fcpu);
 
-// The propagation segment in ns: (PRS + 1)(BRP + 1) periods of the clock.
-double canPropagationNs(int brp, int prs, double fcpu);
+// The quantum in ns.
+double canQuantumNs(const CanTiming& timing, double fcpu);
 
-// The sample point in percent of the bit time: 100 * (3 + PRS + PHS1) / n,
-// the end of phase segment 1.
-double canSamplePoint(int prs, int phs1, int phs2);
+// The propagation segment in ns.
+double canPropagationNs(const CanTiming& timing, double fcpu);
+
+// The sample point in percent of the bit time: 100 * sample point quanta /
+// bit quanta.
+double canSamplePoint(const CanTiming& timing);
 
 // The oscillator tolerance df as a fraction (0.0031 for 0.31 %): the smaller
 // of the two clock-tolerance conditions of the CAN standard,
-// (SJW + 1) / (20 n) and min(PHS1 + 1, PHS2 + 1) / (2 (13 n - (PHS2 + 1))).
-double canOscillatorTolerance(int prs, int phs1, int phs2, int sjw);
+// SJW / (20 n) and min(phase 1, phase 2) / (2 (13 n - phase 2)).
+double canOscillatorTolerance(const CanTiming& timing);
 
 // The same in percent (0.31 for 0.31 %), as every figure shows it.
-double canTolerancePercent(int prs, int phs1, int phs2, int sjw);
-
+double canTolerancePercent(const CanTiming& timing);

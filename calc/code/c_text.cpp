@@ -1,7 +1,6 @@
 #include "calc/code/c_text.h"
 
 #include "calc/can/controller_text.h"
-#include "calc/can/registers.h"
 #include "calc/can/text.h"
 #include "calc/can/timing.h"
 #include "calc/core/text_format.h"
@@ -37,27 +36,6 @@ std::string warningLines(const std::vector<std::string>& warnings, TextFor use)
     return text;
 }
 
-std::string canBytesAsC(const CanRegisters& registers)
-{
-    return "CANBT1 = " + toHex(registers.canbt1) + ";\nCANBT2 = " + toHex(registers.canbt2)
-           + ";\nCANBT3 = " + toHex(registers.canbt3) + ";\n";
-}
-
-// "#define PREFIX1_VALUE 0x02" and so on, the byte's number after infix;
-// after a digit, apart by '_' ("CAN2_1_VALUE", not "CAN21_VALUE").
-std::string canBytesAsDefines(const CanRegisters& registers, const std::string& prefix,
-                              const std::string& infix)
-{
-    const int bytes[] = {registers.canbt1, registers.canbt2, registers.canbt3};
-    std::string stem = prefix + infix;
-    if (!stem.empty() && std::isdigit(static_cast<unsigned char>(stem.back())))
-        stem += '_';
-    std::string text;
-    for (int i = 0; i < 3; ++i)
-        text += "#define " + stem + std::to_string(i + 1) + "_VALUE " + toHex(bytes[i]) + "\n";
-    return text;
-}
-
 // The include guard of a header with that prefix: the program's name
 // first, so that it stands beside a driver's own UART_H.
 std::string guardOf(const std::string& prefix)
@@ -86,84 +64,84 @@ std::string planWarningLines(const NetworkPlan& plan, TextFor use)
 
 } // namespace
 
-std::string canSettingComment(double fcpu, const CanCandidate& row, int sjw, bool oversampling,
-                              const BusInputs& bus, const std::string& label, TextFor use)
+std::string canSettingComment(double fcpu, const CanRow& row, const BusInputs& bus, const std::string& label,
+                              TextFor use)
 {
-    const char* sampling = patternFor(use, oversampling ? N_("dreifach abgetastet") : N_("einfach abgetastet"));
+    const CanTiming& timing = row.timing;
+    const char* sampling =
+        patternFor(use, timing.threeSamples ? N_("dreifach abgetastet") : N_("einfach abgetastet"));
     // The bus and the reach where it has a length; a reach of none is a
     // warning line of its own (canSettingWarnings).
     std::string busLength;
     if (bus.lengthM)
         busLength = formatFor(use, ", Bus %s m", shortDecimalC(*bus.lengthM).c_str()) + ", "
-                    + canReachText(row, fcpu, bus.nodeDelayNs, use);
+                    + canReachText(timing, fcpu, bus.nodeDelayNs, use);
     const std::string accuracy = accuracyText(bus.clockAccuracyPercent, use);
     if (bus.samplePoint && bus.samplePoint->window())
         busLength += formatFor(use, ", Abtastpunkt-Vorgabe %s", samplePointRuleText(*bus.samplePoint, use).c_str());
     return commentLine(label, formatFor(use, "%s Hz, %s kbit/s, Abtastpunkt %s %%, %d tq, SJW %d tq, %s%s%s",
-                                        shortDecimalC(fcpu).c_str(), shortDecimalC(row.baud).c_str(),
-                                        fixedDecimalsC(shownSamplePoint(row), kSamplePointDecimals).c_str(),
-                                        canBitQuanta(row.prs, row.phs1, row.phs2), sjw + 1, sampling,
-                                        busLength.c_str(), accuracy.c_str()));
-}
-
-std::optional<std::string> canSettingAsC(double fcpu, const CanCandidate& row, int sjw,
-                                         bool oversampling, const BusInputs& bus,
-                                         const std::vector<std::string>& warnings, TextFor use)
-{
-    if (!canSettingEncodable(row, sjw, oversampling))
-        return std::nullopt;
-    return warningLines(warnings, use) + canSettingComment(fcpu, row, sjw, oversampling, bus, "", use) + "\n"
-           + canBytesAsC(*encodeCanRegisters(row, sjw, oversampling));
-}
-
-std::optional<std::string> canSettingAsHeader(double fcpu, const CanCandidate& row, int sjw,
-                                              bool oversampling, const std::string& prefix,
-                                              const BusInputs& bus, const std::vector<std::string>& warnings,
-                                              TextFor use)
-{
-    if (!isCIdentifier(prefix) || !canSettingEncodable(row, sjw, oversampling))
-        return std::nullopt;
-    return guarded(guardOf(prefix),
-                   warningLines(warnings, use) + canSettingComment(fcpu, row, sjw, oversampling, bus, "", use),
-                   canBytesAsDefines(*encodeCanRegisters(row, sjw, oversampling), prefix, ""));
+                                        shortDecimalC(fcpu).c_str(), shortDecimalC(row.rate).c_str(),
+                                        fixedDecimalsC(shownSamplePoint(timing), kSamplePointDecimals).c_str(),
+                                        timing.bitQuanta(), timing.sjw, sampling, busLength.c_str(),
+                                        accuracy.c_str()));
 }
 
 namespace {
 
-// The comment line of another family's setting, labelled with the family
-// (after label where one is given), and the notes on the bits its
-// registers leave to the firmware.
-std::string familyComment(const CanFamily& family, double fcpu, const CanCandidate& figures, int sjw,
-                          bool threeSamples, const BusInputs& bus, const std::string& label, TextFor use)
+// The comment line of a family's setting, labelled with the family where
+// its texts name it (after label where one is given), and the notes on
+// the bits its registers leave to the firmware.
+std::string familyComment(const CanFamily& family, double fcpu, const CanRow& row, const BusInputs& bus,
+                          const std::string& label, TextFor use)
 {
-    std::string text = canSettingComment(fcpu, figures, sjw, threeSamples, bus,
-                                         label.empty() ? family.name : label + " (" + family.name + ")", use);
+    const std::string labelled = !family.namedInTexts ? label
+                                 : label.empty()     ? std::string(family.name)
+                                                     : label + " (" + family.name + ")";
+    std::string text = canSettingComment(fcpu, row, bus, labelled, use);
     for (const std::string& note : familyFieldsNotes(family, use))
         text += "\n" + commentLine("", note);
     return text;
 }
 
-} // namespace
-
-std::string familySettingAsC(const CanFamily& family, const std::vector<std::uint32_t>& values, double fcpu,
-                             const CanCandidate& figures, int sjw, bool threeSamples, const BusInputs& bus,
-                             const std::vector<std::string>& warnings, TextFor use)
+// A setting's #defines: where the registers are one stem and their number
+// (CANBT1..CANBT3), the prefix takes the stem's place, after a digit apart
+// by '_' ("CAN2_1_VALUE", not "CAN21_VALUE"); else familyValuesAsDefines.
+std::string settingDefines(const CanFamily& family, const std::vector<std::uint32_t>& values,
+                           const std::string& prefix)
 {
-    return warningLines(warnings, use) + familyComment(family, fcpu, figures, sjw, threeSamples, bus, "", use)
-           + "\n" + familyValuesAsC(family, values);
+    if (!family.registerStem)
+        return familyValuesAsDefines(family, values, prefix);
+    std::string stem = prefix.empty() ? family.registerStem : prefix;
+    if (std::isdigit(static_cast<unsigned char>(stem.back())))
+        stem += '_';
+    const std::vector<std::uint32_t> timing = familyTimingValues(family, values);
+    std::string text;
+    for (std::size_t reg = 0; reg < timing.size(); ++reg)
+        text += "#define " + stem + std::to_string(reg + 1) + "_VALUE " + familyValueHex(family, int(reg), timing[reg])
+                + "\n";
+    return text;
 }
 
-std::optional<std::string> familySettingAsHeader(const CanFamily& family, const std::vector<std::uint32_t>& values,
-                                                 double fcpu, const CanCandidate& figures, int sjw,
-                                                 bool threeSamples, const std::string& prefix,
-                                                 const BusInputs& bus, const std::vector<std::string>& warnings,
-                                                 TextFor use)
+} // namespace
+
+std::string canSettingAsC(const CanFamily& family, const std::vector<std::uint32_t>& values, double fcpu,
+                          const CanRow& row, const BusInputs& bus, const std::vector<std::string>& warnings,
+                          TextFor use)
+{
+    return warningLines(warnings, use) + familyComment(family, fcpu, row, bus, "", use) + "\n"
+           + familyValuesAsC(family, values);
+}
+
+std::optional<std::string> canSettingAsHeader(const CanFamily& family, const std::vector<std::uint32_t>& values,
+                                              double fcpu, const CanRow& row, const std::string& prefix,
+                                              const BusInputs& bus, const std::vector<std::string>& warnings,
+                                              TextFor use)
 {
     if (!prefix.empty() && !isCIdentifier(prefix))
         return std::nullopt;
     return guarded(guardOf(prefix.empty() ? nodeDefinePrefix(family.name) : prefix),
-                   warningLines(warnings, use) + familyComment(family, fcpu, figures, sjw, threeSamples, bus, "", use),
-                   familyValuesAsDefines(family, values, prefix));
+                   warningLines(warnings, use) + familyComment(family, fcpu, row, bus, "", use),
+                   settingDefines(family, values, prefix));
 }
 
 std::string uartSettingComment(double fcpu, const UartCandidate& row, const UartInputs& inputs,
@@ -205,11 +183,8 @@ std::optional<std::string> uartSettingAsHeader(double fcpu, const UartCandidate&
 
 std::string plannedNodeAsC(const PlannedNode& node, const NetworkPlan& plan, TextFor use)
 {
-    if (isOwnCanFamily(*node.family))
-        return canSettingComment(node.fcpu, node.row, node.sjw, node.oversampling, plan.bus, node.name, use) + "\n"
-               + canBytesAsC(node.registers);
-    return familyComment(*node.family, node.fcpu, node.row, node.sjw, node.oversampling, plan.bus, node.name, use)
-           + "\n" + familyValuesAsC(*node.family, node.values);
+    return familyComment(*node.family, node.fcpu, node.row, plan.bus, node.name, use) + "\n"
+           + familyValuesAsC(*node.family, node.values);
 }
 
 std::string networkPlanAsC(const NetworkPlan& plan, TextFor use)
@@ -248,12 +223,8 @@ std::optional<std::string> networkPlanAsHeader(const NetworkPlan& plan, TextFor 
         return std::nullopt;
     std::string body;
     for (const PlannedNode& node : plan.nodes)
-        body += isOwnCanFamily(*node.family)
-                    ? canSettingComment(node.fcpu, node.row, node.sjw, node.oversampling, plan.bus, node.name, use)
-                          + "\n" + canBytesAsDefines(node.registers, nodeDefinePrefix(node.name), "_CANBT")
-                    : familyComment(*node.family, node.fcpu, node.row, node.sjw, node.oversampling, plan.bus,
-                                    node.name, use)
-                          + "\n" + familyValuesAsDefines(*node.family, node.values, nodeDefinePrefix(node.name));
+        body += familyComment(*node.family, node.fcpu, node.row, plan.bus, node.name, use) + "\n"
+                + familyValuesAsDefines(*node.family, node.values, nodeDefinePrefix(node.name));
     const std::string guard = guardOf("CAN_NETWORK");
     return planWarningLines(plan, use) + "#ifndef " + guard + "\n#define " + guard + "\n" + body + "#endif\n";
 }

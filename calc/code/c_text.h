@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calc/can/bus.h"
+#include "calc/can/controller.h"
 #include "calc/can/search.h"
 #include "calc/core/text_format.h"
 #include "calc/network/plan.h"
@@ -22,50 +23,31 @@
 // Abtastpunkt 87.5 %, 16 tq, SJW 2 tq, einfach abgetastet */" (on one
 // line); where the bus has a length, also ", Bus 40 m, bis 70.0 m bei 150
 // ns je Knoten", and where the clocks have an accuracy ", Taktgenauigkeit
-// ±0.3 %". What the setting is warned of goes on lines of its own. A label ("gateway") goes first: "/* gateway: 16000000 Hz, ...".
-std::string canSettingComment(double fcpu, const CanCandidate& row, int sjw, bool oversampling,
-                              const BusInputs& bus = {}, const std::string& label = "",
-                              TextFor use = TextFor::Build);
+// ±0.3 %". A label ("gateway") goes first: "/* gateway: 16000000 Hz, ...".
+std::string canSettingComment(double fcpu, const CanRow& row, const BusInputs& bus = {},
+                              const std::string& label = "", TextFor use = TextFor::Build);
 
-// The setting's bytes as C, for a firmware source: a comment line for each
-// warning ("/* Warnung: ... */", canSettingWarnings or decodeWarningTexts
-// in the same use), the comment line, then one statement a byte:
-// "...*/\nCANBT1 = 0x02;\nCANBT2 = 0x2E;\nCANBT3 = 0x18;\n". Nothing where
-// the register check finds a fault (canRegisterFault): bytes the
-// controller would not run as the row says are not for pasting.
-std::optional<std::string> canSettingAsC(double fcpu, const CanCandidate& row, int sjw,
-                                         bool oversampling, const BusInputs& bus = {},
-                                         const std::vector<std::string>& warnings = {},
-                                         TextFor use = TextFor::Build);
-
-// The same as a header: the warnings' and the setting's comment lines, an
-// include guard VARNOLT_PREFIX_H, and "#define PREFIX1_VALUE 0x02" for each
-// byte (a prefix ending in a digit joined by '_': "CAN2_1_VALUE"). Nothing
-// for a fault or a prefix that is no C identifier (isCIdentifier).
-std::optional<std::string> canSettingAsHeader(double fcpu, const CanCandidate& row, int sjw,
-                                              bool oversampling, const std::string& prefix,
-                                              const BusInputs& bus = {},
-                                              const std::vector<std::string>& warnings = {},
-                                              TextFor use = TextFor::Build);
-
-// Another family's register values as C: the warnings' comment lines, the
-// setting's comment line labelled with the family ("/* sja1000: 16000000
-// Hz, ... */", canSettingComment on its figures in the own rows' terms), a
-// comment line for each register that leaves bits to the firmware
-// (familyFieldsNotes), then familyValuesAsC.
-std::string familySettingAsC(const CanFamily& family, const std::vector<std::uint32_t>& values, double fcpu,
-                             const CanCandidate& figures, int sjw, bool threeSamples, const BusInputs& bus = {},
-                             const std::vector<std::string>& warnings = {}, TextFor use = TextFor::Build);
+// A family's register values as C: a comment line for each warning ("/*
+// Warnung: ... */", canSettingWarnings or decodeWarningTexts in the same
+// use), the setting's comment line (labelled with the family where its
+// texts name it: "/* sja1000: 16000000 Hz, ... */"), a comment line for
+// each register that leaves bits to the firmware (familyFieldsNotes),
+// then familyValuesAsC: "CANBT1 = 0x02;\nCANBT2 = 0x2E;\nCANBT3 = 0x18;\n".
+std::string canSettingAsC(const CanFamily& family, const std::vector<std::uint32_t>& values, double fcpu,
+                          const CanRow& row, const BusInputs& bus = {}, const std::vector<std::string>& warnings = {},
+                          TextFor use = TextFor::Build);
 
 // The same as a header: the comment lines, an include guard
-// VARNOLT_PREFIX_H (VARNOLT_SJA1000_H without a prefix), and
-// familyValuesAsDefines. Nothing for a prefix that is no C identifier.
-std::optional<std::string> familySettingAsHeader(const CanFamily& family, const std::vector<std::uint32_t>& values,
-                                                 double fcpu, const CanCandidate& figures, int sjw,
-                                                 bool threeSamples, const std::string& prefix,
-                                                 const BusInputs& bus = {},
-                                                 const std::vector<std::string>& warnings = {},
-                                                 TextFor use = TextFor::Build);
+// VARNOLT_PREFIX_H (without a prefix the family's name: VARNOLT_SJA1000_H,
+// VARNOLT_CANBT_H), and the values as #defines: where the registers are
+// one stem and their number (CANBT1..CANBT3), the prefix in the stem's
+// place, "#define PREFIX1_VALUE 0x02" (a prefix ending in a digit joined
+// by '_': "CAN2_1_VALUE"); else familyValuesAsDefines. Nothing for a
+// prefix that is no C identifier (isCIdentifier).
+std::optional<std::string> canSettingAsHeader(const CanFamily& family, const std::vector<std::uint32_t>& values,
+                                              double fcpu, const CanRow& row, const std::string& prefix,
+                                              const BusInputs& bus = {}, const std::vector<std::string>& warnings = {},
+                                              TextFor use = TextFor::Build);
 
 // The comment line of a UART setting: "/* 16000000 Hz, 9603.841 bit/s,
 // Fehler -0.04 %, 8N1, 49 Abtastungen je Bit, Toleranz ±2.35 % */" (on one
@@ -87,8 +69,8 @@ std::optional<std::string> uartSettingAsHeader(double fcpu, const UartCandidate&
                                                TextFor use = TextFor::Build);
 
 // A planned node's register values as C, behind a comment line labelled
-// with its name (and for another family, the family and the notes of
-// familySettingAsC).
+// with its name (and where the family's texts name it, the family), and
+// the notes of canSettingAsC.
 std::string plannedNodeAsC(const PlannedNode& node, const NetworkPlan& plan,
                            TextFor use = TextFor::Build);
 
@@ -102,9 +84,9 @@ std::string networkPlanAsC(const NetworkPlan& plan, TextFor use = TextFor::Build
 std::string nodeDefinePrefix(const std::string& name);
 
 // Every node of a plan as one header, guard VARNOLT_CAN_NETWORK_H: the plan's
-// warnings as comment lines, then each node's comment line and "#define
-// PREFIX_CANBT1_VALUE 0x02" for each byte (another family's registers as
-// familyValuesAsDefines), the prefix nodeDefinePrefix of its name. Nothing where two nodes' prefixes are the same or one is no C
+// warnings as comment lines, then each node's comment line and its
+// values as familyValuesAsDefines ("#define PREFIX_CANBT1_VALUE 0x02"),
+// the prefix nodeDefinePrefix of its name. Nothing where two nodes' prefixes are the same or one is no C
 // identifier (networkPrefixClash).
 std::optional<std::string> networkPlanAsHeader(const NetworkPlan& plan, TextFor use = TextFor::Build);
 
@@ -113,7 +95,7 @@ std::optional<std::string> networkPlanAsHeader(const NetworkPlan& plan, TextFor 
 std::optional<std::string> networkPrefixClash(const std::vector<std::string>& names);
 
 // The prefixes of the headers' names where none is given: CANBT1_VALUE
-// and UART_BTR_VALUE.
+// (the own controller's register stem) and UART_BTR_VALUE.
 constexpr const char* kCanHeaderPrefix = "CANBT";
 constexpr const char* kUartHeaderPrefix = "UART";
 

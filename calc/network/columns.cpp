@@ -23,49 +23,72 @@ std::string clockText(double hz)
     return groupDigits(text.substr(0, point), notation) + (point == std::string::npos ? "" : text.substr(point));
 }
 
+using Role = FamilyFieldRole;
+
+// A register's value, and a field's, of a node of the family the column
+// is of.
+template <std::size_t reg>
+double value(const PlannedNode& node)
+{
+    return node.values[reg];
+}
+
+template <Role role>
+double field(const PlannedNode& node)
+{
+    return familyFieldValue(*node.family, role, node.row.timing);
+}
+
+// Whether a node has the column's register or field.
+bool hasColumn(const NetworkColumn& column, const PlannedNode& node)
+{
+    return !column.ofFamily || column.ofFamily == node.family;
+}
+
 } // namespace
 
 const std::vector<NetworkColumn>& networkColumns()
 {
     using N = const PlannedNode&;
     using K = NetworkColumn::Kind;
+    const CanFamily* own = &ownCanFamily();
     static const std::vector<NetworkColumn> columns = {
         {N_("Knoten"), "name", K::Name, nullptr},
         {N_("Takt[Hz]"), "clock_hz", K::Clock, [](N n) { return n.fcpu; }},
-        {N_("CANBT1"), "canbt1", K::Byte, [](N n) -> double { return n.registers.canbt1; }, 0, nullptr, true},
-        {N_("CANBT2"), "canbt2", K::Byte, [](N n) -> double { return n.registers.canbt2; }, 0, nullptr, true},
-        {N_("CANBT3"), "canbt3", K::Byte, [](N n) -> double { return n.registers.canbt3; }, 0, nullptr, true},
+        {N_("CANBT1"), "canbt1", K::Byte, value<0>, 0, nullptr, own},
+        {N_("CANBT2"), "canbt2", K::Byte, value<1>, 0, nullptr, own},
+        {N_("CANBT3"), "canbt3", K::Byte, value<2>, 0, nullptr, own},
         {N_("fest"), "fixed", K::Flag, [](N n) -> double { return n.fixed; }},
-        {N_("BRP"), "brp", K::Integer, [](N n) -> double { return n.row.brp; }, 0, nullptr, true},
-        {N_("PRS"), "prs", K::Integer, [](N n) -> double { return n.row.prs; }, 0, nullptr, true},
-        {N_("PHS1"), "phs1", K::Integer, [](N n) -> double { return n.row.phs1; }, 0, nullptr, true},
-        {N_("PHS2"), "phs2", K::Integer, [](N n) -> double { return n.row.phs2; }, 0, nullptr, true},
-        {N_("SJW"), "sjw", K::Integer, [](N n) -> double { return n.sjw; }, 0, nullptr, true},
-        {N_("SMP"), "smp", K::Integer, [](N n) -> double { return n.oversampling; }},
-        {N_("BAUD"), "rate_kbit", K::Number, [](N n) { return n.row.baud; }, 3},
+        {N_("BRP"), "brp", K::Integer, field<Role::Prescaler>, 0, nullptr, own},
+        {N_("PRS"), "prs", K::Integer, field<Role::Prop>, 0, nullptr, own},
+        {N_("PHS1"), "phs1", K::Integer, field<Role::Phase1>, 0, nullptr, own},
+        {N_("PHS2"), "phs2", K::Integer, field<Role::Phase2>, 0, nullptr, own},
+        {N_("SJW"), "sjw", K::Integer, field<Role::Sjw>, 0, nullptr, own},
+        {N_("SMP"), "smp", K::Integer, [](N n) -> double { return n.row.timing.threeSamples; }},
+        {N_("BAUD"), "rate_kbit", K::Number, [](N n) { return n.row.rate; }, 3},
         {N_("Fehler[%]"), "error_percent", K::Number, [](N n) { return n.row.error; }, 3},
         {N_("Abtastpunkt[%]"), "sample_point_percent", K::Number, [](N n) { return n.row.samplePoint; },
-         kSamplePointDecimals, [](N n) { return shownSamplePoint(n.row); }},
+         kSamplePointDecimals, [](N n) { return shownSamplePoint(n.row.timing); }},
         {N_("Toleranz[%]"), "tolerance_percent", K::Number, [](N n) { return n.tolerancePercent; },
-         kToleranceDecimals, [](N n) { return shownCanTolerance(n.row, n.sjw); }},
+         kToleranceDecimals, [](N n) { return shownCanTolerance(n.row.timing); }},
         {N_("max. Buslänge[m]"), "max_bus_length_m", K::Number, [](N n) { return n.row.maxBusLength; },
          kReachDecimals, [](N n) { return n.row.shownMaxBusLength; }},
-        {N_("Controller"), "controller", K::Text, nullptr, 0, nullptr, false,
+        {N_("Controller"), "controller", K::Text, nullptr, 0, nullptr, nullptr,
          [](N n) { return std::string(n.family->name); }, nullptr, true},
-        {N_("Register"), "registers", K::Text, nullptr, 0, nullptr, false,
+        {N_("Register"), "registers", K::Text, nullptr, 0, nullptr, nullptr,
          [](N n) { return familyRegistersKey(*n.family, n.values); }, plannedRegistersText, true},
-        {N_("Vorteiler"), "prescaler", K::Integer, [](N n) -> double { return n.timing.divider; }, 0, nullptr,
-         false, nullptr, nullptr, true},
-        {N_("Prop[tq]"), "prop_tq", K::Integer, [](N n) -> double { return n.timing.prop; }, 0, nullptr, false,
+        {N_("Vorteiler"), "prescaler", K::Integer, [](N n) -> double { return familyDivider(*n.family, n.row.timing); }, 0,
+         nullptr, nullptr, nullptr, nullptr, true},
+        {N_("Prop[tq]"), "prop_tq", K::Integer, [](N n) -> double { return n.row.timing.prop; }, 0, nullptr, nullptr,
          nullptr, nullptr, true},
-        {N_("Phase1[tq]"), "phase1_tq", K::Integer, [](N n) -> double { return n.timing.phase1; }, 0, nullptr,
-         false, nullptr, nullptr, true},
-        {N_("Phase2[tq]"), "phase2_tq", K::Integer, [](N n) -> double { return n.timing.phase2; }, 0, nullptr,
-         false, nullptr, nullptr, true},
-        {N_("SJW[tq]"), "sjw_tq", K::Integer, [](N n) -> double { return n.timing.sjw; }, 0, nullptr, false,
+        {N_("Phase1[tq]"), "phase1_tq", K::Integer, [](N n) -> double { return n.row.timing.phase1; }, 0, nullptr,
+         nullptr, nullptr, nullptr, true},
+        {N_("Phase2[tq]"), "phase2_tq", K::Integer, [](N n) -> double { return n.row.timing.phase2; }, 0, nullptr,
+         nullptr, nullptr, nullptr, true},
+        {N_("SJW[tq]"), "sjw_tq", K::Integer, [](N n) -> double { return n.row.timing.sjw; }, 0, nullptr, nullptr,
          nullptr, nullptr, true},
-        {N_("tq[ns]"), "tq_ns", K::Number, [](N n) { return canQuantumNs(n.row.brp, n.fcpu); }, 1, nullptr, false,
-         nullptr, nullptr, true},
+        {N_("tq[ns]"), "tq_ns", K::Number, [](N n) { return canQuantumNs(n.row.timing, n.fcpu); }, 1, nullptr,
+         nullptr, nullptr, nullptr, true},
     };
     return columns;
 }
@@ -93,7 +116,7 @@ const std::vector<const NetworkColumn*>& networkViewColumns()
 
 std::string networkCellText(const NetworkColumn& column, const PlannedNode& node)
 {
-    if (column.ownOnly && !isOwnCanFamily(*node.family))
+    if (!hasColumn(column, node))
         return "";
     switch (column.kind) {
     case NetworkColumn::Kind::Name:
@@ -116,7 +139,7 @@ std::string networkCellText(const NetworkColumn& column, const PlannedNode& node
 
 std::string networkCsvCell(const NetworkColumn& column, const PlannedNode& node)
 {
-    if (column.ownOnly && !isOwnCanFamily(*node.family))
+    if (!hasColumn(column, node))
         return "";
     switch (column.kind) {
     case NetworkColumn::Kind::Name:
@@ -137,7 +160,7 @@ std::string networkCsvCell(const NetworkColumn& column, const PlannedNode& node)
 
 std::string networkJsonCell(const NetworkColumn& column, const PlannedNode& node)
 {
-    if (column.ownOnly && !isOwnCanFamily(*node.family))
+    if (!hasColumn(column, node))
         return "null";
     switch (column.kind) {
     case NetworkColumn::Kind::Name:

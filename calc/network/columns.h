@@ -26,9 +26,10 @@ struct NetworkColumn {
     // Number: the value as shown where it is a bound rounded to its side
     // (figure_rounding); none: value.
     double (*shown)(const PlannedNode& node) = nullptr;
-    // The own controller's register values alone: empty in text and csv
-    // and null in json for other families.
-    bool ownOnly = false;
+    // A column of that family's registers or fields (the own
+    // controller's): empty in text and csv and null in json for nodes of
+    // another family; none: every node's.
+    const CanFamily* ofFamily = nullptr;
     std::string (*text)(const PlannedNode& node) = nullptr;       // Text, as csv and json write it
     std::string (*shownText)(const PlannedNode& node) = nullptr;  // Text as shown; none: text
     // Every family's timing, at the end of the records: what decode of

@@ -12,19 +12,9 @@
 
 namespace {
 
-double toleranceOf(const CanCandidate& row, int sjw)
-{
-    return canTolerancePercent(row.prs, row.phs1, row.phs2, sjw);
-}
-
 double toleranceOf(const PlanCandidate& candidate)
 {
     return candidate.tolerancePercent;
-}
-
-PlanCandidate candidateOf(const CanCandidate& row, const FamilyTiming& timing)
-{
-    return {row, timing, toleranceOf(row, timing.sjw - 1)};
 }
 
 // A sample point of a node's candidate, or of a fixed node.
@@ -96,6 +86,16 @@ double planTarget(const BusInputs& bus, double can, std::optional<double> fixedM
     return *fixedMean;
 }
 
+namespace {
+
+// Values a family's registers do not hold: the own controller's are bytes.
+NodeInputFault valuesFault(const CanFamily& family)
+{
+    return family.namedInTexts ? NodeInputFault::Values : NodeInputFault::Bytes;
+}
+
+} // namespace
+
 NodeInputFault networkNodeFault(const NetworkNode& node, bool nameTaken)
 {
     if (!validNodeName(node.name))
@@ -105,28 +105,17 @@ NodeInputFault networkNodeFault(const NetworkNode& node, bool nameTaken)
     if (!handableClock(node.fcpu))
         return NodeInputFault::Clock;
     if (node.fixedValues && !valuesFitRegisters(*node.family, *node.fixedValues))
-        return isOwnCanFamily(*node.family) ? NodeInputFault::Bytes : NodeInputFault::Values;
+        return valuesFault(*node.family);
     return NodeInputFault::None;
 }
 
 std::vector<PlanCandidate> networkCandidates(const CanFamily& family, double fcpu, double can,
                                              const BusInputs& bus)
 {
+    const std::vector<CanRow> rows = canTable(family, fcpu, can, bus).rows;
     std::vector<PlanCandidate> best;
-    if (isOwnCanFamily(family)) {
-        const std::vector<CanCandidate> rows = canTable(fcpu, can, bus).rows;
-        for (std::size_t i : smallestErrorRows(rows, bus.constrains()))
-            best.push_back(candidateOf(rows[i], ownTiming(rows[i], chosenSjw(rows[i]), chosenOversampling(rows[i], can))));
-        return best;
-    }
-    const std::vector<FamilyTableRow> rows = familyTable(family, fcpu, can, bus).rows;
-    double smallest = HUGE_VAL;
-    for (const FamilyTableRow& row : rows)
-        if (row.choosable)
-            smallest = std::min(smallest, std::fabs(row.figures.error));
-    for (const FamilyTableRow& row : rows)
-        if (row.choosable && std::fabs(row.figures.error) <= smallest + kEqualPercent)
-            best.push_back(candidateOf(row.figures, row.timing));
+    for (std::size_t i : smallestErrorRows(rows, bus.constrains()))
+        best.push_back({rows[i], canTolerancePercent(rows[i].timing)});
     return best;
 }
 
@@ -151,41 +140,23 @@ std::optional<PlannedNode> plannedFixedNode(const NetworkNode& node, double can,
     const std::vector<std::uint32_t>& values = *node.fixedValues;
     // What the plan hands on are the timing fields: a mode bit typed with
     // them (listen-only, loopback) stays the firmware's.
-    PlannedNode planned{node.name, node.fcpu, true, {}, 0, false, 0, {}, &family, {}, familyTimingValues(family, values)};
-    if (isOwnCanFamily(family)) {
-        const Decoded decoded =
-            decodeCanRegisters(int(values[0]), int(values[1]), int(values[2]), node.fcpu, bus.nodeDelayNs);
-        if (!decoded.setting) {
-            failure.kind = NetworkFailure::Kind::Refused;
-            failure.refusal = decoded.refusal;
-            return std::nullopt;
-        }
-        planned.row = decoded.setting->row;
-        planned.timing = ownTiming(planned.row, decoded.setting->sjw, decoded.setting->oversampling);
-        planned.registers = {int(values[0]), int(values[1]), int(values[2])};
-        advice = decoded.setting->warnings;
-    } else {
-        const FamilyDecoded decoded = decodeFamilyRegisters(family, values);
-        if (!decoded.timing) {
-            failure.kind = NetworkFailure::Kind::Refused;
-            failure.familyRefusal = decoded.refusal;
-            return std::nullopt;
-        }
-        planned.timing = *decoded.timing;
-        planned.row = familyFigures(family, planned.timing, node.fcpu, can, bus);
-        advice = familyDecodeWarnings(planned.timing, planned.row);
-    }
-    CanCandidate& row = planned.row;
-    if (!quotientCloseEnough(node.fcpu, 1000.0 * canBitPeriods(row.brp, row.prs, row.phs1, row.phs2), can)) {
-        failure.kind = NetworkFailure::Kind::RateOff;
-        failure.rate = row.baud;
+    PlannedNode planned{node.name, node.fcpu, true, {}, 0, &family, familyTimingValues(family, values)};
+    const Decoded decoded = decodeCanRegisters(family, values, node.fcpu, bus.nodeDelayNs);
+    if (!decoded.setting) {
+        failure.kind = NetworkFailure::Kind::Refused;
+        failure.refusal = decoded.refusal;
         return std::nullopt;
     }
-    planned.sjw = planned.timing.sjw - 1;
-    planned.oversampling = planned.timing.threeSamples;
-    row.error = errorPercent(row.baud, can);
-    planned.tolerancePercent = toleranceOf(row, planned.sjw);
-    row.suitsBus = canSuitsBusAt(row, planned.sjw, node.fcpu, can, bus);
+    CanRow& row = planned.row = decoded.setting->row;
+    advice = decoded.setting->warnings;
+    if (!quotientCloseEnough(node.fcpu, 1000.0 * row.timing.bitPeriods(), can)) {
+        failure.kind = NetworkFailure::Kind::RateOff;
+        failure.rate = row.rate;
+        return std::nullopt;
+    }
+    row.error = errorPercent(row.rate, can);
+    planned.tolerancePercent = canTolerancePercent(row.timing);
+    row.suitsBus = canSuitsBusAt(row, node.fcpu, can, bus);
     return planned;
 }
 
@@ -230,7 +201,6 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
             if (!planned) {
                 NetworkFailure& failed = fail(failure.kind, node);
                 failed.refusal = failure.refusal;
-                failed.familyRefusal = failure.familyRefusal;
                 failed.rate = failure.rate;
                 return plan;
             }
@@ -245,7 +215,7 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
             fail(NetworkFailure::Kind::NoRow, node);
             return plan;
         }
-        plan.nodes.push_back({node.name, node.fcpu, false, {}, 0, false, 0, {}, node.family, {}, {}});
+        plan.nodes.push_back({node.name, node.fcpu, false, {}, 0, node.family, {}});
     }
     if (plan.nodes.empty())
         return plan;
@@ -358,24 +328,14 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
         for (const PlanCandidate& candidate : candidates[i])
             if (toleranceOf(candidate) >= least - kEqualPercent && opensAt(candidate.row.samplePoint))
                 kept.push_back(candidate);
-        std::vector<CanCandidate> rows;
+        std::vector<CanRow> rows;
         for (const PlanCandidate& candidate : kept)
             rows.push_back(candidate.row);
-        const PlanCandidate& taken = kept[preferredCanRow(
-            rows, [](std::size_t) { return true; }, [&](std::size_t k) { return kept[k].timing.sjw - 1; },
-            targetSamplePoint(bus, can))];
+        const PlanCandidate& taken =
+            kept[preferredCanRow(rows, [](std::size_t) { return true; }, targetSamplePoint(bus, can))];
         node.row = taken.row;
-        node.timing = taken.timing;
-        node.sjw = taken.timing.sjw - 1;
-        node.oversampling = taken.timing.threeSamples;
         node.tolerancePercent = toleranceOf(taken);
-        if (isOwnCanFamily(*node.family)) {
-            node.registers = *encodeCanRegisters(node.row, node.sjw, node.oversampling);
-            node.values = {std::uint32_t(node.registers.canbt1), std::uint32_t(node.registers.canbt2),
-                           std::uint32_t(node.registers.canbt3)};
-        } else {
-            node.values = encodeFamilyTiming(*node.family, node.timing).values;
-        }
+        node.values = encodeFamilyTiming(*node.family, node.row.timing).values;
         const double at = node.row.samplePoint;
         lows.erase(std::remove_if(lows.begin(), lows.end(),
                                   [&](double low) {
@@ -412,9 +372,9 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
                 plan.warnings.push_back({NetworkWarning::Kind::NoBusReach, i});
             continue;
         }
-        if (bus.lengthM && !canReaches(node.row, node.fcpu, bus.nodeDelayNs, *bus.lengthM))
+        if (bus.lengthM && !canReaches(node.row.timing, node.fcpu, bus.nodeDelayNs, *bus.lengthM))
             plan.warnings.push_back({NetworkWarning::Kind::FixedBytesShortOfBus, i});
-        if (canErrorAgainstTolerance(node.row, node.sjw, bus.clockAccuracyPercent.value_or(0), node.fcpu, can) > 0)
+        if (canErrorAgainstTolerance(node.row, bus.clockAccuracyPercent.value_or(0), node.fcpu, can) > 0)
             plan.warnings.push_back({NetworkWarning::Kind::FixedBytesBeyondTolerance, i});
         if (bus.samplePoint && !canInSamplePointWindow(node.row, *bus.samplePoint))
             plan.warnings.push_back({NetworkWarning::Kind::FixedBytesOutsideSamplePoint, i});
@@ -490,7 +450,7 @@ NodeInputFault readNetworkNode(const std::string& name, const std::string& clock
         if (!fixed) {
             if (leadingZeroByte(*values))
                 return NodeInputFault::LeadingZeroBytes;
-            return isOwnCanFamily(family) ? NodeInputFault::Bytes : NodeInputFault::Values;
+            return valuesFault(family);
         }
     }
     const NetworkNode read{name, *fcpu, fixed, &family};

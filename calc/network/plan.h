@@ -3,7 +3,6 @@
 #include "calc/can/bus.h"
 #include "calc/can/controller.h"
 #include "calc/can/decode.h"
-#include "calc/can/registers.h"
 #include "calc/can/search.h"
 #include "calc/core/parse_number.h"
 #include "calc/core/rate_match.h"
@@ -26,27 +25,21 @@ struct NetworkNode {
     const CanFamily* family = &ownCanFamily();
 };
 
-// A setting a free node may take: its figures in the own rows' terms
-// (familyFigures), its timing in lengths with the SJW and sampling mode it
-// takes, and its tolerance at that SJW, computed once for the plan to read.
+// A setting a free node may take: a row of its family's table, with its
+// tolerance at its SJW computed once for the plan to read.
 struct PlanCandidate {
-    CanCandidate row;
-    FamilyTiming timing;
-    double tolerancePercent;
+    CanRow row;
+    double tolerancePercent;  // at its SJW
 };
 
 struct PlannedNode {
     std::string name;
     double fcpu;
     bool fixed;
-    CanCandidate row;  // figures in the own rows' terms; error against the network's rate
-    int sjw;           // as the own rows count it: the length minus 1
-    bool oversampling;
+    CanRow row;               // its timing and figures; error against the network's rate
     double tolerancePercent;  // at its SJW
-    CanRegisters registers;   // the own controller's only
     const CanFamily* family = &ownCanFamily();
-    FamilyTiming timing{};               // in lengths
-    std::vector<std::uint32_t> values;   // its family's register values, timing fields only
+    std::vector<std::uint32_t> values;  // its family's register values, timing fields only
 };
 
 // The longest node name.
@@ -78,8 +71,7 @@ struct NetworkFailure {
     double fcpu = 0;
     NodeInputFault input = NodeInputFault::None;
     const CanFamily* family = &ownCanFamily();
-    DecodeRefusal refusal;              // Refused, the own controller's
-    FamilyRefusal familyRefusal;        // Refused, another family's
+    CanRefusal refusal;  // Refused
     double rate = 0;  // RateOff: what the bytes give, kbit/s
 };
 
@@ -154,9 +146,8 @@ bool planBreaksItsRules(const NetworkPlan& plan);
 double planTarget(const BusInputs& bus, double can, std::optional<double> fixedMean);
 
 // A free node's candidates (step 2): the rows of its family's table for
-// the rate that may be chosen (register bytes, for the own controller;
-// familyTimingChoosable, for another family) and suit the bus where the bus
-// asks, of them those with its smallest |error|.
+// the rate that may be chosen (canRowUsable) and suit the bus where the
+// bus asks, of them those with its smallest |error|.
 std::vector<PlanCandidate> networkCandidates(const CanFamily& family, double fcpu, double can,
                                              const BusInputs& bus);
 

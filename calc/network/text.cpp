@@ -32,8 +32,8 @@ std::string nodeInputFaultText(NodeInputFault fault, const std::string& bytes, c
         const std::string byte = leadingZeroByte(bytes).value_or("");
         if (const std::optional<LeadingZero> value = leadingZeroInteger(byte))
             return leadingZeroText(byte, *value, true);
-        return isOwnCanFamily(family) ? translated("Drei Bytes von 0 bis 255 erwartet, z. B. 0x02 0x28 0x1E")
-                                      : familyValuesExpectedText(family);
+        return family.namedInTexts ? familyValuesExpectedText(family)
+                                   : translated("Drei Bytes von 0 bis 255 erwartet, z. B. 0x02 0x28 0x1E");
     }
     case NodeInputFault::Values:
         return familyValuesExpectedText(family);
@@ -55,7 +55,7 @@ std::string networkToleranceText(const NetworkPlan& plan, TextFor use)
 {
     for (const PlannedNode& node : plan.nodes)
         if (node.name == plan.limitingNode)
-            return fixedDecimalsFor(use, shownCanTolerance(node.row, node.sjw), kToleranceDecimals);
+            return fixedDecimalsFor(use, shownCanTolerance(node.row.timing), kToleranceDecimals);
     return fixedDecimalsFor(use, 0, kToleranceDecimals);
 }
 
@@ -74,19 +74,15 @@ std::string networkFailureText(const NetworkPlan& plan)
         why = nodeInputFaultText(failure.input, "", *failure.family);
         break;
     case NetworkFailure::Kind::Refused:
-        why = isOwnCanFamily(*failure.family) ? decodeRefusalText(failure.refusal)
-                                              : familyRefusalText(*failure.family, failure.familyRefusal);
+        why = canRefusalText(*failure.family, failure.refusal);
         break;
     case NetworkFailure::Kind::RateOff:
         why = formatMessage("feste Bytes ergeben %s kbit/s, nicht %s kbit/s",
                             shortDecimal(failure.rate).c_str(), shortDecimal(plan.can).c_str());
         break;
     case NetworkFailure::Kind::NoRow:
-        if (isOwnCanFamily(*failure.family))
-            why = canNoOpeningText(canTable(failure.fcpu, plan.can, plan.bus), failure.fcpu, plan.can,
-                                   plan.bus, "; ");
-        else
-            why = familyNoRowText(*failure.family, failure.fcpu, plan.can, plan.bus);
+        why = canNoOpeningText(*failure.family, canTable(*failure.family, failure.fcpu, plan.can, plan.bus),
+                               failure.fcpu, plan.can, plan.bus, "; ");
         break;
     }
     return formatMessage("Knoten %s: %s", failure.node.c_str(), why.c_str());
@@ -117,7 +113,7 @@ std::string networkWarningText(const NetworkWarning& warning, const NetworkPlan&
     case NetworkWarning::Kind::FixedBytesBeyondTolerance: {
         // What the fixed node's tolerance does not cover: its rate error
         // where it has one, the accuracy where one is typed.
-        const std::string tolerance = fixedDecimalsFor(use, shownCanTolerance(node.row, node.sjw), kToleranceDecimals);
+        const std::string tolerance = fixedDecimalsFor(use, shownCanTolerance(node.row.timing), kToleranceDecimals);
         const std::string error = signedErrorText(node.row.error, use);
         const bool exact = std::fabs(node.row.error) <= kEqualPercent;
         if (!plan.bus.clockAccuracyPercent)
@@ -132,11 +128,11 @@ std::string networkWarningText(const NetworkWarning& warning, const NetworkPlan&
     }
     case NetworkWarning::Kind::FixedBytesOutsideSamplePoint:
         return formatFor(use, "%s: tasten bei %s %% ab, außerhalb der Vorgabe %s", who,
-                         fixedDecimalsFor(use, shownSamplePoint(node.row), kSamplePointDecimals).c_str(),
+                         fixedDecimalsFor(use, shownSamplePoint(node.row.timing), kSamplePointDecimals).c_str(),
                          samplePointRuleText(*plan.bus.samplePoint, use).c_str());
     case NetworkWarning::Kind::FixedBytesFarFromTarget:
         return formatFor(use, "%s: tasten bei %s %% ab, mehr als %s Prozentpunkte von der Vorgabe %s", who,
-                         fixedDecimalsFor(use, shownSamplePoint(node.row), kSamplePointDecimals).c_str(),
+                         fixedDecimalsFor(use, shownSamplePoint(node.row.timing), kSamplePointDecimals).c_str(),
                          shortDecimalFor(use, kFixedNodeFromTargetPoints).c_str(),
                          samplePointRuleText(*plan.bus.samplePoint, use).c_str());
     case NetworkWarning::Kind::NoBusReach:

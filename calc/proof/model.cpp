@@ -35,7 +35,7 @@ struct PartyTrace {
 // The node's quantum as its clock, off by error, counts it.
 double quantumNs(const ProofNode& node, double error)
 {
-    return canQuantumNs(int(node.quantumPeriods) - 1, node.clockHz) * (1 + error);
+    return canQuantumNs(node.timing, node.clockHz) * (1 + error);
 }
 
 // The runs' event loop: every party's bit timing, the signals between
@@ -220,7 +220,7 @@ private:
     void edge(std::size_t p, double at)
     {
         State& s = states[p];
-        const FamilyTiming& t = parties[p].node->timing;
+        const CanTiming& t = parties[p].node->timing;
         const EdgeAction action = edgeAction({s.idle, s.syncedSinceSample, s.lastDominant,
                                               s.driving && bitOf(p, s.bit), (at - bitStart(p)) / s.q,
                                               t.samplePointQuanta(), (bitEnd(p) - bitStart(p)) / s.q, t.sjw});
@@ -431,7 +431,7 @@ EdgeAction edgeAction(const EdgeSeen& edge)
 
 ProofNode proofNodeOf(const PlannedNode& node)
 {
-    return {node.name, node.timing, long(node.row.brp) + 1, node.fcpu, node.family->threeSampleSpacingTq};
+    return {node.name, node.row.timing, node.fcpu, node.family->threeSampleSpacingTq};
 }
 
 std::optional<ProofFrame> parseProofFrame(const std::string& text)
@@ -592,7 +592,7 @@ Prover::Prover(ProofInputs given, double formulaTolerancePercent, double formula
     proof.nodes.assign(inputs.nodes.size(), NodeProof{});
     const std::size_t count = inputs.nodes.size();
     const auto same = [](const ProofNode& a, const ProofNode& b) {
-        return a.timing == b.timing && a.quantumPeriods == b.quantumPeriods && a.clockHz == b.clockHz
+        return a.timing == b.timing && a.clockHz == b.clockHz
                && a.sampleSpacingTq == b.sampleSpacingTq;
     };
     std::vector<std::size_t> first;  // of each setting

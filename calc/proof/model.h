@@ -45,12 +45,11 @@ enum class ProofStimulus {
     Frame         // a standard data frame with the identifier and data given
 };
 
-// A node as the proof runs it: its timing in lengths, its quantum in clock
-// periods, its clock and where its three samples lie.
+// A node as the proof runs it: its timing, its clock and where its three
+// samples lie.
 struct ProofNode {
     std::string name;
-    FamilyTiming timing;
-    long quantumPeriods;
+    CanTiming timing;
     double clockHz;
     double sampleSpacingTq;  // between the three samples
 };
