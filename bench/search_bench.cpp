@@ -59,7 +59,7 @@ BENCHMARK_CAPTURE(CanSearch, negative_inputs, -16000000, -500)->Unit(benchmark::
 void BxcanSearch(benchmark::State& state, double fcpu, double can)
 {
     const CanFamily& bxcan = *findCanFamily("bxcan");
-    runSearch(state, [&bxcan](double f, double c) { return searchFamily(bxcan, f, c); }, 1024.0 * 16 * 8, fcpu,
+    runSearch(state, [&bxcan](double f, double c) { return searchCan(ownCanFamily(), bxcan, f, c); }, 1024.0 * 16 * 8, fcpu,
               can);
 }
 

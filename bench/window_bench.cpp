@@ -117,7 +117,7 @@ public:
     }
 
     void show(const std::vector<UartCandidate>& uartRows, std::ptrdiff_t uartOpening,
-              const std::vector<CanCandidate>& canRows, double canRate)
+              const std::vector<CanRow>& canRows, double canRate)
     {
         // The old tables go first, as the program's do.
         gtk_tree_view_set_model(uartView.gobj(), nullptr);
@@ -131,8 +131,8 @@ public:
         GtkListStore* can = gtk_list_store_new(7, G_TYPE_INT, G_TYPE_INT, G_TYPE_INT, G_TYPE_INT,
                                                G_TYPE_DOUBLE, G_TYPE_DOUBLE, G_TYPE_DOUBLE);
         for (const auto& r : canRows)
-            gtk_list_store_insert_with_values(can, nullptr, -1, 0, r.brp, 1, r.prs, 2, r.phs1, 3,
-                                              r.phs2, 4, r.baud, 5, r.error, 6, r.samplePoint, -1);
+            gtk_list_store_insert_with_values(can, nullptr, -1, 0, brpOf(r), 1, prsOf(r), 2, phs1Of(r), 3,
+                                              phs2Of(r), 4, r.baud, 5, r.error, 6, r.samplePoint, -1);
         attach(canView, GTK_TREE_MODEL(can), recommendedCanRow(canRows, canRate), true);
     }
 
@@ -263,7 +263,7 @@ void runCase(const std::string& mode, int setIndex)
         FloorWindow window;
         settle();
         const SearchTable<UartCandidate> uartRows = uartTable(fcpu, uart);
-        auto canRows = searchCan(fcpu, can);
+        auto canRows = searchCan(ownCanFamily(), fcpu, can);
         orderByError(canRows);
         for (int run = 0; run < runs; ++run) {
             const double start = nowMs();

@@ -9,6 +9,8 @@
 #include "gui_support.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include "own_rows.h"
+
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
 #include <gtkmm/expander.h>
@@ -254,13 +256,13 @@ TEST_F(BusWindowTest, TheBitAsksForTheHeightItsLinesNeedAsThePaneChanges)
     auto& drawing = widget<Gtk::DrawingArea>(window, "drawing_bit");
     auto& panes = widget<Gtk::HPaned>(window, "hpaned1");
     calculateFor("125", "");
-    const SearchTable<CanCandidate> table = canTable(16e6, 125);
-    const CanCandidate& row = table.rows[table.opening];
+    const SearchTable<CanRow> table = canTable(ownCanFamily(), 16e6, 125);
+    const CanRow& row = table.rows[table.opening];
     // The height layoutBit gives for the drawing's width, as the drawing
     // measures its texts.
     const auto needed = [&] {
         const BitTextMetrics metrics = bitTextMetrics(drawing);
-        return static_cast<int>(layoutBit(row, chosenSjw(row), chosenOversampling(row, 125), 16e6, 150,
+        return static_cast<int>(layoutBit(row, lengthFieldValue(row.timing.sjw), familyRowThreeSamples(ownCanFamily(), row.timing.quantumPeriods, 125), 16e6, 150,
                                           drawing.get_allocation().get_width() - 1, metrics.lineHeight,
                                           metrics.textWidth)
                                     .height

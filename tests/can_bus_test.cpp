@@ -10,6 +10,8 @@
 
 #include "scoped_locale.h"
 
+#include "own_rows.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,16 +19,16 @@
 
 namespace {
 
-CanCandidate setting(int brp, int prs, int phs1, int phs2, double error = 0)
+CanRow setting(int brp, int prs, int phs1, int phs2, double error = 0)
 {
-    return {brp, prs, phs1, phs2, 500, error, canSamplePoint(prs, phs1, phs2)};
+    return ownRow(brp, prs, phs1, phs2, 500, error);
 }
 
 TEST(CanBus, ThePropagationSegmentTakesTheRoundTrip)
 {
     const struct {
         double fcpu;
-        CanCandidate row;
+        CanRow row;
         double nodeDelayNs, reach, shown;
     } cases[] = {
         // 16 MHz, BRP 1: tq 125 ns; PRS 7: 1000 ns = 2 (70 m * 5 ns/m + 150 ns).
@@ -40,10 +42,10 @@ TEST(CanBus, ThePropagationSegmentTakesTheRoundTrip)
         {16e6, setting(0, 3, 6, 5), 125, 0, 0},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "BRP " << c.row.brp << " PRS " << c.row.prs << ", "
+        SCOPED_TRACE(testing::Message() << "BRP " << brpOf(c.row) << " PRS " << prsOf(c.row) << ", "
                                         << c.nodeDelayNs << " ns");
-        EXPECT_DOUBLE_EQ(canBusReach(c.row, c.fcpu, c.nodeDelayNs), c.reach);
-        EXPECT_DOUBLE_EQ(canMaxBusLength(c.row, c.fcpu, c.nodeDelayNs), c.shown);
+        EXPECT_DOUBLE_EQ(canBusReach(c.row.timing, c.fcpu, c.nodeDelayNs), c.reach);
+        EXPECT_DOUBLE_EQ(canMaxBusLength(c.row.timing, c.fcpu, c.nodeDelayNs), c.shown);
     }
 }
 
@@ -51,11 +53,11 @@ TEST(CanBus, ASettingSuitsTheBusWithinItsReachAndTolerance)
 {
     // BRP 1, PRS 7, PHS1 4, PHS2 1 at 16 MHz: reaches 70 m, tolerates
     // ±0.485 % with its own SJW 1.
-    const CanCandidate row = setting(1, 7, 4, 1);
-    const double tolerance = 100 * canOscillatorTolerance(7, 4, 1, 1);
+    const CanRow row = setting(1, 7, 4, 1);
+    const double tolerance = 100 * canOscillatorTolerance(row.timing);
     const struct {
         const char* what;
-        CanCandidate row;
+        CanRow row;
         BusInputs bus;
         bool suits;
     } cases[] = {
@@ -83,12 +85,12 @@ struct Choice {
 
 bool operator==(const Choice& a, const Choice& b)
 {
-    return a.brp == b.brp && a.prs == b.prs && a.phs1 == b.phs1 && a.phs2 == b.phs2;
+    return brpOf(a) == brpOf(b) && prsOf(a) == prsOf(b) && phs1Of(a) == phs1Of(b) && phs2Of(a) == phs2Of(b);
 }
 
 std::ostream& operator<<(std::ostream& out, const Choice& c)
 {
-    return out << "BRP " << c.brp << " PRS " << c.prs << " PHS1 " << c.phs1 << " PHS2 " << c.phs2;
+    return out << "BRP " << brpOf(c) << " PRS " << prsOf(c) << " PHS1 " << phs1Of(c) << " PHS2 " << phs2Of(c);
 }
 
 using ChoiceTest = InLocale<testing::Test, German>;
@@ -121,15 +123,15 @@ TEST_F(ChoiceTest, TheBusNarrowsTheChoiceOrSaysWhatExists)
         SCOPED_TRACE(testing::Message() << c.fcpu << " / " << c.can << ", "
                                         << c.bus.lengthM.value_or(-1) << " m, ±"
                                         << c.bus.clockAccuracyPercent.value_or(-1) << " %");
-        const SearchTable<CanCandidate> table = canTable(c.fcpu, c.can, c.bus);
+        const SearchTable<CanRow> table = canTable(ownCanFamily(), c.fcpu, c.can, c.bus);
         if (!c.expected) {
             EXPECT_EQ(table.opening, -1);
-            EXPECT_EQ(canNoOpeningText(table, c.fcpu, c.can, c.bus), c.why);
+            EXPECT_EQ(canNoOpeningText(ownCanFamily(), table, c.fcpu, c.can, c.bus), c.why);
             continue;
         }
         ASSERT_GE(table.opening, 0);
-        const CanCandidate& row = table.rows[table.opening];
-        EXPECT_EQ((Choice{row.brp, row.prs, row.phs1, row.phs2}), *c.expected);
+        const CanRow& row = table.rows[table.opening];
+        EXPECT_EQ((Choice{brpOf(row), prsOf(row), phs1Of(row), phs2Of(row)}), *c.expected);
         EXPECT_TRUE(row.suitsBus);
         if (c.bus.lengthM) {
             EXPECT_GE(row.maxBusLength, *c.bus.lengthM);
@@ -151,36 +153,36 @@ BusInputs prescribing(double low, double high)
 TEST(SamplePoint, ATargetDirectsTheChoiceAWindowBoundsIt)
 {
     // A target after the rate error: 75 % rather than CAN's 87.5 %, no row greyed.
-    const SearchTable<CanCandidate> target = canTable(16e6, 500, prescribing(75, 75));
+    const SearchTable<CanRow> target = canTable(ownCanFamily(), 16e6, 500, prescribing(75, 75));
     EXPECT_EQ(target.rows[target.opening].samplePoint, 75);
     EXPECT_FALSE(prescribing(75, 75).constrains());
-    for (const CanCandidate& row : target.rows)
+    for (const CanRow& row : target.rows)
         EXPECT_EQ(row.suitsBus, canSuitsBus(row, 16e6, 500, {}));
     // A window: only rows inside, aiming at its centre; the rest greyed.
     const BusInputs window = prescribing(80, 85);
-    const SearchTable<CanCandidate> inside = canTable(16e6, 500, window);
+    const SearchTable<CanRow> inside = canTable(ownCanFamily(), 16e6, 500, window);
     EXPECT_EQ(inside.rows[inside.opening].samplePoint, 81.25);
     EXPECT_TRUE(window.constrains());
-    for (const CanCandidate& row : inside.rows)
-        EXPECT_EQ(row.suitsBus, canEncodableAsChosen(row, 500) && row.samplePoint >= 80 && row.samplePoint <= 85);
+    for (const CanRow& row : inside.rows)
+        EXPECT_EQ(row.suitsBus, row.encodable && row.samplePoint >= 80 && row.samplePoint <= 85);
     // Both ends belong to the window, decided on the exact sample point.
-    const CanCandidate at75{1, 6, 3, 3, 500, 0, 75};
+    const CanRow at75{1, 6, 3, 3, 500, 0, 75};
     EXPECT_TRUE(canInSamplePointWindow(at75, {75, 80, true}));
     EXPECT_TRUE(canInSamplePointWindow(at75, {70, 75, true}));
     EXPECT_FALSE(canInSamplePointWindow(at75, {std::nextafter(75.0, 76.0), 80, true}));
     // A window with equal ends holds only that sample point: 85-85 at
     // 16 MHz / 500 kbit/s has no row there and passes none at 87.5 %.
     EXPECT_TRUE(canInSamplePointWindow(at75, {75, 75, true}));
-    EXPECT_FALSE(canInSamplePointWindow(CanCandidate{1, 7, 4, 1, 500, 0, 87.5}, {85, 85, true}));
+    EXPECT_FALSE(canInSamplePointWindow(ownRow(1, 7, 4, 1, 500, 0), {85, 85, true}));
     const BusInputs equalEnds{std::nullopt, 150, std::nullopt, SamplePointRule{85, 85, true}};
     EXPECT_TRUE(equalEnds.constrains());
-    EXPECT_EQ(canTable(16e6, 500, equalEnds).opening, -1);
-    EXPECT_EQ(canNoOpeningText(canTable(16e6, 500, equalEnds), 16e6, 500, equalEnds),
+    EXPECT_EQ(canTable(ownCanFamily(), 16e6, 500, equalEnds).opening, -1);
+    EXPECT_EQ(canNoOpeningText(ownCanFamily(), canTable(ownCanFamily(), 16e6, 500, equalEnds), 16e6, 500, equalEnds),
               "Keine Einstellung mit Abtastpunkt 85–85 %: nächster 87.5 %");
     // No row inside: the table opens on none, the line says what exists.
-    const SearchTable<CanCandidate> none = canTable(4e6, 500, window);
+    const SearchTable<CanRow> none = canTable(ownCanFamily(), 4e6, 500, window);
     EXPECT_EQ(none.opening, -1);
-    EXPECT_EQ(canNoOpeningText(none, 4e6, 500, window), "Keine Einstellung mit Abtastpunkt 80–85 %: nächster 75.0 %");
+    EXPECT_EQ(canNoOpeningText(ownCanFamily(), none, 4e6, 500, window), "Keine Einstellung mit Abtastpunkt 80–85 %: nächster 75.0 %");
     // The network aims at the window and keeps every free node inside.
     const NetworkPlan plan = planNetwork(500, {{"a", 16e6, {}}, {"b", 12e6, {}}, {"c", 20e6, {}}}, window);
     ASSERT_FALSE(plan.failure);
@@ -225,10 +227,10 @@ TEST(SamplePoint, ABusTooLongNamesTheRateThatReachesIt)
 {
     // 16 MHz, 150 ns: 20, 32.5, 70, 170 and 370 m at 1000 to 125 kbit/s.
     const BusInputs bus{200.0, 150, std::nullopt, std::nullopt};
-    EXPECT_EQ(canNoOpeningText(canTable(16e6, 500, bus), 16e6, 500, bus),
+    EXPECT_EQ(canNoOpeningText(ownCanFamily(), canTable(ownCanFamily(), 16e6, 500, bus), 16e6, 500, bus),
               "Keine Einstellung für 200 m: höchstens 70 m bei 500 kbit/s; 200 m erreicht 125 kbit/s");
     const BusInputs far{20000.0, 150, std::nullopt, std::nullopt};
-    EXPECT_EQ(canNoOpeningText(canTable(16e6, 500, far), 16e6, 500, far),
+    EXPECT_EQ(canNoOpeningText(ownCanFamily(), canTable(ownCanFamily(), 16e6, 500, far), 16e6, 500, far),
               "Keine Einstellung für 20000 m: höchstens 70 m bei 500 kbit/s; 20000 m erreicht keine der "
               "üblichen Raten");
 }

@@ -4,6 +4,8 @@
 #include "calc/can/table.h"
 #include "calc/network/plan.h"
 
+#include "own_rows.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -210,9 +212,9 @@ TEST(CanFamily, RefusalsNameWhatIsWrong)
 // 889 kbit/s, more than 5 % off.
 TEST(CanFamily, SearchListsEachTimingTheRegistersHoldOnce)
 {
-    const std::vector<FamilyRow> rows = searchFamily(family("bxcan"), 8e6, 1000);
+    const std::vector<CanRow> rows = searchCan(family("bxcan"), 8e6, 1000);
     ASSERT_EQ(rows.size(), 8u);
-    for (const FamilyRow& row : rows) {
+    for (const CanRow& row : rows) {
         EXPECT_DOUBLE_EQ(row.rate, 1000);
         EXPECT_EQ(row.error, 0);
         EXPECT_EQ(row.timing.bitQuanta(), row.timing.divider == 1 ? 8 : 4);
@@ -235,9 +237,9 @@ TEST(CanFamily, EverySearchedRowReadsBackFromItsRegisters)
     for (const CanFamily& f : canFamilies())
         for (const auto& pair : pairs) {
             SCOPED_TRACE(std::string(f.name) + " " + std::to_string(pair.fcpu) + " " + std::to_string(pair.can));
-            const std::vector<FamilyRow> rows = searchFamily(f, pair.fcpu, pair.can);
+            const std::vector<CanRow> rows = searchCan(f, pair.fcpu, pair.can);
             EXPECT_FALSE(rows.empty());
-            for (const FamilyRow& row : rows) {
+            for (const CanRow& row : rows) {
                 // Beyond the registers only where the family's listing asks.
                 if (!row.encodable) {
                     EXPECT_TRUE(f.listing);
@@ -278,7 +280,7 @@ TEST(CanFamily, TheOwnDescriptionListsTheOwnTable)
                             if (canBitListed(fcpu, divider, can, 1 + prop + phase1 + phase2))
                                 expected.push_back({divider, prop, phase1, phase2, std::min(4, phase2),
                                                     divider > 1 && can <= 125});
-            const std::vector<FamilyRow> listed = searchFamily(own, fcpu, can);
+            const std::vector<CanRow> listed = searchCan(ownCanFamily(), own, fcpu, can);
             ASSERT_EQ(listed.size(), expected.size());
             for (std::size_t i = 0; i < listed.size(); ++i) {
                 EXPECT_EQ(listed[i].timing, expected[i]) << i;
@@ -288,11 +290,11 @@ TEST(CanFamily, TheOwnDescriptionListsTheOwnTable)
         }
     // 16 MHz / 500 kbit/s: 36 rows, the first of 16 tq, 5 of them with a
     // segment of 9 tq that no register byte holds.
-    const std::vector<FamilyRow> typical = searchFamily(own, 16e6, 500);
+    const std::vector<CanRow> typical = searchCan(ownCanFamily(), own, 16e6, 500);
     ASSERT_EQ(typical.size(), 36u);
     EXPECT_EQ(typical.front().timing, (FamilyTiming{2, 2, 7, 6, 4, false}));
     EXPECT_EQ(typical.front().samplePoint, 62.5);
-    EXPECT_EQ(std::count_if(typical.begin(), typical.end(), [](const FamilyRow& row) { return !row.encodable; }), 5);
+    EXPECT_EQ(std::count_if(typical.begin(), typical.end(), [](const CanRow& row) { return !row.encodable; }), 5);
 }
 
 TEST(CanFamily, SjwIsTheLongestThePhasesAllow)
@@ -334,9 +336,9 @@ TEST(FamilyChoice, TakesWhatTheOwnRulesTakeInTheFamilysTerms)
     for (const auto& each : cases) {
         SCOPED_TRACE(std::string(each.family) + " " + std::to_string(each.clockHz));
         const CanFamily& f = family(each.family);
-        const SearchTable<FamilyTableRow> table = familyTable(f, each.clockHz, each.can);
+        const SearchTable<CanRow> table = canTable(f, each.clockHz, each.can);
         ASSERT_GE(table.opening, 0);
-        const FamilyTableRow& row = table.rows[table.opening];
+        const CanRow& row = table.rows[table.opening];
         EXPECT_EQ(encodeFamilyTiming(f, row.timing).values, each.values);
         EXPECT_GE(row.timing.phase2, 2);
     }

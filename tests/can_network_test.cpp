@@ -3,7 +3,6 @@
 #include "calc/can/choice.h"
 #include "calc/can/controller.h"
 #include "calc/can/decode.h"
-#include "calc/can/registers.h"
 #include "calc/can/table.h"
 #include "calc/can/text.h"
 #include "calc/can/timing.h"
@@ -12,6 +11,8 @@
 #include "calc/network/text.h"
 
 #include "scoped_locale.h"
+
+#include "own_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -27,19 +28,19 @@ struct Fields {
 
 bool operator==(const Fields& a, const Fields& b)
 {
-    return a.brp == b.brp && a.prs == b.prs && a.phs1 == b.phs1 && a.phs2 == b.phs2
+    return brpOf(a) == brpOf(b) && prsOf(a) == prsOf(b) && phs1Of(a) == phs1Of(b) && phs2Of(a) == phs2Of(b)
            && a.sjw == b.sjw && a.smp == b.smp;
 }
 
 std::ostream& operator<<(std::ostream& out, const Fields& f)
 {
-    return out << "BRP " << f.brp << " PRS " << f.prs << " PHS1 " << f.phs1 << " PHS2 " << f.phs2
+    return out << "BRP " << brpOf(f) << " PRS " << prsOf(f) << " PHS1 " << phs1Of(f) << " PHS2 " << phs2Of(f)
                << " SJW " << f.sjw << " SMP " << f.smp;
 }
 
 Fields fieldsOf(const DecodedSetting& s)
 {
-    return {s.row.brp, s.row.prs, s.row.phs1, s.row.phs2, s.sjw, s.oversampling};
+    return {brpOf(s.row), prsOf(s.row), phs1Of(s.row), phs2Of(s.row), s.sjw, s.oversampling};
 }
 
 TEST(CanDecode, ReadsTheBytesOrSaysWhyTheControllerWouldNot)
@@ -109,7 +110,7 @@ std::string failureText(double can, const std::vector<NetworkNode>& nodes, const
 
 Fields fieldsOf(const PlannedNode& n)
 {
-    return {n.row.brp, n.row.prs, n.row.phs1, n.row.phs2, n.sjw, n.oversampling};
+    return {brpOf(n.row), prsOf(n.row), phs1Of(n.row), phs2Of(n.row), n.sjw, n.oversampling};
 }
 
 TEST(CanNetwork, TwoClocksMeetAsNearTheTargetAsTheWeakerCan)
@@ -123,7 +124,7 @@ TEST(CanNetwork, TwoClocksMeetAsNearTheTargetAsTheWeakerCan)
     EXPECT_NEAR(plan.samplePointSpread, 87.5 - 1000.0 / 12, 1e-9);
     EXPECT_EQ(plan.limitingNode, "body");
     EXPECT_DOUBLE_EQ(plan.tolerancePercent, 100 * canOscillatorTolerance(7, 4, 1, 1));
-    EXPECT_DOUBLE_EQ(plan.maxBusLength, std::min(70.0, canMaxBusLength(plan.nodes[1].row, 12e6, 150)));
+    EXPECT_DOUBLE_EQ(plan.maxBusLength, std::min(70.0, canMaxBusLength(plan.nodes[1].row.timing, 12e6, 150)));
     EXPECT_TRUE(plan.warnings.empty());
     EXPECT_EQ(plan.nodes[0].registers.canbt2, 0x2E);
 }
@@ -137,7 +138,7 @@ TEST(CanNetwork, NodesMeetAtACommonSamplePointTheirOwnPicksWouldMiss)
     ASSERT_FALSE(plan.failure);
     EXPECT_EQ(samplePointsOf(plan), (std::vector<double>{75, 75, 75}));
     EXPECT_EQ(plan.samplePointSpread, 0);
-    EXPECT_EQ(canTable(16e6, 500).rows[canTable(16e6, 500).opening].samplePoint, 87.5);
+    EXPECT_EQ(canTable(ownCanFamily(), 16e6, 500).rows[canTable(ownCanFamily(), 16e6, 500).opening].samplePoint, 87.5);
 }
 
 TEST(CanNetwork, AFixedNodePullsTheOthers)
@@ -298,10 +299,10 @@ TEST(CanNetwork, OneNodeIsTheSingleNodeChoice)
 {
     for (const auto& [fcpu, can] : {std::pair{16e6, 500.0}, {8e6, 1000.0}, {16e6, 125.0}, {12e6, 500.0}}) {
         const NetworkPlan plan = planNetwork(can, {{"only", fcpu, {}}}, {});
-        const SearchTable<CanCandidate> table = canTable(fcpu, can);
-        const CanCandidate& alone = table.rows[table.opening];
-        EXPECT_EQ(fieldsOf(plan.nodes[0]), (Fields{alone.brp, alone.prs, alone.phs1, alone.phs2,
-                                                   chosenSjw(alone), chosenOversampling(alone, can)}))
+        const SearchTable<CanRow> table = canTable(ownCanFamily(), fcpu, can);
+        const CanRow& alone = table.rows[table.opening];
+        EXPECT_EQ(fieldsOf(plan.nodes[0]), (Fields{brpOf(alone), prsOf(alone), phs1Of(alone), phs2Of(alone),
+                                                   lengthFieldValue(alone.timing.sjw), familyRowThreeSamples(ownCanFamily(), alone.timing.quantumPeriods, can)}))
             << fcpu << " / " << can;
     }
 }
@@ -315,9 +316,9 @@ struct Figures {
 };
 
 // The candidates in the order the node prefers them alone.
-std::vector<CanCandidate> inOrderOfChoice(std::vector<CanCandidate> rows, double can)
+std::vector<CanRow> inOrderOfChoice(std::vector<CanRow> rows, double can)
 {
-    std::vector<CanCandidate> ordered;
+    std::vector<CanRow> ordered;
     while (!rows.empty()) {
         const std::ptrdiff_t best = recommendedCanRow(rows, can);
         ordered.push_back(rows[best]);
@@ -326,12 +327,12 @@ std::vector<CanCandidate> inOrderOfChoice(std::vector<CanCandidate> rows, double
     return ordered;
 }
 
-std::vector<CanCandidate> bestByTryingAll(double can, const std::vector<double>& clocks)
+std::vector<CanRow> bestByTryingAll(double can, const std::vector<double>& clocks)
 {
-    std::vector<std::vector<CanCandidate>> candidates;
+    std::vector<std::vector<CanRow>> candidates;
     for (double fcpu : clocks) {
-        const SearchTable<CanCandidate> table = canTable(fcpu, can);
-        std::vector<CanCandidate> rows;
+        const SearchTable<CanRow> table = canTable(ownCanFamily(), fcpu, can);
+        std::vector<CanRow> rows;
         for (std::size_t i : smallestErrorRows(table.rows, false))
             rows.push_back(table.rows[i]);
         candidates.push_back(inOrderOfChoice(rows, can));
@@ -344,12 +345,12 @@ std::vector<CanCandidate> bestByTryingAll(double can, const std::vector<double>&
         Figures figures{0, 0, HUGE_VAL};
         double low = HUGE_VAL, high = -HUGE_VAL;
         for (std::size_t n = 0; n < clocks.size(); ++n) {
-            const CanCandidate& row = candidates[n][pick[n]];
+            const CanRow& row = candidates[n][pick[n]];
             figures.farthest = std::max(figures.farthest, std::fabs(row.samplePoint - target));
             low = std::min(low, row.samplePoint);
             high = std::max(high, row.samplePoint);
             figures.tolerance = std::min(
-                figures.tolerance, 100 * canOscillatorTolerance(row.prs, row.phs1, row.phs2, chosenSjw(row)));
+                figures.tolerance, 100 * canOscillatorTolerance(prsOf(row), phs1Of(row), phs2Of(row), lengthFieldValue(row.timing.sjw)));
         }
         figures.spread = high - low;
         // Better figures, or equal ones with picks earlier in the order of
@@ -374,7 +375,7 @@ std::vector<CanCandidate> bestByTryingAll(double can, const std::vector<double>&
         if (n == pick.size())
             break;
     }
-    std::vector<CanCandidate> rows;
+    std::vector<CanRow> rows;
     for (std::size_t n = 0; n < clocks.size(); ++n)
         rows.push_back(candidates[n][bestPick[n]]);
     return rows;
@@ -397,13 +398,13 @@ TEST(CanNetwork, ThePlanIsTheBestOfEveryCombination)
             nodes.push_back({"n" + std::to_string(nodes.size()), fcpu, {}});
         const NetworkPlan plan = planNetwork(c.can, nodes, {});
         ASSERT_FALSE(plan.failure) << c.can;
-        const std::vector<CanCandidate> best = bestByTryingAll(c.can, c.clocks);
+        const std::vector<CanRow> best = bestByTryingAll(c.can, c.clocks);
         SCOPED_TRACE(testing::Message() << c.can << " kbit/s, " << c.clocks.size() << " nodes from "
                                         << c.clocks[0]);
         for (std::size_t n = 0; n < c.clocks.size(); ++n) {
-            const CanCandidate& row = plan.nodes[n].row;
-            EXPECT_EQ((Fields{row.brp, row.prs, row.phs1, row.phs2, 0, false}),
-                      (Fields{best[n].brp, best[n].prs, best[n].phs1, best[n].phs2, 0, false}))
+            const CanRow& row = plan.nodes[n].row;
+            EXPECT_EQ((Fields{brpOf(row), prsOf(row), phs1Of(row), phs2Of(row), 0, false}),
+                      (Fields{brpOf(best[n]), prsOf(best[n]), phs1Of(best[n]), phs2Of(best[n]), 0, false}))
                 << "node " << n;
         }
     }

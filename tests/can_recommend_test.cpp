@@ -3,6 +3,8 @@
 #include "calc/can/timing.h"
 #include "calc/core/result_order.h"
 
+#include "own_rows.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -12,27 +14,27 @@ struct Setting {
 };
 
 // A search's rows as the table shows them first.
-std::vector<CanCandidate> tableRows(double fcpu, double can)
+std::vector<CanRow> tableRows(double fcpu, double can)
 {
-    std::vector<CanCandidate> rows = searchCan(fcpu, can);
+    std::vector<CanRow> rows = searchCan(ownCanFamily(), fcpu, can);
     orderByError(rows);
     return rows;
 }
 
 bool operator==(const Setting& a, const Setting& b)
 {
-    return a.brp == b.brp && a.prs == b.prs && a.phs1 == b.phs1 && a.phs2 == b.phs2;
+    return brpOf(a) == brpOf(b) && prsOf(a) == prsOf(b) && phs1Of(a) == phs1Of(b) && phs2Of(a) == phs2Of(b);
 }
 
 std::ostream& operator<<(std::ostream& out, const Setting& s)
 {
-    return out << "BRP " << s.brp << " PRS " << s.prs << " PHS1 " << s.phs1 << " PHS2 " << s.phs2;
+    return out << "BRP " << brpOf(s) << " PRS " << prsOf(s) << " PHS1 " << phs1Of(s) << " PHS2 " << phs2Of(s);
 }
 
 // A made-up row: only the register values and the error matter to the choice.
-CanCandidate row(int brp, int prs, int phs1, int phs2, double error)
+CanRow row(int brp, int prs, int phs1, int phs2, double error)
 {
-    return {brp, prs, phs1, phs2, 500, error, canSamplePoint(prs, phs1, phs2)};
+    return ownRow(brp, prs, phs1, phs2, 500, error);
 }
 
 TEST(CanRecommendation, ChoosesTheWholeSetting)
@@ -61,26 +63,26 @@ TEST(CanRecommendation, ChoosesTheWholeSetting)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.fcpu << " / " << c.can);
-        const std::vector<CanCandidate> rows = tableRows(c.fcpu, c.can);
+        const std::vector<CanRow> rows = tableRows(c.fcpu, c.can);
         const std::ptrdiff_t at = recommendedCanRow(rows, c.can);
         ASSERT_GE(at, 0);
-        const CanCandidate& row = rows[at];
-        EXPECT_EQ((Setting{row.brp, row.prs, row.phs1, row.phs2}), c.expected);
-        EXPECT_EQ(chosenSjw(row), c.sjw);
-        EXPECT_EQ(chosenOversampling(row, c.can), c.oversampling);
+        const CanRow& row = rows[at];
+        EXPECT_EQ((Setting{brpOf(row), prsOf(row), phs1Of(row), phs2Of(row)}), c.expected);
+        EXPECT_EQ(lengthFieldValue(row.timing.sjw), c.sjw);
+        EXPECT_EQ(familyRowThreeSamples(ownCanFamily(), row.timing.quantumPeriods, c.can), c.oversampling);
     }
 }
 
 TEST(CanRecommendation, EveryRowHasItsOwnSjwAndSampling)
 {
     // The longest jump phase 2 allows, at most SJW 3.
-    EXPECT_EQ(chosenSjw(row(1, 1, 6, 5, 0)), 3);
-    EXPECT_EQ(chosenSjw(row(1, 1, 6, 2, 0)), 2);
-    EXPECT_EQ(chosenSjw(row(1, 8, 8, 8, 0)), 3);
+    EXPECT_EQ(lengthFieldValue(row(1, 1, 6, 5, 0).timing.sjw), 3);
+    EXPECT_EQ(lengthFieldValue(row(1, 1, 6, 2, 0).timing.sjw), 2);
+    EXPECT_EQ(lengthFieldValue(row(1, 8, 8, 8, 0).timing.sjw), 3);
     // Three samples with a prescaler at up to 125 kbit/s only.
-    EXPECT_TRUE(chosenOversampling(row(1, 1, 6, 5, 0), 125));
-    EXPECT_FALSE(chosenOversampling(row(1, 1, 6, 5, 0), 125.001));
-    EXPECT_FALSE(chosenOversampling(row(0, 1, 6, 5, 0), 100));
+    EXPECT_TRUE(familyRowThreeSamples(ownCanFamily(), row(1, 1, 6, 5, 0).timing.quantumPeriods, 125));
+    EXPECT_FALSE(familyRowThreeSamples(ownCanFamily(), row(1, 1, 6, 5, 0).timing.quantumPeriods, 125.001));
+    EXPECT_FALSE(familyRowThreeSamples(ownCanFamily(), row(0, 1, 6, 5, 0).timing.quantumPeriods, 100));
 }
 
 TEST(CanRecommendation, TheWantedSamplePointFollowsTheRate)
@@ -96,7 +98,7 @@ TEST(CanRecommendation, HandMadeTablesDecideRuleByRule)
 {
     const struct {
         const char* what;
-        std::vector<CanCandidate> rows;
+        std::vector<CanRow> rows;
         std::ptrdiff_t expected;
     } cases[] = {
         {"the exact rows have a field of 8: the nearest encodable one",

@@ -1,5 +1,4 @@
 #include "calc/can/decode.h"
-#include "calc/can/registers.h"
 
 #include "calc/can/text.h"
 #include "calc/can/timing.h"
@@ -7,6 +6,8 @@
 #include "calc/core/text_format.h"
 
 #include "scoped_locale.h"
+
+#include "own_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ const Encoding kEncodings[] = {
      "Fehler: Oversampling nur bei BRP>0"},
 };
 
-CanCandidate candidate(int brp, int prs, int phs1, int phs2, double baud)
+CanRow candidate(int brp, int prs, int phs1, int phs2, double baud)
 {
     return {brp, prs, phs1, phs2, baud, 0, canSamplePoint(prs, phs1, phs2)};
 }
@@ -45,11 +46,11 @@ CanCandidate candidate(int brp, int prs, int phs1, int phs2, double baud)
 TEST(CanRegisters, EncodesTheSelectedSetting)
 {
     for (const Encoding& e : kEncodings) {
-        SCOPED_TRACE(testing::Message() << "BRP " << e.brp << " PRS " << e.prs << " PHS1 "
-                                        << e.phs1 << " PHS2 " << e.phs2 << " SJW " << e.sjw
+        SCOPED_TRACE(testing::Message() << "BRP " << brpOf(e) << " PRS " << prsOf(e) << " PHS1 "
+                                        << phs1Of(e) << " PHS2 " << phs2Of(e) << " SJW " << e.sjw
                                         << " SMP " << e.oversampling);
         const auto registers =
-            encodeCanRegisters(e.brp, e.prs, e.phs1, e.phs2, e.sjw, e.oversampling);
+            encodeCanRegisters(brpOf(e), prsOf(e), phs1Of(e), phs2Of(e), e.sjw, e.oversampling);
         ASSERT_TRUE(registers);
         EXPECT_EQ(toBin(registers->canbt1), e.bt1);
         EXPECT_EQ(toBin(registers->canbt2), e.bt2);
@@ -57,7 +58,7 @@ TEST(CanRegisters, EncodesTheSelectedSetting)
         EXPECT_EQ(toHex(registers->canbt1), e.hex1);
         EXPECT_EQ(toHex(registers->canbt2), e.hex2);
         EXPECT_EQ(toHex(registers->canbt3), e.hex3);
-        const CanCandidate row = candidate(e.brp, e.prs, e.phs1, e.phs2, 500);
+        const CanRow row = candidate(brpOf(e), prsOf(e), phs1Of(e), phs2Of(e), 500);
         EXPECT_EQ(canRegisterMessage(canRegisterFault(row, e.sjw, e.oversampling)), e.message);
         EXPECT_EQ(canSettingEncodable(row, e.sjw, e.oversampling), *e.message == '\0');
     }
@@ -88,7 +89,7 @@ TEST(CanRegisters, DecodeBackIntoTheirFields)
                             ASSERT_EQ(r->canbt3 & 1, smp);
                             // Read back, every setting the registers take
                             // gives its fields again; the others are refused.
-                            const CanCandidate row{brp, prs, phs1, phs2, 0, 0, 0};
+                            const CanRow row{brp, prs, phs1, phs2, 0, 0, 0};
                             const Decoded decoded =
                                 decodeCanRegisters(r->canbt1, r->canbt2, r->canbt3, 16e6, 150);
                             ASSERT_EQ(decoded.setting.has_value(),
@@ -98,7 +99,7 @@ TEST(CanRegisters, DecodeBackIntoTheirFields)
                                       canRegisterMessage(canRegisterFault(row, sjw, smp)));
                             if (decoded.setting) {
                                 const DecodedSetting& s = *decoded.setting;
-                                ASSERT_EQ(std::tie(s.row.brp, s.row.prs, s.row.phs1, s.row.phs2,
+                                ASSERT_EQ(std::tie(brpOf(s.row), prsOf(s.row), phs1Of(s.row), phs2Of(s.row),
                                                    s.sjw, s.oversampling),
                                           std::tie(brp, prs, phs1, phs2, sjw, smp));
                             }

@@ -6,6 +6,8 @@
 
 #include "scoped_locale.h"
 
+#include "own_rows.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,11 +40,11 @@ const Timing kTimings[] = {
 TEST(CanTiming, SamplePointAndToleranceOfHandComputedSettings)
 {
     for (const Timing& t : kTimings) {
-        SCOPED_TRACE(testing::Message() << "PRS " << t.prs << " PHS1 " << t.phs1 << " PHS2 "
-                                        << t.phs2 << " SJW " << t.sjw);
-        EXPECT_EQ(canBitQuanta(t.prs, t.phs1, t.phs2), t.quanta);
-        EXPECT_DOUBLE_EQ(canSamplePoint(t.prs, t.phs1, t.phs2), t.samplePoint);
-        EXPECT_DOUBLE_EQ(canOscillatorTolerance(t.prs, t.phs1, t.phs2, t.sjw), t.tolerance);
+        SCOPED_TRACE(testing::Message() << "PRS " << prsOf(t) << " PHS1 " << phs1Of(t) << " PHS2 "
+                                        << phs2Of(t) << " SJW " << t.sjw);
+        EXPECT_EQ(canBitQuanta(prsOf(t), phs1Of(t), phs2Of(t)), t.quanta);
+        EXPECT_DOUBLE_EQ(canSamplePoint(prsOf(t), phs1Of(t), phs2Of(t)), t.samplePoint);
+        EXPECT_DOUBLE_EQ(canOscillatorTolerance(prsOf(t), phs1Of(t), phs2Of(t), t.sjw), t.tolerance);
     }
     EXPECT_NEAR(canSamplePoint(1, 8, 1), 85.714, 1e-3);
 }
@@ -54,12 +56,12 @@ TEST(CanTiming, TheSearchListsEachSettingsSamplePoint)
         int brp, prs, phs1, phs2;
         double samplePoint;
     } worked[] = {{4, 5, 8, 8, 64}, {5, 6, 8, 3, 1700.0 / 21}, {7, 7, 4, 1, 87.5}, {7, 2, 7, 3, 75}};
-    const std::vector<CanCandidate> rows = searchCan(16000000, 125);
+    const std::vector<CanRow> rows = searchCan(ownCanFamily(), 16000000, 125);
     for (const auto& w : worked) {
-        const auto row = std::find_if(rows.begin(), rows.end(), [&](const CanCandidate& r) {
-            return r.brp == w.brp && r.prs == w.prs && r.phs1 == w.phs1 && r.phs2 == w.phs2;
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const CanRow& r) {
+            return brpOf(r) == brpOf(w) && prsOf(r) == prsOf(w) && phs1Of(r) == phs1Of(w) && phs2Of(r) == phs2Of(w);
         });
-        ASSERT_NE(row, rows.end()) << w.brp << " " << w.prs << " " << w.phs1 << " " << w.phs2;
+        ASSERT_NE(row, rows.end()) << brpOf(w) << " " << prsOf(w) << " " << phs1Of(w) << " " << phs2Of(w);
         EXPECT_DOUBLE_EQ(row->samplePoint, w.samplePoint);
     }
 }
@@ -77,9 +79,9 @@ protected:
     }
 };
 
-CanCandidate setting(double baud, double error, int brp, int prs, int phs1, int phs2)
+CanRow setting(double baud, double error, int brp, int prs, int phs1, int phs2)
 {
-    return {brp, prs, phs1, phs2, baud, error, canSamplePoint(prs, phs1, phs2)};
+    return ownRow(brp, prs, phs1, phs2, baud, error);
 }
 
 TEST_P(TimingTextTest, ShowsRateSamplePointAndTolerance)
@@ -103,14 +105,14 @@ TEST_P(TimingTextTest, ShowsRateSamplePointAndTolerance)
 TEST_P(TimingTextTest, WarnsOfARateErrorBeyondTheTolerance)
 {
     // 14.7456 MHz / 250 kbit/s: 1.70 % off, but the timing takes ±0.51 %.
-    const CanCandidate off = setting(245.76, 1.696, 3, 7, 3, 1);
+    const CanRow off = setting(245.76, 1.696, 3, 7, 3, 1);
     EXPECT_EQ(canTimingText(off, 1, 14745600, {}),
               local("245.76 kbit/s · Abtastpunkt 86.7 % (15 tq)\nOszillatortoleranz ±0.51 %\n"
                     "bis 187.0 m bei 150 ns je Knoten"));
     EXPECT_EQ(canSettingWarnings(off, 1, 14745600, std::nullopt, {}),
               std::vector<std::string>{"Ratenfehler größer als die Oszillatortoleranz: nur mit Knoten desselben Takts"});
     EXPECT_EQ(canSettingWarnings(off, 1, 14745600, 250.0, {}), canSettingWarnings(off, 1, 14745600, std::nullopt, {}));
-    const auto beyond = [](const CanCandidate& row, int sjw, double accuracy = 0) {
+    const auto beyond = [](const CanRow& row, int sjw, double accuracy = 0) {
         return canErrorAgainstTolerance(row, sjw, accuracy, 16e6, std::nullopt) > 0;
     };
     EXPECT_TRUE(beyond(off, 1));
@@ -121,9 +123,9 @@ TEST_P(TimingTextTest, WarnsOfARateErrorBeyondTheTolerance)
     EXPECT_TRUE(beyond(setting(500, 0, 1, 7, 4, 1), 1, 0.49));
     // Exactly at the tolerance is within it, decided on the exact rate:
     // at 24 MHz row 4,3,6,6 is 100/95 % off and tolerates 100/95 %.
-    const SearchTable<CanCandidate> table = canTable(24e6, 250);
-    const auto edge = std::find_if(table.rows.begin(), table.rows.end(), [](const CanCandidate& r) {
-        return r.brp == 4 && r.prs == 3 && r.phs1 == 6 && r.phs2 == 6;
+    const SearchTable<CanRow> table = canTable(ownCanFamily(), 24e6, 250);
+    const auto edge = std::find_if(table.rows.begin(), table.rows.end(), [](const CanRow& r) {
+        return brpOf(r) == 4 && prsOf(r) == 3 && phs1Of(r) == 6 && phs2Of(r) == 6;
     });
     ASSERT_NE(edge, table.rows.end());
     EXPECT_EQ(canErrorAgainstTolerance(*edge, 3, 0, 24e6, 250.0), 0);

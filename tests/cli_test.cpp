@@ -5,7 +5,6 @@
 #include "calc/can/choice.h"
 #include "calc/can/controller.h"
 #include "calc/can/controller_text.h"
-#include "calc/can/registers.h"
 #include "calc/can/search.h"
 #include "calc/can/table.h"
 #include "calc/can/text.h"
@@ -21,6 +20,8 @@
 #include "calc/uart/text.h"
 #include "read_all.h"
 #include "varnolt_version.h"
+
+#include "own_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -149,7 +150,7 @@ TEST(Cli, CsvHoldsTheCoresRowsExactly)
         const Result result = run(args);
         ASSERT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.err, "");
-        std::vector<CanCandidate> rows = searchCan(c.fcpu, c.can);
+        std::vector<CanRow> rows = searchCan(ownCanFamily(), c.fcpu, c.can);
         orderByError(rows);
         const std::ptrdiff_t recommended = recommendedCanRow(rows, c.can);
         const std::vector<std::string> shown = lines(result.out);
@@ -164,16 +165,16 @@ TEST(Cli, CsvHoldsTheCoresRowsExactly)
             ASSERT_EQ(split(record, ',').size(), 17u) << shown[i + 1];
             const std::map<std::string, std::string> cells = byKey(headerOf(shown), record);
             const auto number = [&](const char* key) { return std::strtod(cells.at(key).c_str(), nullptr); };
-            const CanCandidate& row = rows[i];
-            EXPECT_EQ(std::stoi(cells.at("brp")), row.brp);
-            EXPECT_EQ(std::stoi(cells.at("phs2")), row.phs2);
+            const CanRow& row = rows[i];
+            EXPECT_EQ(std::stoi(cells.at("brp")), brpOf(row));
+            EXPECT_EQ(std::stoi(cells.at("phs2")), phs2Of(row));
             EXPECT_EQ(number("rate_kbit"), row.baud) << cells.at("rate_kbit");
             EXPECT_EQ(number("error_percent"), row.error) << cells.at("error_percent");
             EXPECT_EQ(number("sample_point_percent"), row.samplePoint);
-            EXPECT_EQ(number("max_bus_length_m"), canMaxBusLength(row, c.fcpu, kDefaultNodeDelayNs));
-            const int sjw = c.sjw >= 0 ? c.sjw : chosenSjw(row);
+            EXPECT_EQ(number("max_bus_length_m"), canMaxBusLength(row.timing, c.fcpu, kDefaultNodeDelayNs));
+            const int sjw = c.sjw >= 0 ? c.sjw : lengthFieldValue(row.timing.sjw);
             const bool oversampling =
-                c.oversampling >= 0 ? c.oversampling == 1 : chosenOversampling(row, c.can);
+                c.oversampling >= 0 ? c.oversampling == 1 : familyRowThreeSamples(ownCanFamily(), row.timing.quantumPeriods, c.can);
             // The recommended row under overrides: a table of worked rows
             // below.
             if (c.sjw < 0 && c.oversampling < 0) {
@@ -181,14 +182,14 @@ TEST(Cli, CsvHoldsTheCoresRowsExactly)
             }
             EXPECT_EQ(std::stoi(cells.at("sjw")), sjw);
             EXPECT_EQ(std::stoi(cells.at("smp")), oversampling ? 1 : 0);
-            EXPECT_EQ(number("tolerance_percent"), canTolerancePercent(row.prs, row.phs1, row.phs2, sjw));
+            EXPECT_EQ(number("tolerance_percent"), canTolerancePercent(prsOf(row), phs1Of(row), phs2Of(row), sjw));
             // Whether it suits the bus, and, asked or not, its rate error
             // is within its tolerance: 16 MHz / 500, BRP 2 (3.03 % beyond
             // 1.44 %) does not.
             EXPECT_EQ(cells.at("suits_bus"),
                       canSuitsBus(row, c.fcpu, c.can, {}) && canWithinTolerance(row, sjw, c.fcpu, c.can, {}) ? "1"
                                                                                                          : "0");
-            if (c.fcpu == 16e6 && c.can == 500 && row.brp == 2 && c.sjw < 0) {
+            if (c.fcpu == 16e6 && c.can == 500 && brpOf(row) == 2 && c.sjw < 0) {
                 EXPECT_EQ(cells.at("suits_bus"), "0");
             }
             // Bytes exactly where the window's message line would be empty.
@@ -414,7 +415,7 @@ TEST(Cli, TheBusNarrowsTheChoiceOrStopsTheBuild)
                           "einfach abgetastet, Bus 15 m, bis 20.0 m bei 150 ns je Knoten */\n"
                           "CANBT1 = 0x00;\nCANBT2 = 0x4E;\nCANBT3 = 0x26;\n");
     const BusInputs accurate{std::nullopt, 150, 0.6, std::nullopt};
-    const SearchTable<CanCandidate> table = canTable(16e6, 500, accurate);
+    const SearchTable<CanRow> table = canTable(ownCanFamily(), 16e6, 500, accurate);
     result = run({"can", "16000000", "500", "--clock-accuracy=0.6", "--format", "csv"});
     const std::vector<std::string> shown = lines(result.out);
     ASSERT_EQ(shown.size(), table.rows.size() + 1);
@@ -568,7 +569,7 @@ TEST(Cli, GeneratedCodeKeepsTheFirmwaresBits)
         const Result c = run(code), h = run(header);
         ASSERT_EQ(c.status, 0) << family.name << c.err;
         ASSERT_EQ(h.status, 0) << family.name << h.err;
-        const SearchTable<FamilyTableRow> table = familyTable(family, 16e6, 500, {});
+        const SearchTable<CanRow> table = canTable(family, 16e6, 500, {});
         ASSERT_GE(table.opening, 0) << family.name;
         const std::vector<std::uint32_t> timing = encodeFamilyTiming(family, table.rows[table.opening].timing).values;
         if (isOwnCanFamily(family)) {
@@ -1216,7 +1217,7 @@ TEST(Cli, AnotherControllersTableInQuantaAndRegisterValues)
     EXPECT_EQ(shown[0], "brp,prs,phs1,phs2,rate_kbit,error_percent,sample_point_percent,max_bus_length_m,"
                         "encodable,recommended,sjw,smp,tolerance_percent,suits_bus,canbt1,canbt2,canbt3,"
                         "controller,registers,prescaler,prop_tq,phase1_tq,phase2_tq,sjw_tq,tq_ns\r");
-    const SearchTable<FamilyTableRow> table = familyTable(sja1000, 16e6, 250);
+    const SearchTable<CanRow> table = canTable(sja1000, 16e6, 250);
     ASSERT_EQ(shown.size(), table.rows.size() + 1);
     for (std::size_t i = 0; i < table.rows.size(); ++i) {
         const std::string record = shown[i + 1].substr(0, shown[i + 1].size() - 1);
@@ -1345,11 +1346,11 @@ TEST(Cli, NetworkPrintsThePlanOfTheCore)
         EXPECT_EQ(cells.at("registers"), "CANBT1=" + toHex(plan.nodes[n].registers.canbt1) + " CANBT2="
                                  + toHex(plan.nodes[n].registers.canbt2) + " CANBT3="
                                  + toHex(plan.nodes[n].registers.canbt3));
-        EXPECT_EQ(std::stoi(cells.at("phase1_tq")), plan.nodes[n].row.phs1 + 1);
+        EXPECT_EQ(std::stoi(cells.at("phase1_tq")), phs1Of(plan.nodes[n].row) + 1);
         EXPECT_EQ(cells.at("name"), plan.nodes[n].name);
         EXPECT_EQ(cells.at("canbt3"), toHex(plan.nodes[n].registers.canbt3));
         EXPECT_EQ(cells.at("fixed"), n == 2 ? "1" : "0");
-        EXPECT_EQ(std::stoi(cells.at("prs")), plan.nodes[n].row.prs);
+        EXPECT_EQ(std::stoi(cells.at("prs")), prsOf(plan.nodes[n].row));
         EXPECT_EQ(std::strtod(cells.at("sample_point_percent").c_str(), nullptr), plan.nodes[n].row.samplePoint);
     }
     result = run({"network", "500", "--node", "body=16000000", "--node", "gw=16000000=0x02,0x6C,0x36",

@@ -13,6 +13,8 @@
 
 #include "scoped_locale.h"
 
+#include "own_rows.h"
+
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
 #include <gtkmm/box.h>
@@ -312,8 +314,8 @@ TEST_F(Gettext, EveryMessageShowsInFullInBothLanguages)
         // lines: the text it is for, in the language; the first is the
         // search after which a message was cut.
         const bool german = std::string(language) == "de_DE.UTF-8";
-        const SearchTable<CanCandidate> table = canTable(16e6, 500);
-        const CanCandidate& opening = table.rows[table.opening];
+        const SearchTable<CanRow> table = canTable(ownCanFamily(), 16e6, 500);
+        const CanRow& opening = table.rows[table.opening];
         const struct {
             const char* step;
             std::function<void()> action;
@@ -323,7 +325,7 @@ TEST_F(Gettext, EveryMessageShowsInFullInBothLanguages)
         } steps[] = {
             // Grouped with '.', the German clock; English reads no number in it.
             {"16.000.000 / 500", [&] { calculate(window, "16.000.000", "9600", "500"); }, "label_timing",
-             german ? canTimingText(opening, chosenSjw(opening), 16e6, {}) : gettext("Frequenz ist keine Zahl"),
+             german ? canTimingText(opening, lengthFieldValue(opening.timing.sjw), 16e6, {}) : gettext("Frequenz ist keine Zahl"),
              false},
             {"BRP 0 with Oversampling",
              [&] {

@@ -12,6 +12,8 @@
 #include "read_all.h"
 #include "x_input.h"
 
+#include "own_rows.h"
+
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
 #include <gtkmm/clipboard.h>
@@ -257,7 +259,7 @@ TEST_F(NetworkWindowTest, BerechnenPlansTheNodesAsTheCoreDoes)
     for (int n = 0; n < 3; ++n) {
         EXPECT_EQ(cellText(plan(), n, planColumn("Knoten")), expected.nodes[n].name);
         EXPECT_EQ(cellText(plan(), n, planColumn("Controller")), "canbt");
-        EXPECT_EQ(cellText(plan(), n, planColumn("Prop[tq]")), std::to_string(expected.nodes[n].row.prs + 1));
+        EXPECT_EQ(cellText(plan(), n, planColumn("Prop[tq]")), std::to_string(prsOf(expected.nodes[n].row) + 1));
         EXPECT_EQ(cellText(plan(), n, planColumn("Register")), plannedRegistersText(expected.nodes[n]));
         EXPECT_EQ(cellText(plan(), n, planColumn("fest")), n == 2 ? "ja" : "nein");
     }

@@ -5,6 +5,8 @@
 #include "calc/uart/search.h"
 
 #include <gmpxx.h>
+#include "own_rows.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -210,16 +212,16 @@ TEST(UartSearch, BothNegativeKeepsEveryPair)
 
 TEST(CanSearch, FindsTheSettingsFor500kbit)
 {
-    const auto rows = searchCan(16000000, 500);
+    const auto rows = searchCan(ownCanFamily(), 16000000, 500);
     ASSERT_EQ(rows.size(), 36u);
     int exactBrp1 = 0, exactBrp3 = 0, brp2 = 0;
     for (const auto& row : rows) {
-        EXPECT_LE(row.phs2, row.phs1);
-        if (row.brp == 1 && row.baud == 500 && row.error == 0)
+        EXPECT_LE(phs2Of(row), phs1Of(row));
+        if (brpOf(row) == 1 && row.baud == 500 && row.error == 0)
             ++exactBrp1;
-        else if (row.brp == 3 && row.baud == 500 && row.error == 0)
+        else if (brpOf(row) == 3 && row.baud == 500 && row.error == 0)
             ++exactBrp3;
-        else if (row.brp == 2) {
+        else if (brpOf(row) == 2) {
             ++brp2;
             EXPECT_NEAR(row.baud, 484.848484, 1e-6);
             EXPECT_NEAR(row.error, 3.030303, 1e-6);
@@ -230,7 +232,7 @@ TEST(CanSearch, FindsTheSettingsFor500kbit)
     EXPECT_EQ(brp2, 9);
     // Loop order: BRP, PRS, PHS1, PHS2.
     EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end(), [](auto& a, auto& b) {
-        return std::tie(a.brp, a.prs, a.phs1, a.phs2) < std::tie(b.brp, b.prs, b.phs1, b.phs2);
+        return std::tie(brpOf(a), prsOf(a), phs1Of(a), phs2Of(a)) < std::tie(brpOf(b), prsOf(b), phs1Of(b), phs2Of(b));
     }));
     // The Part's example row and the first and last settings of BRP 1.
     EXPECT_EQ(std::tie(rows.front().brp, rows.front().prs, rows.front().phs1, rows.front().phs2),
@@ -250,15 +252,15 @@ TEST(CanSearch, CountsAndErrorRanges)
         {16000000, 500, 36, 0, 3.0303},
     };
     for (const Case& c : cases) {
-        const auto rows = searchCan(c.fcpu, c.can);
+        const auto rows = searchCan(ownCanFamily(), c.fcpu, c.can);
         ASSERT_EQ(rows.size(), c.rows) << c.fcpu << " / " << c.can;
         const auto [low, high] = errorRange(rows);
         EXPECT_NEAR(low, c.lowError, 1e-4) << c.can;
         EXPECT_NEAR(high, c.highError, 1e-4) << c.can;
     }
-    const auto megabit = searchCan(16000000, 1000);
-    EXPECT_EQ(std::count_if(megabit.begin(), megabit.end(), [](auto& r) { return r.brp == 0; }), 25);
-    EXPECT_EQ(std::count_if(megabit.begin(), megabit.end(), [](auto& r) { return r.brp == 1; }), 2);
+    const auto megabit = searchCan(ownCanFamily(), 16000000, 1000);
+    EXPECT_EQ(std::count_if(megabit.begin(), megabit.end(), [](auto& r) { return brpOf(r) == 0; }), 25);
+    EXPECT_EQ(std::count_if(megabit.begin(), megabit.end(), [](auto& r) { return brpOf(r) == 1; }), 2);
 }
 
 TEST(CanSearch, SettingsWithTheSameDividerHaveTheSameFigures)
@@ -266,21 +268,21 @@ TEST(CanSearch, SettingsWithTheSameDividerHaveTheSameFigures)
     for (const auto& [fcpu, can] : {std::pair{16000000.0, 500.0}, {14745600.0, 250.0},
                                     {12000000.0, 333.3}, {1000000.0, 95.0}}) {
         SCOPED_TRACE(testing::Message() << fcpu << " / " << can);
-        const auto rows = searchCan(fcpu, can);
+        const auto rows = searchCan(ownCanFamily(), fcpu, can);
         ASSERT_FALSE(rows.empty());
         for (const auto& row : rows) {
-            const int clocks = (row.brp + 1) * (4 + row.prs + row.phs1 + row.phs2);
+            const int clocks = (brpOf(row) + 1) * (4 + prsOf(row) + phs1Of(row) + phs2Of(row));
             EXPECT_EQ(row.baud, fcpu / (clocks * 1000));
             // Within 1e-12 of the rate worked out through the time quantum.
-            const double tq = (row.brp + 1) / (fcpu / 1000000);
-            EXPECT_NEAR(row.baud, 1000 / (tq * (4 + row.prs + row.phs1 + row.phs2)),
+            const double tq = (brpOf(row) + 1) / (fcpu / 1000000);
+            EXPECT_NEAR(row.baud, 1000 / (tq * (4 + prsOf(row) + phs1Of(row) + phs2Of(row))),
                         1e-12 * row.baud);
         }
     }
     // 950000 Hz / 100 kbit/s: its only candidates (10 tq at BRP 0 and
     // PHS2 ≤ PHS1) give exactly 95 kbit/s, 95 % of the wanted rate, which the
     // rule does not let in.
-    EXPECT_TRUE(searchCan(950000, 100).empty());
+    EXPECT_TRUE(searchCan(ownCanFamily(), 950000, 100).empty());
 }
 
 TEST(CanSearch, DegenerateInputs)
@@ -290,9 +292,9 @@ TEST(CanSearch, DegenerateInputs)
         {kInf, 500},   {kNan, 500},      {-16000000, 500}, {16000000, -500},
     };
     for (const auto& [fcpu, can] : empty)
-        EXPECT_TRUE(searchCan(fcpu, can).empty()) << fcpu << " / " << can;
+        EXPECT_TRUE(searchCan(ownCanFamily(), fcpu, can).empty()) << fcpu << " / " << can;
 
-    const auto negative = searchCan(-16000000, -500);
+    const auto negative = searchCan(ownCanFamily(), -16000000, -500);
     ASSERT_EQ(negative.size(), 43u);
     for (const auto& row : negative) {
         EXPECT_LT(row.baud, 0);
@@ -322,11 +324,11 @@ TEST(ExactEdges, ARowExactlyAtABoundFallsWhereTheRuleSays)
         {250800, 33, 0},    // its 2 rows at exactly +5 %
     };
     for (const auto& c : can) {
-        const std::vector<CanCandidate> rows = searchCan(c.fcpu, c.can);
+        const std::vector<CanRow> rows = searchCan(ownCanFamily(), c.fcpu, c.can);
         EXPECT_EQ(rows.size(), c.rows) << c.fcpu << " / " << c.can;
-        for (const CanCandidate& row : rows) {
-            const mpq_class ratio = mpq_class(c.fcpu) / (mpq_class(c.can) * 1000 * (row.brp + 1)
-                                                         * canBitQuanta(row.prs, row.phs1, row.phs2));
+        for (const CanRow& row : rows) {
+            const mpq_class ratio = mpq_class(c.fcpu) / (mpq_class(c.can) * 1000 * (brpOf(row) + 1)
+                                                         * canBitQuanta(prsOf(row), phs1Of(row), phs2Of(row)));
             EXPECT_NE(ratio, mpq_class(19, 20));
             EXPECT_NE(ratio, mpq_class(20, 19));
         }
@@ -340,19 +342,19 @@ TEST(ExactEdges, ARowExactlyAtABoundFallsWhereTheRuleSays)
     // At 24 MHz / 250 kbit/s, BRP 4, PRS 3, PHS1 6, PHS2 6 is 100/95 % off
     // and tolerates 100/95 % at SJW 3: it suits an accuracy of 0, not one
     // the smallest double above.
-    const std::vector<CanCandidate> rows = searchCan(24e6, 250);
-    const auto edge = std::find_if(rows.begin(), rows.end(), [](const CanCandidate& r) {
-        return r.brp == 4 && r.prs == 3 && r.phs1 == 6 && r.phs2 == 6;
+    const std::vector<CanRow> rows = searchCan(ownCanFamily(), 24e6, 250);
+    const auto edge = std::find_if(rows.begin(), rows.end(), [](const CanRow& r) {
+        return brpOf(r) == 4 && prsOf(r) == 3 && phs1Of(r) == 6 && phs2Of(r) == 6;
     });
     ASSERT_NE(edge, rows.end());
     EXPECT_TRUE(canSuitsBus(*edge, 24e6, 250, {std::nullopt, 150, 0.0, std::nullopt}));
     EXPECT_FALSE(canSuitsBus(*edge, 24e6, 250, {std::nullopt, 150, 5e-324, std::nullopt}));
     // 16 MHz, BRP 1, PRS 7: the propagation segment takes 1000 ns, a bus of
     // exactly 70 m at 150 ns a node.
-    const CanCandidate reach{1, 7, 4, 1, 500, 0, 87.5};
-    EXPECT_TRUE(canReaches(reach, 16e6, 150, 70));
-    EXPECT_FALSE(canReaches(reach, 16e6, 150, std::nextafter(70.0, 71.0)));
-    EXPECT_FALSE(canReaches(reach, 16e6, std::nextafter(150.0, 151.0), 70));
+    const CanRow reach{1, 7, 4, 1, 500, 0, 87.5};
+    EXPECT_TRUE(canReaches(reach.timing, 16e6, 150, 70));
+    EXPECT_FALSE(canReaches(reach.timing, 16e6, 150, std::nextafter(70.0, 71.0)));
+    EXPECT_FALSE(canReaches(reach.timing, 16e6, std::nextafter(150.0, 151.0), 70));
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 
 #include "scoped_locale.h"
 
+#include "own_rows.h"
+
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <gtkmm/liststore.h>
@@ -69,22 +71,22 @@ std::vector<Row> toolkitOrder(const std::vector<UartCandidate>& rows, double fcp
 
 // The recommended setting is bold: 700 in the weight column, else 400;
 // the reach is held as shown, rounded down to 0.1 m.
-std::vector<Row> toolkitOrder(const std::vector<CanCandidate>& rows, double fcpu, double can)
+std::vector<Row> toolkitOrder(const std::vector<CanRow>& rows, double fcpu, double can)
 {
-    std::vector<CanCandidate> shown = rows;
+    std::vector<CanRow> shown = rows;
     orderByError(shown);
     const std::ptrdiff_t recommended = recommendedCanRow(shown, can);
     GtkListStore* store = gtk_list_store_new(10, G_TYPE_INT, G_TYPE_INT, G_TYPE_INT, G_TYPE_INT,
                                              G_TYPE_DOUBLE, G_TYPE_DOUBLE, G_TYPE_DOUBLE,
                                              G_TYPE_DOUBLE, G_TYPE_BOOLEAN, G_TYPE_INT);
     for (const auto& r : rows) {
-        const bool bold = recommended >= 0 && shown[recommended].brp == r.brp
-                          && shown[recommended].prs == r.prs && shown[recommended].phs1 == r.phs1
-                          && shown[recommended].phs2 == r.phs2;
-        gtk_list_store_insert_with_values(store, nullptr, -1, 0, r.brp, 1, r.prs, 2, r.phs1, 3,
-                                          r.phs2, 4, r.baud, 5, r.error, 6, r.samplePoint, 7,
-                                          shownCanReach(r, fcpu, kDefaultNodeDelayNs), 8,
-                                          r.prs < 8 && r.phs1 < 8 && r.phs2 < 8, 9,
+        const bool bold = recommended >= 0 && brpOf(shown[recommended]) == brpOf(r)
+                          && prsOf(shown[recommended]) == prsOf(r) && phs1Of(shown[recommended]) == phs1Of(r)
+                          && phs2Of(shown[recommended]) == phs2Of(r);
+        gtk_list_store_insert_with_values(store, nullptr, -1, 0, brpOf(r), 1, prsOf(r), 2, phs1Of(r), 3,
+                                          phs2Of(r), 4, r.baud, 5, r.error, 6, r.samplePoint, 7,
+                                          shownCanReach(r.timing, fcpu, kDefaultNodeDelayNs), 8,
+                                          prsOf(r) < 8 && phs1Of(r) < 8 && phs2Of(r) < 8, 9,
                                           bold ? 700 : 400, -1);
     }
     gtk_tree_sortable_set_sort_column_id(GTK_TREE_SORTABLE(store), 5, GTK_SORT_ASCENDING);
@@ -102,7 +104,7 @@ TEST(TableLayout, FreshTablesShowTheToolkitsErrorOrder)
                   toolkitOrder(searchUart(fcpu, std::atof(in.uart)), fcpu, std::atof(in.uart)))
             << in.fcpu << " / " << in.uart;
         EXPECT_EQ(shownRows(widget<Gtk::TreeView>(window, "treeview2")),
-                  toolkitOrder(searchCan(fcpu, std::atof(in.can)), fcpu, std::atof(in.can)))
+                  toolkitOrder(searchCan(ownCanFamily(), fcpu, std::atof(in.can)), fcpu, std::atof(in.can)))
             << in.fcpu << " / " << in.can;
     }
 }

@@ -8,6 +8,8 @@
 
 #include "scoped_locale.h"
 
+#include "own_rows.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -89,7 +91,7 @@ double sevenPerCharacter(const std::string& text)
     return 7.0 * text.size();
 }
 
-CanCandidate bitOf(int brp, int prs, int phs1, int phs2)
+CanRow bitOf(int brp, int prs, int phs1, int phs2)
 {
     return {brp, prs, phs1, phs2, 500, 0, canSamplePoint(prs, phs1, phs2)};
 }
