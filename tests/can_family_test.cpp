@@ -109,7 +109,7 @@ TEST(CanFamily, EveryValueTheRegistersTakeComesBackFromItsTiming)
             // The own controller's description takes what its own reading
             // takes, as the same timing.
             if (isOwnCanFamily(f)) {
-                const Decoded own = decodeCanRegisters(int(values[0]), int(values[1]), int(values[2]), 16e6, 0);
+                const Decoded own = decodeCanRegisters(ownCanFamily(), {std::uint32_t(int(values[0])), std::uint32_t(int(values[1])), std::uint32_t(int(values[2]))}, 16e6, 0);
                 ASSERT_EQ(own.setting.has_value(), decoded.timing.has_value()) << combination;
                 if (own.setting) {
                     ASSERT_EQ(ownTiming(own.setting->row, own.setting->sjw, own.setting->oversampling),

@@ -40,7 +40,7 @@ std::ostream& operator<<(std::ostream& out, const Fields& f)
 
 Fields fieldsOf(const DecodedSetting& s)
 {
-    return {brpOf(s.row), prsOf(s.row), phs1Of(s.row), phs2Of(s.row), s.sjw, s.oversampling};
+    return {brpOf(s.row), prsOf(s.row), phs1Of(s.row), phs2Of(s.row), lengthFieldValue(s.row.timing.sjw), s.row.timing.threeSamples};
 }
 
 TEST(CanDecode, ReadsTheBytesOrSaysWhyTheControllerWouldNot)
@@ -70,8 +70,8 @@ TEST(CanDecode, ReadsTheBytesOrSaysWhyTheControllerWouldNot)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.bytes[0] << " " << c.bytes[1] << " "
                                         << c.bytes[2]);
-        const Decoded decoded = decodeCanRegisters(c.bytes[0], c.bytes[1], c.bytes[2], 16e6, 150);
-        EXPECT_EQ(decodeRefusalText(decoded.refusal), c.refusal);
+        const Decoded decoded = decodeCanRegisters(ownCanFamily(), {std::uint32_t(c.bytes[0]), std::uint32_t(c.bytes[1]), std::uint32_t(c.bytes[2])}, 16e6, 150);
+        EXPECT_EQ(canRefusalText(ownCanFamily(), decoded.refusal), c.refusal);
         ASSERT_EQ(decoded.setting.has_value(), *c.refusal == '\0');
         if (!decoded.setting)
             continue;
@@ -79,7 +79,7 @@ TEST(CanDecode, ReadsTheBytesOrSaysWhyTheControllerWouldNot)
         EXPECT_EQ(decoded.setting->warnings.size(), c.warnings);
     }
     // Where the timing leaves CAN: above 1000 kbit/s, no bus covered.
-    const DecodedSetting fast = *decodeCanRegisters(0x02, 0x02, 0x02, 16e6, 150).setting;
+    const DecodedSetting fast = *decodeCanRegisters(ownCanFamily(), {std::uint32_t(0x02), std::uint32_t(0x02), std::uint32_t(0x02)}, 16e6, 150).setting;
     std::vector<std::string> said;
     for (DecodeWarning warning : fast.warnings)
         said.push_back(decodeWarningText(warning, 150));
@@ -88,8 +88,8 @@ TEST(CanDecode, ReadsTheBytesOrSaysWhyTheControllerWouldNot)
                         "nach dem Abtastpunkt)",
                         "Rate über 1000 kbit/s, dem Höchsten, das CAN erlaubt",
                         "deckt bei 150 ns je Knoten keinen Bus ab"}));
-    const DecodedSetting known = *decodeCanRegisters(0x02, 0x2E, 0x18, 16e6, 150).setting;
-    EXPECT_EQ(known.row.baud, 500);
+    const DecodedSetting known = *decodeCanRegisters(ownCanFamily(), {std::uint32_t(0x02), std::uint32_t(0x2E), std::uint32_t(0x18)}, 16e6, 150).setting;
+    EXPECT_EQ(known.row.rate, 500);
     EXPECT_EQ(known.row.samplePoint, 87.5);
     EXPECT_EQ(known.row.maxBusLength, 70);
 }
@@ -110,7 +110,7 @@ std::string failureText(double can, const std::vector<NetworkNode>& nodes, const
 
 Fields fieldsOf(const PlannedNode& n)
 {
-    return {brpOf(n.row), prsOf(n.row), phs1Of(n.row), phs2Of(n.row), n.sjw, n.oversampling};
+    return {brpOf(n.row), prsOf(n.row), phs1Of(n.row), phs2Of(n.row), lengthFieldValue(n.row.timing.sjw), n.row.timing.threeSamples};
 }
 
 TEST(CanNetwork, TwoClocksMeetAsNearTheTargetAsTheWeakerCan)
@@ -123,10 +123,10 @@ TEST(CanNetwork, TwoClocksMeetAsNearTheTargetAsTheWeakerCan)
     EXPECT_EQ(fieldsOf(plan.nodes[1]), (Fields{1, 6, 1, 1, 1, false}));
     EXPECT_NEAR(plan.samplePointSpread, 87.5 - 1000.0 / 12, 1e-9);
     EXPECT_EQ(plan.limitingNode, "body");
-    EXPECT_DOUBLE_EQ(plan.tolerancePercent, 100 * canOscillatorTolerance(7, 4, 1, 1));
+    EXPECT_DOUBLE_EQ(plan.tolerancePercent, 100 * canOscillatorTolerance(ownTiming(0, 7, 4, 1, 1)));
     EXPECT_DOUBLE_EQ(plan.maxBusLength, std::min(70.0, canMaxBusLength(plan.nodes[1].row.timing, 12e6, 150)));
     EXPECT_TRUE(plan.warnings.empty());
-    EXPECT_EQ(plan.nodes[0].registers.canbt2, 0x2E);
+    EXPECT_EQ(plan.nodes[0].values[1], 0x2E);
 }
 
 TEST(CanNetwork, NodesMeetAtACommonSamplePointTheirOwnPicksWouldMiss)
@@ -350,7 +350,7 @@ std::vector<CanRow> bestByTryingAll(double can, const std::vector<double>& clock
             low = std::min(low, row.samplePoint);
             high = std::max(high, row.samplePoint);
             figures.tolerance = std::min(
-                figures.tolerance, 100 * canOscillatorTolerance(prsOf(row), phs1Of(row), phs2Of(row), lengthFieldValue(row.timing.sjw)));
+                figures.tolerance, 100 * canOscillatorTolerance(row.timing));
         }
         figures.spread = high - low;
         // Better figures, or equal ones with picks earlier in the order of

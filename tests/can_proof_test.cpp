@@ -17,7 +17,7 @@ namespace {
 // sample point at 14 tq.
 ProofNode node(int sjw, bool threeSamples = false)
 {
-    return {"n", {2, 8, 5, 2, sjw, threeSamples}, 2, 16e6, 1};
+    return {"n", {2, 8, 5, 2, sjw, threeSamples}, 16e6, 1};
 }
 
 constexpr double kQ = 125;        // ns
@@ -92,7 +92,7 @@ TEST(ProofEdges, AnEarlyEdgeEndsTheBitOrShortensPhase2)
     EXPECT_NEAR(trace.bitStartsNs[4], edgeAtBit4(-0.02), 1e-9);
     // 5 % faster: 3.2 tq early, beyond SJW 2, in a phase 2 of 6 tq: phase 2
     // two quanta shorter.
-    const ProofNode longPhase2{"n", {2, 3, 6, 6, 2, false}, 2, 16e6, 1};
+    const ProofNode longPhase2{"n", {2, 3, 6, 6, 2, false}, 16e6, 1};
     trace = traceReceiver(kEdgeAtBit4, longPhase2, -0.05, longPhase2, 0, kDelay);
     EXPECT_NEAR(trace.bitStartsNs[4], kDelay + 4 * kBit - 2 * kQ, 1e-9);
 }
@@ -119,7 +119,7 @@ double exactTolerancePercent(const NetworkPlan& plan)
 {
     double tolerance = HUGE_VAL;
     for (const PlannedNode& node : plan.nodes) {
-        const FamilyTiming& t = node.timing;
+        const CanTiming& t = node.row.timing;
         const double n = t.bitQuanta(), phases = std::min(t.phase1, t.phase2);
         tolerance = std::min({tolerance, 100 * t.sjw / (20 * n), 100 * phases / (26 * n - phases)});
     }

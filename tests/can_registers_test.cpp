@@ -40,7 +40,7 @@ const Encoding kEncodings[] = {
 
 CanRow candidate(int brp, int prs, int phs1, int phs2, double baud)
 {
-    return {brp, prs, phs1, phs2, baud, 0, canSamplePoint(prs, phs1, phs2)};
+    return {brp, prs, phs1, phs2, baud, 0, canSamplePoint(ownTiming(0, prs, phs1, phs2))};
 }
 
 TEST(CanRegisters, EncodesTheSelectedSetting)
@@ -50,7 +50,7 @@ TEST(CanRegisters, EncodesTheSelectedSetting)
                                         << phs1Of(e) << " PHS2 " << phs2Of(e) << " SJW " << e.sjw
                                         << " SMP " << e.oversampling);
         const auto registers =
-            encodeCanRegisters(brpOf(e), prsOf(e), phs1Of(e), phs2Of(e), e.sjw, e.oversampling);
+            encodeCanRegisters(brpOf(e), prsOf(e), phs1Of(e), phs2Of(e), lengthFieldValue(e.row.timing.sjw), e.row.timing.threeSamples);
         ASSERT_TRUE(registers);
         EXPECT_EQ(toBin(registers->canbt1), e.bt1);
         EXPECT_EQ(toBin(registers->canbt2), e.bt2);
@@ -59,8 +59,8 @@ TEST(CanRegisters, EncodesTheSelectedSetting)
         EXPECT_EQ(toHex(registers->canbt2), e.hex2);
         EXPECT_EQ(toHex(registers->canbt3), e.hex3);
         const CanRow row = candidate(brpOf(e), prsOf(e), phs1Of(e), phs2Of(e), 500);
-        EXPECT_EQ(canRegisterMessage(canRegisterFault(row, e.sjw, e.oversampling)), e.message);
-        EXPECT_EQ(canSettingEncodable(row, e.sjw, e.oversampling), *e.message == '\0');
+        EXPECT_EQ(canRegisterMessage(canRegisterFault(row, lengthFieldValue(e.row.timing.sjw), e.row.timing.threeSamples)), e.message);
+        EXPECT_EQ(canSettingEncodable(row, lengthFieldValue(e.row.timing.sjw), e.row.timing.threeSamples), *e.message == '\0');
     }
 }
 
@@ -91,16 +91,16 @@ TEST(CanRegisters, DecodeBackIntoTheirFields)
                             // gives its fields again; the others are refused.
                             const CanRow row{brp, prs, phs1, phs2, 0, 0, 0};
                             const Decoded decoded =
-                                decodeCanRegisters(r->canbt1, r->canbt2, r->canbt3, 16e6, 150);
+                                decodeCanRegisters(ownCanFamily(), {std::uint32_t(r->canbt1), std::uint32_t(r->canbt2), std::uint32_t(r->canbt3)}, 16e6, 150);
                             ASSERT_EQ(decoded.setting.has_value(),
                                       canSettingEncodable(row, sjw, smp));
                             // A refusal names the fault the window names.
-                            ASSERT_EQ(decodeRefusalText(decoded.refusal),
+                            ASSERT_EQ(canRefusalText(ownCanFamily(), decoded.refusal),
                                       canRegisterMessage(canRegisterFault(row, sjw, smp)));
                             if (decoded.setting) {
                                 const DecodedSetting& s = *decoded.setting;
                                 ASSERT_EQ(std::tie(brpOf(s.row), prsOf(s.row), phs1Of(s.row), phs2Of(s.row),
-                                                   s.sjw, s.oversampling),
+                                                   lengthFieldValue(s.row.timing.sjw), s.row.timing.threeSamples),
                                           std::tie(brp, prs, phs1, phs2, sjw, smp));
                             }
                         }

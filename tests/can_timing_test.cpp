@@ -42,11 +42,12 @@ TEST(CanTiming, SamplePointAndToleranceOfHandComputedSettings)
     for (const Timing& t : kTimings) {
         SCOPED_TRACE(testing::Message() << "PRS " << prsOf(t) << " PHS1 " << phs1Of(t) << " PHS2 "
                                         << phs2Of(t) << " SJW " << t.sjw);
-        EXPECT_EQ(canBitQuanta(prsOf(t), phs1Of(t), phs2Of(t)), t.quanta);
-        EXPECT_DOUBLE_EQ(canSamplePoint(prsOf(t), phs1Of(t), phs2Of(t)), t.samplePoint);
-        EXPECT_DOUBLE_EQ(canOscillatorTolerance(prsOf(t), phs1Of(t), phs2Of(t), t.sjw), t.tolerance);
+        const CanTiming timing = ownTiming(0, prsOf(t), phs1Of(t), phs2Of(t), t.sjw);
+        EXPECT_EQ(timing.bitQuanta(), t.quanta);
+        EXPECT_DOUBLE_EQ(canSamplePoint(timing), t.samplePoint);
+        EXPECT_DOUBLE_EQ(canOscillatorTolerance(timing), t.tolerance);
     }
-    EXPECT_NEAR(canSamplePoint(1, 8, 1), 85.714, 1e-3);
+    EXPECT_NEAR(canSamplePoint(ownTiming(0, 1, 8, 1)), 85.714, 1e-3);
 }
 
 TEST(CanTiming, TheSearchListsEachSettingsSamplePoint)
@@ -88,16 +89,16 @@ TEST_P(TimingTextTest, ShowsRateSamplePointAndTolerance)
 {
     // 16 MHz: the propagation segment of 2 tq (250 ns) takes no bus with
     // 150 ns a node, which is a warning of its own; 8 tq (1000 ns) take 70 m.
-    EXPECT_EQ(canTimingText(setting(500, 0, 1, 1, 6, 5), 0, 16e6, {}),
+    EXPECT_EQ(canTimingText(withSjw(setting(500, 0, 1, 1, 6, 5), 0), 16e6, {}),
               local("500 kbit/s · Abtastpunkt 62.5 % (16 tq)\nOszillatortoleranz ±0.31 %\n"
                     "bis 0.0 m bei 150 ns je Knoten"));
-    EXPECT_EQ(canSettingWarnings(setting(500, 0, 1, 1, 6, 5), 0, 16e6, 500.0, {}),
+    EXPECT_EQ(canSettingWarnings(withSjw(setting(500, 0, 1, 1, 6, 5), 0), 16e6, 500.0, {}),
               std::vector<std::string>{"deckt bei 150 ns je Knoten keinen Bus ab"});
-    EXPECT_EQ(canTimingText(setting(500, 0, 1, 7, 4, 1), 1, 16e6, {std::nullopt, 100, std::nullopt, std::nullopt}),
+    EXPECT_EQ(canTimingText(withSjw(setting(500, 0, 1, 7, 4, 1), 1), 16e6, {std::nullopt, 100, std::nullopt, std::nullopt}),
               local("500 kbit/s · Abtastpunkt 87.5 % (16 tq)\nOszillatortoleranz ±0.48 %\n"
                     "bis 80.0 m bei 100 ns je Knoten"));
     // A jump longer than phase 2 is the message line's error, not a line here.
-    EXPECT_EQ(canTimingText(setting(1000.0 / 14 / 0.5, 0, 1, 1, 8, 1), 3, 7e6, {}),
+    EXPECT_EQ(canTimingText(withSjw(setting(1000.0 / 14 / 0.5, 0, 1, 1, 8, 1), 3), 7e6, {}),
               local("142.857 kbit/s · Abtastpunkt 85.7 % (14 tq)\nOszillatortoleranz ±0.55 %\n"
                     "bis 27.1 m bei 150 ns je Knoten"));
 }
@@ -106,14 +107,14 @@ TEST_P(TimingTextTest, WarnsOfARateErrorBeyondTheTolerance)
 {
     // 14.7456 MHz / 250 kbit/s: 1.70 % off, but the timing takes ±0.51 %.
     const CanRow off = setting(245.76, 1.696, 3, 7, 3, 1);
-    EXPECT_EQ(canTimingText(off, 1, 14745600, {}),
+    EXPECT_EQ(canTimingText(withSjw(off, 1), 14745600, {}),
               local("245.76 kbit/s · Abtastpunkt 86.7 % (15 tq)\nOszillatortoleranz ±0.51 %\n"
                     "bis 187.0 m bei 150 ns je Knoten"));
-    EXPECT_EQ(canSettingWarnings(off, 1, 14745600, std::nullopt, {}),
+    EXPECT_EQ(canSettingWarnings(withSjw(off, 1), 14745600, std::nullopt, {}),
               std::vector<std::string>{"Ratenfehler größer als die Oszillatortoleranz: nur mit Knoten desselben Takts"});
-    EXPECT_EQ(canSettingWarnings(off, 1, 14745600, 250.0, {}), canSettingWarnings(off, 1, 14745600, std::nullopt, {}));
+    EXPECT_EQ(canSettingWarnings(withSjw(off, 1), 14745600, 250.0, {}), canSettingWarnings(withSjw(off, 1), 14745600, std::nullopt, {}));
     const auto beyond = [](const CanRow& row, int sjw, double accuracy = 0) {
-        return canErrorAgainstTolerance(row, sjw, accuracy, 16e6, std::nullopt) > 0;
+        return canErrorAgainstTolerance(withSjw(row, sjw), accuracy, 16e6, std::nullopt) > 0;
     };
     EXPECT_TRUE(beyond(off, 1));
     // A longer jump tolerates more, but not 1.7 %.
@@ -128,8 +129,8 @@ TEST_P(TimingTextTest, WarnsOfARateErrorBeyondTheTolerance)
         return brpOf(r) == 4 && prsOf(r) == 3 && phs1Of(r) == 6 && phs2Of(r) == 6;
     });
     ASSERT_NE(edge, table.rows.end());
-    EXPECT_EQ(canErrorAgainstTolerance(*edge, 3, 0, 24e6, 250.0), 0);
-    EXPECT_GT(canErrorAgainstTolerance(*edge, 3, 5e-324, 24e6, 250.0), 0);
+    EXPECT_EQ(canErrorAgainstTolerance(withSjw(*edge, 3), 0, 24e6, 250.0), 0);
+    EXPECT_GT(canErrorAgainstTolerance(withSjw(*edge, 3), 5e-324, 24e6, 250.0), 0);
 }
 
 TEST_P(TimingTextTest, RateHasAtMostThreeDecimalsAndNoTrailingZeros)
@@ -139,7 +140,7 @@ TEST_P(TimingTextTest, RateHasAtMostThreeDecimalsAndNoTrailingZeros)
         {-500, "-500"}, {99.9996, "100"}, {0.25, "0.25"},
     };
     for (const auto& [rate, shown] : rates) {
-        const std::string text = canTimingText(setting(rate, 0, 1, 1, 6, 5), 0, 16e6, {});
+        const std::string text = canTimingText(withSjw(setting(rate, 0, 1, 1, 6, 5), 0), 16e6, {});
         EXPECT_EQ(text.substr(0, text.find(" kbit/s")), local(shown)) << rate;
     }
 }

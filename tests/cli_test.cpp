@@ -168,7 +168,7 @@ TEST(Cli, CsvHoldsTheCoresRowsExactly)
             const CanRow& row = rows[i];
             EXPECT_EQ(std::stoi(cells.at("brp")), brpOf(row));
             EXPECT_EQ(std::stoi(cells.at("phs2")), phs2Of(row));
-            EXPECT_EQ(number("rate_kbit"), row.baud) << cells.at("rate_kbit");
+            EXPECT_EQ(number("rate_kbit"), row.rate) << cells.at("rate_kbit");
             EXPECT_EQ(number("error_percent"), row.error) << cells.at("error_percent");
             EXPECT_EQ(number("sample_point_percent"), row.samplePoint);
             EXPECT_EQ(number("max_bus_length_m"), canMaxBusLength(row.timing, c.fcpu, kDefaultNodeDelayNs));
@@ -187,7 +187,7 @@ TEST(Cli, CsvHoldsTheCoresRowsExactly)
             // is within its tolerance: 16 MHz / 500, BRP 2 (3.03 % beyond
             // 1.44 %) does not.
             EXPECT_EQ(cells.at("suits_bus"),
-                      canSuitsBus(row, c.fcpu, c.can, {}) && canWithinTolerance(row, sjw, c.fcpu, c.can, {}) ? "1"
+                      canSuitsBus(row, c.fcpu, c.can, {}) && canWithinTolerance(withSjw(row, sjw), c.fcpu, c.can, {}) ? "1"
                                                                                                          : "0");
             if (c.fcpu == 16e6 && c.can == 500 && brpOf(row) == 2 && c.sjw < 0) {
                 EXPECT_EQ(cells.at("suits_bus"), "0");
@@ -1343,12 +1343,12 @@ TEST(Cli, NetworkPrintsThePlanOfTheCore)
         const std::map<std::string, std::string> cells = byKey(headerOf(shown), record);
         ASSERT_EQ(split(record, ',').size(), 25u);
         EXPECT_EQ(cells.at("controller"), "canbt");
-        EXPECT_EQ(cells.at("registers"), "CANBT1=" + toHex(plan.nodes[n].registers.canbt1) + " CANBT2="
-                                 + toHex(plan.nodes[n].registers.canbt2) + " CANBT3="
-                                 + toHex(plan.nodes[n].registers.canbt3));
+        EXPECT_EQ(cells.at("registers"), "CANBT1=" + toHex(plan.nodes[n].values[0]) + " CANBT2="
+                                 + toHex(plan.nodes[n].values[1]) + " CANBT3="
+                                 + toHex(plan.nodes[n].values[2]));
         EXPECT_EQ(std::stoi(cells.at("phase1_tq")), phs1Of(plan.nodes[n].row) + 1);
         EXPECT_EQ(cells.at("name"), plan.nodes[n].name);
-        EXPECT_EQ(cells.at("canbt3"), toHex(plan.nodes[n].registers.canbt3));
+        EXPECT_EQ(cells.at("canbt3"), toHex(plan.nodes[n].values[2]));
         EXPECT_EQ(cells.at("fixed"), n == 2 ? "1" : "0");
         EXPECT_EQ(std::stoi(cells.at("prs")), prsOf(plan.nodes[n].row));
         EXPECT_EQ(std::strtod(cells.at("sample_point_percent").c_str(), nullptr), plan.nodes[n].row.samplePoint);

@@ -7,6 +7,8 @@
 #include "calc/core/text_format.h"
 #include "calc/uart/tolerance.h"
 
+#include "own_rows.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -58,14 +60,14 @@ TEST(Figures, TheRulesFiguresAreRoundedOnTheirExactValues)
     // BRP 1, PRS 7, PHS1 4, PHS2 1 at 16 MHz: ±0.4854 %, 70 m exactly at
     // 150 ns and 69.99... m at the next delay above.
     const CanRow row{1, 7, 4, 1, 500, 0, 87.5};
-    EXPECT_EQ(shownCanTolerance(row, 1), 0.48);
+    EXPECT_EQ(shownCanTolerance(withSjw(row, 1).timing), 0.48);
     EXPECT_EQ(shownCanReach(row.timing, 16e6, 150), 70.0);
     EXPECT_EQ(shownCanReach(row.timing, 16e6, std::nextafter(150.0, 151.0)), 69.9);
     EXPECT_EQ(shownCanReach(row.timing, 16e6, 500), 0.0);
-    EXPECT_EQ(shownSamplePoint(ownRow(0, 7, 3, 2, 1000, 0)), 81.3);
+    EXPECT_EQ(shownSamplePoint(ownTiming(0, 7, 3, 2)), 81.3);
     // What ±0.4854 % leaves beside a 0.3 % error: 0.1854, down.
-    EXPECT_EQ(shownCanToleranceLeft(row, 1, 16e6, std::nullopt), 0.48);
-    EXPECT_EQ(shownCanToleranceLeft(ownRow(1, 7, 4, 1, 498.5, 0.3), 1, 16e6, std::nullopt), 0.18);
+    EXPECT_EQ(shownCanToleranceLeft(withSjw(row, 1), 16e6, std::nullopt), 0.48);
+    EXPECT_EQ(shownCanToleranceLeft(withSjw(ownRow(1, 7, 4, 1, 498.5, 0.3), 1), 16e6, std::nullopt), 0.18);
     // UART: 49 samples on 10 bits, 2.3469 %; 50 on 10 bits, exactly 2.3 %.
     EXPECT_EQ(shownUartTolerance(49, 10, std::nullopt, 2), 2.34);
     EXPECT_EQ(shownUartTolerance(50, 10, UartPartner::LikeThisEnd, 2), 2.3);

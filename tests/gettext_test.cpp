@@ -325,7 +325,7 @@ TEST_F(Gettext, EveryMessageShowsInFullInBothLanguages)
         } steps[] = {
             // Grouped with '.', the German clock; English reads no number in it.
             {"16.000.000 / 500", [&] { calculate(window, "16.000.000", "9600", "500"); }, "label_timing",
-             german ? canTimingText(opening, lengthFieldValue(opening.timing.sjw), 16e6, {}) : gettext("Frequenz ist keine Zahl"),
+             german ? canTimingText(withSjw(opening, lengthFieldValue(opening.timing.sjw)), 16e6, {}) : gettext("Frequenz ist keine Zahl"),
              false},
             {"BRP 0 with Oversampling",
              [&] {

@@ -60,3 +60,10 @@ int phs2Of(const Values& values)
 {
     return values.phs2;
 }
+
+// The row with the jump of that SJW register value.
+inline CanRow withSjw(CanRow row, int sjw)
+{
+    row.timing.sjw = fieldLength(sjw);
+    return row;
+}

@@ -217,13 +217,13 @@ TEST(CanSearch, FindsTheSettingsFor500kbit)
     int exactBrp1 = 0, exactBrp3 = 0, brp2 = 0;
     for (const auto& row : rows) {
         EXPECT_LE(phs2Of(row), phs1Of(row));
-        if (brpOf(row) == 1 && row.baud == 500 && row.error == 0)
+        if (brpOf(row) == 1 && row.rate == 500 && row.error == 0)
             ++exactBrp1;
-        else if (brpOf(row) == 3 && row.baud == 500 && row.error == 0)
+        else if (brpOf(row) == 3 && row.rate == 500 && row.error == 0)
             ++exactBrp3;
         else if (brpOf(row) == 2) {
             ++brp2;
-            EXPECT_NEAR(row.baud, 484.848484, 1e-6);
+            EXPECT_NEAR(row.rate, 484.848484, 1e-6);
             EXPECT_NEAR(row.error, 3.030303, 1e-6);
         }
     }
@@ -232,10 +232,11 @@ TEST(CanSearch, FindsTheSettingsFor500kbit)
     EXPECT_EQ(brp2, 9);
     // Loop order: BRP, PRS, PHS1, PHS2.
     EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end(), [](auto& a, auto& b) {
-        return std::tie(brpOf(a), prsOf(a), phs1Of(a), phs2Of(a)) < std::tie(brpOf(b), prsOf(b), phs1Of(b), phs2Of(b));
+        return std::make_tuple(brpOf(a), prsOf(a), phs1Of(a), phs2Of(a))
+               < std::make_tuple(brpOf(b), prsOf(b), phs1Of(b), phs2Of(b));
     }));
     // The Part's example row and the first and last settings of BRP 1.
-    EXPECT_EQ(std::tie(rows.front().brp, rows.front().prs, rows.front().phs1, rows.front().phs2),
+    EXPECT_EQ(std::make_tuple(brpOf(rows.front()), prsOf(rows.front()), phs1Of(rows.front()), phs2Of(rows.front())),
               std::make_tuple(1, 1, 6, 5));
 }
 
@@ -272,11 +273,11 @@ TEST(CanSearch, SettingsWithTheSameDividerHaveTheSameFigures)
         ASSERT_FALSE(rows.empty());
         for (const auto& row : rows) {
             const int clocks = (brpOf(row) + 1) * (4 + prsOf(row) + phs1Of(row) + phs2Of(row));
-            EXPECT_EQ(row.baud, fcpu / (clocks * 1000));
+            EXPECT_EQ(row.rate, fcpu / (clocks * 1000));
             // Within 1e-12 of the rate worked out through the time quantum.
             const double tq = (brpOf(row) + 1) / (fcpu / 1000000);
-            EXPECT_NEAR(row.baud, 1000 / (tq * (4 + prsOf(row) + phs1Of(row) + phs2Of(row))),
-                        1e-12 * row.baud);
+            EXPECT_NEAR(row.rate, 1000 / (tq * (4 + prsOf(row) + phs1Of(row) + phs2Of(row))),
+                        1e-12 * row.rate);
         }
     }
     // 950000 Hz / 100 kbit/s: its only candidates (10 tq at BRP 0 and
@@ -297,8 +298,8 @@ TEST(CanSearch, DegenerateInputs)
     const auto negative = searchCan(ownCanFamily(), -16000000, -500);
     ASSERT_EQ(negative.size(), 43u);
     for (const auto& row : negative) {
-        EXPECT_LT(row.baud, 0);
-        EXPECT_EQ(row.error, 100 - (row.baud / -500) * 100);
+        EXPECT_LT(row.rate, 0);
+        EXPECT_EQ(row.error, 100 - (row.rate / -500) * 100);
     }
 }
 
@@ -327,8 +328,7 @@ TEST(ExactEdges, ARowExactlyAtABoundFallsWhereTheRuleSays)
         const std::vector<CanRow> rows = searchCan(ownCanFamily(), c.fcpu, c.can);
         EXPECT_EQ(rows.size(), c.rows) << c.fcpu << " / " << c.can;
         for (const CanRow& row : rows) {
-            const mpq_class ratio = mpq_class(c.fcpu) / (mpq_class(c.can) * 1000 * (brpOf(row) + 1)
-                                                         * canBitQuanta(prsOf(row), phs1Of(row), phs2Of(row)));
+            const mpq_class ratio = mpq_class(c.fcpu) / (mpq_class(c.can) * 1000 * row.timing.bitPeriods());
             EXPECT_NE(ratio, mpq_class(19, 20));
             EXPECT_NE(ratio, mpq_class(20, 19));
         }

@@ -93,7 +93,7 @@ double sevenPerCharacter(const std::string& text)
 
 CanRow bitOf(int brp, int prs, int phs1, int phs2)
 {
-    return {brp, prs, phs1, phs2, 500, 0, canSamplePoint(prs, phs1, phs2)};
+    return {brp, prs, phs1, phs2, 500, 0, canSamplePoint(ownTiming(0, prs, phs1, phs2))};
 }
 
 TEST(BitLayout, CellsSegmentsAndTheSamplePoint)
