@@ -38,9 +38,9 @@ const Encoding kEncodings[] = {
      "Fehler: Oversampling nur bei BRP>0"},
 };
 
-CanRow candidate(int brp, int prs, int phs1, int phs2, double baud)
+CanRow candidate(int brp, int prs, int phs1, int phs2, double rate)
 {
-    return {brp, prs, phs1, phs2, baud, 0, canSamplePoint(ownTiming(0, prs, phs1, phs2))};
+    return ownRow(brp, prs, phs1, phs2, rate);
 }
 
 TEST(CanRegisters, EncodesTheSelectedSetting)
@@ -49,18 +49,18 @@ TEST(CanRegisters, EncodesTheSelectedSetting)
         SCOPED_TRACE(testing::Message() << "BRP " << brpOf(e) << " PRS " << prsOf(e) << " PHS1 "
                                         << phs1Of(e) << " PHS2 " << phs2Of(e) << " SJW " << e.sjw
                                         << " SMP " << e.oversampling);
-        const auto registers =
-            encodeCanRegisters(brpOf(e), prsOf(e), phs1Of(e), phs2Of(e), lengthFieldValue(e.row.timing.sjw), e.row.timing.threeSamples);
+        const CanTiming timing = ownTiming(brpOf(e), prsOf(e), phs1Of(e), phs2Of(e), e.sjw, e.oversampling);
+        const auto registers = familyFieldValues(ownCanFamily(), timing);
         ASSERT_TRUE(registers);
-        EXPECT_EQ(toBin(registers->canbt1), e.bt1);
-        EXPECT_EQ(toBin(registers->canbt2), e.bt2);
-        EXPECT_EQ(toBin(registers->canbt3), e.bt3);
-        EXPECT_EQ(toHex(registers->canbt1), e.hex1);
-        EXPECT_EQ(toHex(registers->canbt2), e.hex2);
-        EXPECT_EQ(toHex(registers->canbt3), e.hex3);
-        const CanRow row = candidate(brpOf(e), prsOf(e), phs1Of(e), phs2Of(e), 500);
-        EXPECT_EQ(canRegisterMessage(canRegisterFault(row, lengthFieldValue(e.row.timing.sjw), e.row.timing.threeSamples)), e.message);
-        EXPECT_EQ(canSettingEncodable(row, lengthFieldValue(e.row.timing.sjw), e.row.timing.threeSamples), *e.message == '\0');
+        const char* binaries[] = {e.bt1, e.bt2, e.bt3};
+        const char* hexes[] = {e.hex1, e.hex2, e.hex3};
+        for (std::size_t reg = 0; reg < 3; ++reg) {
+            EXPECT_EQ(toBin(int((*registers)[reg])), binaries[reg]);
+            EXPECT_EQ(toHex(int((*registers)[reg])), hexes[reg]);
+        }
+        EXPECT_EQ(canRegisterMessage(familyTimingFault(ownCanFamily(), timing)), e.message);
+        EXPECT_EQ(encodeFamilyTiming(ownCanFamily(), timing).refusal.kind == CanRefusal::Kind::None,
+                  *e.message == '\0');
     }
 }
 
