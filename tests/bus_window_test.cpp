@@ -262,7 +262,7 @@ TEST_F(BusWindowTest, TheBitAsksForTheHeightItsLinesNeedAsThePaneChanges)
     // measures its texts.
     const auto needed = [&] {
         const BitTextMetrics metrics = bitTextMetrics(drawing);
-        return static_cast<int>(layoutBit(row, lengthFieldValue(row.timing.sjw), familyRowThreeSamples(ownCanFamily(), row.timing.quantumPeriods, 125), 16e6, 150,
+        return static_cast<int>(layoutBit(row.timing, 16e6, 150,
                                           drawing.get_allocation().get_width() - 1, metrics.lineHeight,
                                           metrics.textWidth)
                                     .height

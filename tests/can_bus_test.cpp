@@ -166,7 +166,7 @@ TEST(SamplePoint, ATargetDirectsTheChoiceAWindowBoundsIt)
     for (const CanRow& row : inside.rows)
         EXPECT_EQ(row.suitsBus, row.encodable && row.samplePoint >= 80 && row.samplePoint <= 85);
     // Both ends belong to the window, decided on the exact sample point.
-    const CanRow at75{1, 6, 3, 3, 500, 0, 75};
+    const CanRow at75 = ownRow(1, 6, 3, 3, 500, 0);
     EXPECT_TRUE(canInSamplePointWindow(at75, {75, 80, true}));
     EXPECT_TRUE(canInSamplePointWindow(at75, {70, 75, true}));
     EXPECT_FALSE(canInSamplePointWindow(at75, {std::nextafter(75.0, 76.0), 80, true}));

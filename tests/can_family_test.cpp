@@ -51,18 +51,18 @@ TEST(CanFamily, TheManualsExamplesReadBackToTheirTiming)
     for (const Example& example : examples) {
         SCOPED_TRACE(example.family + (" " + std::to_string(example.values[0])));
         const CanFamily& f = family(example.family);
-        const FamilyDecoded decoded = decodeFamilyRegisters(f, example.values);
+        const CanDecoded decoded = decodeFamilyRegisters(f, example.values);
         ASSERT_TRUE(decoded.timing);
-        const FamilyTiming& t = *decoded.timing;
-        EXPECT_DOUBLE_EQ(familyRateKbit(f, t, example.clockHz), example.rateKbit);
-        EXPECT_DOUBLE_EQ(familyQuantumNs(f, t, example.clockHz), example.quantumNs);
+        const CanTiming& t = *decoded.timing;
+        EXPECT_DOUBLE_EQ(canRateKbit(t, example.clockHz), example.rateKbit);
+        EXPECT_DOUBLE_EQ(canQuantumNs(t, example.clockHz), example.quantumNs);
         EXPECT_EQ(t.prop, example.prop);
         EXPECT_EQ(t.phase1, example.phase1);
         EXPECT_EQ(t.phase2, example.phase2);
         EXPECT_EQ(t.sjw, example.sjw);
-        EXPECT_DOUBLE_EQ(familySamplePointPercent(t), example.samplePoint);
+        EXPECT_DOUBLE_EQ(canSamplePoint(t), example.samplePoint);
         EXPECT_FALSE(t.threeSamples);
-        const FamilyEncoded encoded = encodeFamilyTiming(f, t);
+        const CanEncoded encoded = encodeFamilyTiming(f, t);
         EXPECT_EQ(encoded.values, example.values);
     }
 }
@@ -105,21 +105,11 @@ TEST(CanFamily, EveryValueTheRegistersTakeComesBackFromItsTiming)
                 if (field.role == FamilyFieldRole::Phase2Programmed)
                     programmed = raw != 0;
             }
-            const FamilyDecoded decoded = decodeFamilyRegisters(f, values);
-            // The own controller's description takes what its own reading
-            // takes, as the same timing.
-            if (isOwnCanFamily(f)) {
-                const Decoded own = decodeCanRegisters(ownCanFamily(), {std::uint32_t(int(values[0])), std::uint32_t(int(values[1])), std::uint32_t(int(values[2]))}, 16e6, 0);
-                ASSERT_EQ(own.setting.has_value(), decoded.timing.has_value()) << combination;
-                if (own.setting) {
-                    ASSERT_EQ(ownTiming(own.setting->row, own.setting->sjw, own.setting->oversampling),
-                              *decoded.timing);
-                }
-            }
+            const CanDecoded decoded = decodeFamilyRegisters(f, values);
             if (!programmed || !decoded.timing)
                 continue;
             ++accepted;
-            const FamilyEncoded encoded = encodeFamilyTiming(f, *decoded.timing);
+            const CanEncoded encoded = encodeFamilyTiming(f, *decoded.timing);
             ASSERT_EQ(encoded.values, values) << combination;
         }
         EXPECT_EQ(accepted, expected.accepted);
@@ -145,7 +135,7 @@ TEST(CanFamily, BitsOutsideTheTimingAreTheFirmwaresAndIgnored)
         SCOPED_TRACE(each.family);
         const CanFamily& f = family(each.family);
         EXPECT_EQ(familyTimingMasks(f), each.masks);
-        const FamilyDecoded decoded = decodeFamilyRegisters(f, each.withOthers);
+        const CanDecoded decoded = decodeFamilyRegisters(f, each.withOthers);
         ASSERT_TRUE(decoded.timing);
         EXPECT_EQ(encodeFamilyTiming(f, *decoded.timing).values, each.timingOnly);
     }
@@ -155,7 +145,7 @@ TEST(CanFamily, Mcp2515WithoutBtlmodeTakesPhase2FromPhase1)
 {
     const CanFamily& f = family("mcp2515");
     // PHSEG1 7 tq, PHSEG2 field 2 tq but not programmed.
-    FamilyDecoded decoded = decodeFamilyRegisters(f, {0x00, 0x35, 0x01});
+    CanDecoded decoded = decodeFamilyRegisters(f, {0x00, 0x35, 0x01});
     ASSERT_TRUE(decoded.timing);
     EXPECT_EQ(decoded.timing->phase2, 7);
     // PHSEG1 1 tq: phase 2 is the 2 tq the controller needs at least.
@@ -166,7 +156,7 @@ TEST(CanFamily, Mcp2515WithoutBtlmodeTakesPhase2FromPhase1)
 
 TEST(CanFamily, RefusalsNameWhatIsWrong)
 {
-    using Kind = FamilyRefusal::Kind;
+    using Kind = CanRefusal::Kind;
     using Role = FamilyFieldRole;
     const struct {
         const char* family;
@@ -188,7 +178,7 @@ TEST(CanFamily, RefusalsNameWhatIsWrong)
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.family + (" " + std::to_string(each.values.back())));
-        const FamilyDecoded decoded = decodeFamilyRegisters(family(each.family), each.values);
+        const CanDecoded decoded = decodeFamilyRegisters(family(each.family), each.values);
         EXPECT_FALSE(decoded.timing);
         EXPECT_EQ(decoded.refusal.kind, each.kind);
         if (each.kind == Kind::Range) {
@@ -198,11 +188,11 @@ TEST(CanFamily, RefusalsNameWhatIsWrong)
     }
 
     // Timings the registers cannot hold.
-    const FamilyTiming wide{1025, 11, 2, 2, 1, false};
+    const CanTiming wide{1025, 11, 2, 2, 1, false};
     EXPECT_EQ(encodeFamilyTiming(family("bxcan"), wide).refusal.role, Role::Prescaler);
-    const FamilyTiming threeSamples{2, 11, 2, 2, 1, true};
+    const CanTiming threeSamples{2, 11, 2, 2, 1, true};
     EXPECT_EQ(encodeFamilyTiming(family("bxcan"), threeSamples).refusal.kind, Kind::NoThreeSamples);
-    const FamilyTiming sampledThrice{3, 6, 7, 2, 1, true};
+    const CanTiming sampledThrice{3, 6, 7, 2, 1, true};
     EXPECT_EQ(encodeFamilyTiming(family("flexcan"), sampledThrice).values, std::vector<std::uint32_t>{0x02310085});
     EXPECT_EQ(findCanFamily("sja2000"), nullptr);
 }
@@ -217,7 +207,7 @@ TEST(CanFamily, SearchListsEachTimingTheRegistersHoldOnce)
     for (const CanRow& row : rows) {
         EXPECT_DOUBLE_EQ(row.rate, 1000);
         EXPECT_EQ(row.error, 0);
-        EXPECT_EQ(row.timing.bitQuanta(), row.timing.divider == 1 ? 8 : 4);
+        EXPECT_EQ(row.timing.bitQuanta(), row.timing.quantumPeriods == 1 ? 8 : 4);
         EXPECT_FALSE(row.timing.threeSamples);
     }
     EXPECT_EQ(rows.front().timing, splitTseg1(1, 1, 6, 1, false));
@@ -245,15 +235,15 @@ TEST(CanFamily, EverySearchedRowReadsBackFromItsRegisters)
                     EXPECT_TRUE(f.listing);
                     continue;
                 }
-                const FamilyEncoded encoded = encodeFamilyTiming(f, row.timing);
-                ASSERT_EQ(encoded.refusal.kind, FamilyRefusal::Kind::None);
-                const FamilyDecoded decoded = decodeFamilyRegisters(f, encoded.values);
+                const CanEncoded encoded = encodeFamilyTiming(f, row.timing);
+                ASSERT_EQ(encoded.refusal.kind, CanRefusal::Kind::None);
+                const CanDecoded decoded = decodeFamilyRegisters(f, encoded.values);
                 ASSERT_TRUE(decoded.timing);
                 EXPECT_EQ(*decoded.timing, row.timing);
-                EXPECT_NEAR(familyRateKbit(f, row.timing, pair.fcpu), row.rate, 1e-9 * row.rate);
+                EXPECT_NEAR(canRateKbit(row.timing, pair.fcpu), row.rate, 1e-9 * row.rate);
                 EXPECT_GT(row.rate, 0.95 * pair.can);
                 EXPECT_LT(row.rate, pair.can / 0.95);
-                EXPECT_DOUBLE_EQ(row.samplePoint, familySamplePointPercent(row.timing));
+                EXPECT_DOUBLE_EQ(row.samplePoint, canSamplePoint(row.timing));
                 EXPECT_EQ(row.timing.sjw, familyRowSjw(f, row.timing.phase1, row.timing.phase2));
                 EXPECT_EQ(row.timing.threeSamples, f.name != std::string("bxcan") &&
                                                        f.name != std::string("c_can") && pair.can <= 125);
@@ -272,7 +262,7 @@ TEST(CanFamily, TheOwnDescriptionListsTheOwnTable)
     for (double fcpu : {16e6, 8e6, 12e6, 14745600.0, 20e6, -16e6})
         for (double can : {1000.0, 500.0, 125.0, 83.333, 10.0, -500.0}) {
             SCOPED_TRACE(std::to_string(fcpu) + " " + std::to_string(can));
-            std::vector<FamilyTiming> expected;
+            std::vector<CanTiming> expected;
             for (int divider = 1; divider <= 64; ++divider)
                 for (int prop = 2; prop <= 9; ++prop)
                     for (int phase1 = 2; phase1 <= 9; ++phase1)
@@ -280,19 +270,19 @@ TEST(CanFamily, TheOwnDescriptionListsTheOwnTable)
                             if (canBitListed(fcpu, divider, can, 1 + prop + phase1 + phase2))
                                 expected.push_back({divider, prop, phase1, phase2, std::min(4, phase2),
                                                     divider > 1 && can <= 125});
-            const std::vector<CanRow> listed = searchCan(ownCanFamily(), own, fcpu, can);
+            const std::vector<CanRow> listed = searchCan(own, fcpu, can);
             ASSERT_EQ(listed.size(), expected.size());
             for (std::size_t i = 0; i < listed.size(); ++i) {
                 EXPECT_EQ(listed[i].timing, expected[i]) << i;
-                const FamilyTiming& t = expected[i];
+                const CanTiming& t = expected[i];
                 EXPECT_EQ(listed[i].encodable, t.prop <= 8 && t.phase1 <= 8 && t.phase2 <= 8) << i;
             }
         }
     // 16 MHz / 500 kbit/s: 36 rows, the first of 16 tq, 5 of them with a
     // segment of 9 tq that no register byte holds.
-    const std::vector<CanRow> typical = searchCan(ownCanFamily(), own, 16e6, 500);
+    const std::vector<CanRow> typical = searchCan(own, 16e6, 500);
     ASSERT_EQ(typical.size(), 36u);
-    EXPECT_EQ(typical.front().timing, (FamilyTiming{2, 2, 7, 6, 4, false}));
+    EXPECT_EQ(typical.front().timing, (CanTiming{2, 2, 7, 6, 4, false}));
     EXPECT_EQ(typical.front().samplePoint, 62.5);
     EXPECT_EQ(std::count_if(typical.begin(), typical.end(), [](const CanRow& row) { return !row.encodable; }), 5);
 }
@@ -364,12 +354,12 @@ TEST(FamilyNetwork, EveryNodesValuesGiveTheRateAndThePlansSamplePoint)
         const PlannedNode& node = plan.nodes[n];
         SCOPED_TRACE(node.name);
         EXPECT_EQ(node.family, nodes[n].family);
-        const FamilyDecoded decoded = decodeFamilyRegisters(*node.family, node.values);
+        const CanDecoded decoded = decodeFamilyRegisters(*node.family, node.values);
         ASSERT_TRUE(decoded.timing);
-        EXPECT_EQ(*decoded.timing, node.timing);
-        EXPECT_DOUBLE_EQ(familyRateKbit(*node.family, node.timing, node.fcpu), 500);
-        EXPECT_DOUBLE_EQ(familySamplePointPercent(node.timing), node.row.samplePoint);
-        EXPECT_GE(node.timing.phase2, 2);
+        EXPECT_EQ(*decoded.timing, node.row.timing);
+        EXPECT_DOUBLE_EQ(canRateKbit(node.row.timing, node.fcpu), 500);
+        EXPECT_DOUBLE_EQ(canSamplePoint(node.row.timing), node.row.samplePoint);
+        EXPECT_GE(node.row.timing.phase2, 2);
     }
     EXPECT_EQ(plan.nodes[1].values, (std::vector<std::uint32_t>{0x00, 0x1C}));
     // The MCP2515 at 8 MHz has 8 quanta and samples at 75 % at most; the
@@ -385,7 +375,7 @@ TEST(FamilyNetwork, EveryNodesValuesGiveTheRateAndThePlansSamplePoint)
     NetworkPlan refused = planNetwork(500, {{"gw", 16e6, std::vector<std::uint32_t>{0x00, 0x80, 0x07}, &family("mcp2515")}}, {});
     ASSERT_TRUE(refused.failure);
     EXPECT_EQ(refused.failure->kind, NetworkFailure::Kind::Refused);
-    EXPECT_EQ(refused.failure->familyRefusal.kind, FamilyRefusal::Kind::Phase2AboveTseg1);
+    EXPECT_EQ(refused.failure->refusal.kind, CanRefusal::Kind::Phase2AboveTseg1);
     refused = planNetwork(250, {nodes[1]}, {});
     ASSERT_TRUE(refused.failure);
     EXPECT_EQ(refused.failure->kind, NetworkFailure::Kind::RateOff);

@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <tuple>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -38,9 +40,42 @@ const Encoding kEncodings[] = {
      "Fehler: Oversampling nur bei BRP>0"},
 };
 
-CanRow candidate(int brp, int prs, int phs1, int phs2, double rate)
+// A setting by its register values, at the rate.
+CanRow setting(int brp, int prs, int phs1, int phs2, double rate, int sjw, bool smp)
 {
-    return ownRow(brp, prs, phs1, phs2, rate);
+    return ownRow(ownTiming(brp, prs, phs1, phs2, sjw, smp), rate);
+}
+
+const CanFamily& own()
+{
+    return ownCanFamily();
+}
+
+// The setting's register values; none where the registers refuse it.
+std::optional<std::vector<std::uint32_t>> encoded(const CanRow& row)
+{
+    const CanEncoded values = encodeFamilyTiming(own(), row.timing);
+    if (values.refusal.kind != CanRefusal::Kind::None)
+        return std::nullopt;
+    return values.values;
+}
+
+// The setting as C and as a header, as varnolt-calc and the window write
+// them; none where the registers refuse it.
+std::optional<std::string> settingAsC(double fcpu, const CanRow& row, const std::vector<std::string>& warnings = {})
+{
+    const auto values = encoded(row);
+    if (!values)
+        return std::nullopt;
+    return canSettingAsC(own(), *values, fcpu, row, {}, warnings);
+}
+
+std::optional<std::string> settingAsHeader(double fcpu, const CanRow& row, const std::string& prefix)
+{
+    const auto values = encoded(row);
+    if (!values)
+        return std::nullopt;
+    return canSettingAsHeader(own(), *values, fcpu, row, prefix);
 }
 
 TEST(CanRegisters, EncodesTheSelectedSetting)
@@ -74,34 +109,30 @@ TEST(CanRegisters, DecodeBackIntoTheirFields)
                 for (int phs2 = 0; phs2 <= 7; ++phs2)
                     for (int sjw = 0; sjw <= 3; ++sjw)
                         for (bool smp : {false, true}) {
-                            const auto r = encodeCanRegisters(brp, prs, phs1, phs2, sjw, smp);
-                            ASSERT_TRUE(r);
-                            ASSERT_EQ(r->canbt1 & ~0x7E, 0);
-                            ASSERT_EQ(r->canbt2 & ~0x6E, 0);
-                            ASSERT_EQ(r->canbt3 & ~0x7F, 0);
-                            ASSERT_EQ(r->canbt1 >> 1 & 63, brp);
-                            ASSERT_EQ(r->canbt2 >> 5 & 3, sjw);
-                            ASSERT_EQ(r->canbt2 >> 1 & 7, prs);
-                            ASSERT_EQ(r->canbt3 >> 4 & 7, phs2)
-                                << "PHS1 " << phs1 << " PHS2 " << phs2;
-                            ASSERT_EQ(r->canbt3 >> 1 & 7, phs1)
-                                << "PHS1 " << phs1 << " PHS2 " << phs2;
-                            ASSERT_EQ(r->canbt3 & 1, smp);
+                            const CanTiming timing = ownTiming(brp, prs, phs1, phs2, sjw, smp);
+                            const auto values = familyFieldValues(own(), timing);
+                            ASSERT_TRUE(values);
+                            const std::uint32_t canbt1 = (*values)[0], canbt2 = (*values)[1],
+                                                canbt3 = (*values)[2];
+                            ASSERT_EQ(canbt1 & ~0x7Eu, 0u);
+                            ASSERT_EQ(canbt2 & ~0x6Eu, 0u);
+                            ASSERT_EQ(canbt3 & ~0x7Fu, 0u);
+                            ASSERT_EQ(int(canbt1 >> 1 & 63), brp);
+                            ASSERT_EQ(int(canbt2 >> 5 & 3), sjw);
+                            ASSERT_EQ(int(canbt2 >> 1 & 7), prs);
+                            ASSERT_EQ(int(canbt3 >> 4 & 7), phs2) << "PHS1 " << phs1 << " PHS2 " << phs2;
+                            ASSERT_EQ(int(canbt3 >> 1 & 7), phs1) << "PHS1 " << phs1 << " PHS2 " << phs2;
+                            ASSERT_EQ(canbt3 & 1, std::uint32_t(smp));
                             // Read back, every setting the registers take
                             // gives its fields again; the others are refused.
-                            const CanRow row{brp, prs, phs1, phs2, 0, 0, 0};
-                            const Decoded decoded =
-                                decodeCanRegisters(ownCanFamily(), {std::uint32_t(r->canbt1), std::uint32_t(r->canbt2), std::uint32_t(r->canbt3)}, 16e6, 150);
-                            ASSERT_EQ(decoded.setting.has_value(),
-                                      canSettingEncodable(row, sjw, smp));
+                            const Decoded decoded = decodeCanRegisters(own(), *values, 16e6, 150);
+                            const CanRefusal fault = familyTimingFault(own(), timing);
+                            ASSERT_EQ(decoded.setting.has_value(), fault.kind == CanRefusal::Kind::None);
                             // A refusal names the fault the window names.
-                            ASSERT_EQ(canRefusalText(ownCanFamily(), decoded.refusal),
-                                      canRegisterMessage(canRegisterFault(row, sjw, smp)));
+                            ASSERT_EQ(canRefusalText(own(), decoded.refusal), canRegisterMessage(fault));
                             if (decoded.setting) {
                                 const DecodedSetting& s = *decoded.setting;
-                                ASSERT_EQ(std::tie(brpOf(s.row), prsOf(s.row), phs1Of(s.row), phs2Of(s.row),
-                                                   lengthFieldValue(s.row.timing.sjw), s.row.timing.threeSamples),
-                                          std::tie(brp, prs, phs1, phs2, sjw, smp));
+                                ASSERT_EQ(s.row.timing, timing);
                             }
                         }
 }
@@ -113,11 +144,9 @@ TEST(CanRegisters, RefusesSegmentValuesThatOverflowTheirField)
     const int overflowing[][3] = {{8, 1, 1}, {1, 8, 1}, {1, 8, 8}, {8, 8, 8}};
     for (const auto& v : overflowing) {
         for (bool oversampling : {true, false}) {
-            const auto registers = encodeCanRegisters(0, v[0], v[1], v[2], 0, oversampling);
-            EXPECT_FALSE(registers) << v[0] << " " << v[1] << " " << v[2];
-            EXPECT_EQ(canRegisterMessage(canRegisterFault(candidate(0, v[0], v[1], v[2], 500), 0,
-                                                          oversampling)),
-                      "Fehler: PRS, PHS1 und PHS2 höchstens 7");
+            const CanTiming timing = ownTiming(0, v[0], v[1], v[2], 0, oversampling);
+            EXPECT_FALSE(familyFieldValues(own(), timing)) << v[0] << " " << v[1] << " " << v[2];
+            EXPECT_EQ(canRegisterMessage(familyTimingFault(own(), timing)), "Fehler: PRS, PHS1 und PHS2 höchstens 7");
         }
     }
 }
@@ -141,17 +170,16 @@ TEST(CanRegisters, CopiesAsCWithWhatTheBytesAreFor)
     ScopedLocale scoped;
     for (const char* locale : {"C", "de_DE.UTF-8"}) {
         ASSERT_TRUE(scoped.use(locale));
-        EXPECT_EQ(canSettingAsC(16000000, candidate(1, 4, 7, 1, 500), 0, true),
+        EXPECT_EQ(settingAsC(16000000, setting(1, 4, 7, 1, 500, 0, true)),
                   "/* 16000000 Hz, 500 kbit/s, Abtastpunkt 87.5 %, 16 tq, SJW 1 tq, "
                   "dreifach abgetastet */\nCANBT1 = 0x02;\nCANBT2 = 0x08;\nCANBT3 = 0x1F;\n")
             << locale;
-        EXPECT_EQ(canSettingAsC(16000000.5, candidate(2, 1, 5, 1, 16000 / 33.0), 1, false),
+        EXPECT_EQ(settingAsC(16000000.5, setting(2, 1, 5, 1, 16000 / 33.0, 1, false)),
                   "/* 16000000.5 Hz, 484.848 kbit/s, Abtastpunkt 81.8 %, 11 tq, SJW 2 tq, "
                   "einfach abgetastet */\nCANBT1 = 0x04;\nCANBT2 = 0x22;\nCANBT3 = 0x1A;\n")
             << locale;
         // Warnings stand above the comment.
-        EXPECT_EQ(canSettingAsC(8000000, candidate(0, 1, 4, 1, 800), 1, false, {},
-                                {"deckt bei 150 ns je Knoten keinen Bus ab"}),
+        EXPECT_EQ(settingAsC(8000000, setting(0, 1, 4, 1, 800, 1, false), {"deckt bei 150 ns je Knoten keinen Bus ab"}),
                   "/* Warnung: deckt bei 150 ns je Knoten keinen Bus ab */\n"
                   "/* 8000000 Hz, 800 kbit/s, Abtastpunkt 80.0 %, 10 tq, SJW 2 tq, "
                   "einfach abgetastet */\nCANBT1 = 0x00;\nCANBT2 = 0x22;\nCANBT3 = 0x18;\n")
@@ -159,31 +187,31 @@ TEST(CanRegisters, CopiesAsCWithWhatTheBytesAreFor)
     }
     ASSERT_TRUE(scoped.use("C"));
     // Nothing to paste where the window shows an error instead.
-    EXPECT_FALSE(canSettingAsC(8000000, candidate(0, 1, 4, 1, 800), 1, true));
-    EXPECT_FALSE(canSettingAsC(16000000, candidate(1, 8, 3, 1, 500), 0, false));
-    EXPECT_FALSE(canSettingAsC(16000000, candidate(1, 4, 7, 1, 500), 2, false));
+    EXPECT_FALSE(settingAsC(8000000, setting(0, 1, 4, 1, 800, 1, true)));
+    EXPECT_FALSE(settingAsC(16000000, setting(1, 8, 3, 1, 500, 0, false)));
+    EXPECT_FALSE(settingAsC(16000000, setting(1, 4, 7, 1, 500, 2, false)));
 }
 
 TEST(CanRegisters, WritesAHeaderABuildIncludes)
 {
-    EXPECT_EQ(canSettingAsHeader(16000000, candidate(1, 7, 4, 1, 500), 1, false, "CANBT"),
+    EXPECT_EQ(settingAsHeader(16000000, setting(1, 7, 4, 1, 500, 1, false), "CANBT"),
               "/* 16000000 Hz, 500 kbit/s, Abtastpunkt 87.5 %, 16 tq, SJW 2 tq, "
               "einfach abgetastet */\n#ifndef VARNOLT_CANBT_H\n#define VARNOLT_CANBT_H\n"
               "#define CANBT1_VALUE 0x02\n#define CANBT2_VALUE 0x2E\n#define CANBT3_VALUE 0x18\n"
               "#endif\n");
     const std::optional<std::string> other =
-        canSettingAsHeader(16000000, candidate(1, 7, 4, 1, 500), 1, false, "can0_bt");
+        settingAsHeader(16000000, setting(1, 7, 4, 1, 500, 1, false), "can0_bt");
     ASSERT_TRUE(other);
     EXPECT_NE(other->find("#ifndef VARNOLT_can0_bt_H\n"), std::string::npos);
     EXPECT_NE(other->find("#define can0_bt3_VALUE 0x18\n"), std::string::npos);
     // A prefix ending in a digit keeps it apart from the byte's number.
     const std::optional<std::string> numbered =
-        canSettingAsHeader(16000000, candidate(1, 7, 4, 1, 500), 1, false, "CAN2");
+        settingAsHeader(16000000, setting(1, 7, 4, 1, 500, 1, false), "CAN2");
     ASSERT_TRUE(numbered);
     EXPECT_NE(numbered->find("#ifndef VARNOLT_CAN2_H\n"), std::string::npos);
     EXPECT_NE(numbered->find("#define CAN2_1_VALUE 0x02\n"), std::string::npos);
-    EXPECT_FALSE(canSettingAsHeader(16000000, candidate(1, 7, 4, 1, 500), 2, false, "CANBT"));
-    EXPECT_FALSE(canSettingAsHeader(16000000, candidate(1, 7, 4, 1, 500), 1, false, "1CAN"));
+    EXPECT_FALSE(settingAsHeader(16000000, setting(1, 7, 4, 1, 500, 2, false), "CANBT"));
+    EXPECT_FALSE(settingAsHeader(16000000, setting(1, 7, 4, 1, 500, 1, false), "1CAN"));
 }
 
 TEST(CanRegisters, KnowsACIdentifier)

@@ -182,7 +182,10 @@ TEST(Cli, CsvHoldsTheCoresRowsExactly)
             }
             EXPECT_EQ(std::stoi(cells.at("sjw")), sjw);
             EXPECT_EQ(std::stoi(cells.at("smp")), oversampling ? 1 : 0);
-            EXPECT_EQ(number("tolerance_percent"), canTolerancePercent(prsOf(row), phs1Of(row), phs2Of(row), sjw));
+            CanTiming taken = row.timing;
+            taken.sjw = fieldLength(sjw);
+            taken.threeSamples = oversampling;
+            EXPECT_EQ(number("tolerance_percent"), canTolerancePercent(taken));
             // Whether it suits the bus, and, asked or not, its rate error
             // is within its tolerance: 16 MHz / 500, BRP 2 (3.03 % beyond
             // 1.44 %) does not.
@@ -193,13 +196,12 @@ TEST(Cli, CsvHoldsTheCoresRowsExactly)
                 EXPECT_EQ(cells.at("suits_bus"), "0");
             }
             // Bytes exactly where the window's message line would be empty.
-            const bool encodable =
-                canRegisterMessage(canRegisterFault(row, sjw, oversampling)).empty();
+            const bool encodable = canRegisterMessage(familyTimingFault(ownCanFamily(), taken)).empty();
             withoutBytes += !encodable;
             EXPECT_EQ(cells.at("encodable"), encodable ? "1" : "0");
-            const auto registers = encodeCanRegisters(row, sjw, oversampling);
-            EXPECT_EQ(cells.at("canbt1"), encodable ? toHex(registers->canbt1) : "");
-            EXPECT_EQ(cells.at("canbt3"), encodable ? toHex(registers->canbt3) : "");
+            const std::vector<std::uint32_t> registers = encodeFamilyTiming(ownCanFamily(), taken).values;
+            EXPECT_EQ(cells.at("canbt1"), encodable ? toHex(int(registers[0])) : "");
+            EXPECT_EQ(cells.at("canbt3"), encodable ? toHex(int(registers[2])) : "");
         }
         if (c.oversampling == 1) {
             EXPECT_EQ(withoutBytes, 25) << "the BRP 0 rows";
@@ -572,7 +574,7 @@ TEST(Cli, GeneratedCodeKeepsTheFirmwaresBits)
         const SearchTable<CanRow> table = canTable(family, 16e6, 500, {});
         ASSERT_GE(table.opening, 0) << family.name;
         const std::vector<std::uint32_t> timing = encodeFamilyTiming(family, table.rows[table.opening].timing).values;
-        if (isOwnCanFamily(family)) {
+        if (family.registerStem) {
             // Every bit a field or reserved as 0: each byte assigned whole.
             expectKept(family, registersAfter(family, "", c.out), timing, "canbt c");
             continue;
@@ -601,9 +603,9 @@ TEST(Cli, GeneratedCodeKeepsTheFirmwaresBits)
         }
         const std::vector<std::uint32_t> timing = familyTimingValues(family, values);
         ASSERT_NE(timing, values) << t.family << ": the values hold firmware bits";
-        const FamilyDecoded decoded = decodeFamilyRegisters(family, values);
+        const CanDecoded decoded = decodeFamilyRegisters(family, values);
         ASSERT_TRUE(decoded.timing) << t.family;
-        const std::string rate = shortestNumberC(familyRateKbit(family, *decoded.timing, std::stod(t.clock)));
+        const std::string rate = shortestNumberC(canRateKbit(*decoded.timing, std::stod(t.clock)));
         const std::string node = std::string("p=") + t.clock + "@" + t.family + "=" + joined;
         std::vector<std::string> decode = {"decode", "--controller", t.family, t.clock};
         decode.insert(decode.end(), t.values.begin(), t.values.end());
@@ -1229,11 +1231,11 @@ TEST(Cli, AnotherControllersTableInQuantaAndRegisterValues)
         // "BTR0=0x.. BTR1=0x.."
         const std::vector<std::uint32_t> values = {std::uint32_t(std::stoul(cells.at("registers").substr(5, 4), nullptr, 16)),
                                                    std::uint32_t(std::stoul(cells.at("registers").substr(15, 4), nullptr, 16))};
-        const FamilyDecoded decoded = decodeFamilyRegisters(sja1000, values);
+        const CanDecoded decoded = decodeFamilyRegisters(sja1000, values);
         ASSERT_TRUE(decoded.timing) << cells.at("registers");
         EXPECT_EQ(*decoded.timing, table.rows[i].timing);
-        EXPECT_EQ(std::stoi(cells.at("prescaler")), decoded.timing->divider);
-        EXPECT_EQ(std::strtod(cells.at("rate_kbit").c_str(), nullptr), familyRateKbit(sja1000, *decoded.timing, 16e6));
+        EXPECT_EQ(std::stoi(cells.at("prescaler")), familyDivider(sja1000, *decoded.timing));
+        EXPECT_EQ(std::strtod(cells.at("rate_kbit").c_str(), nullptr), canRateKbit(*decoded.timing, 16e6));
     }
     // decode in json: the same keys, the own ones null.
     result = run({"decode", "--controller", "bxcan", "48000000", "0x001C0005", "--format", "json"});

@@ -59,7 +59,7 @@ TEST(Figures, TheRulesFiguresAreRoundedOnTheirExactValues)
 {
     // BRP 1, PRS 7, PHS1 4, PHS2 1 at 16 MHz: ±0.4854 %, 70 m exactly at
     // 150 ns and 69.99... m at the next delay above.
-    const CanRow row{1, 7, 4, 1, 500, 0, 87.5};
+    const CanRow row = ownRow(1, 7, 4, 1, 500, 0);
     EXPECT_EQ(shownCanTolerance(withSjw(row, 1).timing), 0.48);
     EXPECT_EQ(shownCanReach(row.timing, 16e6, 150), 70.0);
     EXPECT_EQ(shownCanReach(row.timing, 16e6, std::nextafter(150.0, 151.0)), 69.9);

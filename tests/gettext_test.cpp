@@ -332,23 +332,23 @@ TEST_F(Gettext, EveryMessageShowsInFullInBothLanguages)
                  calculate(window, "8000000", "38400", "1000");
                  oversampling.set_active(true);
              },
-             "label1", canRegisterMessage(CanRegisterFault::OversamplingWithBrp0), false},
+             "label1", canRegisterMessage({CanRefusal::Kind::ThreeSamplesWithoutPrescaler}), false},
             {"SJW longer than PHS2",
              [&] {
                  oversampling.set_active(false);
                  sjw.set_value(3);
              },
-             "label1", canRegisterMessage(CanRegisterFault::SjwLongerThanPhs2), false},
+             "label1", canRegisterMessage({CanRefusal::Kind::SjwAbovePhase2}), false},
             {"a field above 7",
              [&] {
                  calculate(window, "16000000", "9600", "500");
                  selectRow(canView, 24);
              },
-             "label1", canRegisterMessage(CanRegisterFault::FieldTooLarge), false},
+             "label1", canRegisterMessage({CanRefusal::Kind::Range}), false},
             {"rate error", [&] { calculate(window, "14745600", "115200", "250"); }, "label_warning",
              canRateErrorWarning(), false},
             {"bit/s for kbit/s", [&] { calculate(window, "16000000", "9600", "500000"); }, "label_timing",
-             canNoSettingText(500000, false), false},
+             canNoOpeningText(ownCanFamily(), canTable(ownCanFamily(), 16e6, 500000), 16e6, 500000, {}), false},
             {"CAN rate not a number", [&] { calculate(window, "16000000", "9600", "kbit"); }, "label_timing",
              gettext("CAN-Baud ist keine Zahl"), false},
             {"clock not a number", [&] { calculate(window, "16 MHz", "9600", "500"); }, "label_timing",

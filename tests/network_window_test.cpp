@@ -502,7 +502,7 @@ TEST_F(NetworkWindowTest, TheLeftPaneShowsTheSelectedRowOfThePageInFront)
     selectRow(plan(), 0);
     const PlannedNode node = planNetwork(500, {{"node1", 12e6, {}}}, {}).nodes[0];
     EXPECT_EQ(hex1.get_text(), toHex(node.values[0]));
-    EXPECT_EQ(sjw.get_value_as_int(), node.sjw);
+    EXPECT_EQ(sjw.get_value_as_int(), lengthFieldValue(node.row.timing.sjw));
     EXPECT_NE(lines.get_text().find("83.3 %"), std::string::npos) << lines.get_text();
     // Back on the CAN page, its row again, SJW as set there.
     notebook.set_current_page(1);

@@ -351,7 +351,7 @@ TEST(ExactEdges, ARowExactlyAtABoundFallsWhereTheRuleSays)
     EXPECT_FALSE(canSuitsBus(*edge, 24e6, 250, {std::nullopt, 150, 5e-324, std::nullopt}));
     // 16 MHz, BRP 1, PRS 7: the propagation segment takes 1000 ns, a bus of
     // exactly 70 m at 150 ns a node.
-    const CanRow reach{1, 7, 4, 1, 500, 0, 87.5};
+    const CanRow reach = ownRow(1, 7, 4, 1, 500, 0);
     EXPECT_TRUE(canReaches(reach.timing, 16e6, 150, 70));
     EXPECT_FALSE(canReaches(reach.timing, 16e6, 150, std::nextafter(70.0, 71.0)));
     EXPECT_FALSE(canReaches(reach.timing, 16e6, std::nextafter(150.0, 151.0), 70));

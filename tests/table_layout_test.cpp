@@ -84,7 +84,7 @@ std::vector<Row> toolkitOrder(const std::vector<CanRow>& rows, double fcpu, doub
                           && prsOf(shown[recommended]) == prsOf(r) && phs1Of(shown[recommended]) == phs1Of(r)
                           && phs2Of(shown[recommended]) == phs2Of(r);
         gtk_list_store_insert_with_values(store, nullptr, -1, 0, brpOf(r), 1, prsOf(r), 2, phs1Of(r), 3,
-                                          phs2Of(r), 4, r.baud, 5, r.error, 6, r.samplePoint, 7,
+                                          phs2Of(r), 4, r.rate, 5, r.error, 6, r.samplePoint, 7,
                                           shownCanReach(r.timing, fcpu, kDefaultNodeDelayNs), 8,
                                           prsOf(r) < 8 && phs1Of(r) < 8 && phs2Of(r) < 8, 9,
                                           bold ? 700 : 400, -1);

@@ -91,15 +91,17 @@ double sevenPerCharacter(const std::string& text)
     return 7.0 * text.size();
 }
 
-CanRow bitOf(int brp, int prs, int phs1, int phs2)
+// The timing of those register values with that SJW register value and
+// sampling mode.
+CanTiming bitOf(int brp, int prs, int phs1, int phs2, int sjw, bool threeSamples)
 {
-    return {brp, prs, phs1, phs2, 500, 0, canSamplePoint(ownTiming(0, prs, phs1, phs2))};
+    return ownTiming(brp, prs, phs1, phs2, sjw, threeSamples);
 }
 
 TEST(BitLayout, CellsSegmentsAndTheSamplePoint)
 {
     // 16 tq: Sync 1, Prop 8, Phase 1 5, Phase 2 2, in 320 units: 20 a quantum.
-    const BitLayout layout = layoutBit(bitOf(1, 7, 4, 1), 1, false, 16e6, 150, 320, 15,
+    const BitLayout layout = layoutBit(bitOf(1, 7, 4, 1, 1, false), 16e6, 150, 320, 15,
                                        sevenPerCharacter);
     EXPECT_EQ(layout.quanta, 16);
     EXPECT_DOUBLE_EQ(layout.cellWidth, 20);
@@ -126,7 +128,7 @@ TEST(BitLayout, CellsSegmentsAndTheSamplePoint)
               "Bit aus 16 tq: Sync 1, Prop 8, Phase 1 5, Phase 2 2; Abtastpunkt bei 87.5 % nach "
               "14 tq; SJW 2 tq: Phase 1 darf sich um bis zu 2 tq verlängern, Phase 2 um bis zu "
               "2 tq verkürzen; Prop reicht bis 70.0 m bei 150 ns je Knoten.");
-    EXPECT_NE(layoutBit(bitOf(1, 7, 4, 1), 1, true, 16e6, 150, 320, 15, sevenPerCharacter)
+    EXPECT_NE(layoutBit(bitOf(1, 7, 4, 1, 1, true), 16e6, 150, 320, 15, sevenPerCharacter)
                   .description.find(", dreifach abgetastet;"),
               std::string::npos);
 }
@@ -146,8 +148,7 @@ TEST(BitLayout, EveryBitFromFourToTwentyEightQuantaFitsThePane)
                 for (int sjw = 0; sjw <= 3; ++sjw) {
                     SCOPED_TRACE(testing::Message() << "PRS " << prs << " PHS1 " << phs1
                                                     << " PHS2 " << phs2 << " SJW " << sjw);
-                    const BitLayout layout = layoutBit(bitOf(0, prs, phs1, phs2), sjw, false,
-                                                       16e6, 150, 315, 15, sevenPerCharacter);
+                    const BitLayout layout = layoutBit(bitOf(0, prs, phs1, phs2, sjw, false), 16e6, 150, 315, 15, sevenPerCharacter);
                     ASSERT_LE(layout.segments.back().x + layout.segments.back().width, 315 + 1e-9);
                     ASSERT_GE(layout.lengthenFrom, 0);
                     ASSERT_LE(layout.lengthenTo, 315 + 1e-9);

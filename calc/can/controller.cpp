@@ -259,6 +259,7 @@ CanDecoded decodeFamilyRegisters(const CanFamily& family, const std::vector<std:
         if (values[reg] > registerMax(family.registers[reg])) {
             decoded.refusal = refused(CanRefusal::Kind::NotInRegister);
             decoded.refusal.reg = int(reg);
+            decoded.refusal.bits = values[reg];
             return decoded;
         }
     if (family.reservedBitsRefused) {

@@ -150,7 +150,7 @@ struct CanRefusal {
     };
     Kind kind = Kind::None;
     int reg = 0;                                        // NotInRegister, ReservedBits: the register
-    std::uint32_t bits = 0;                             // ReservedBits: the reserved bits set
+    std::uint32_t bits = 0;  // NotInRegister: the value; ReservedBits: the reserved bits set
     FamilyFieldRole role = FamilyFieldRole::Prescaler;  // Range: the quantity
 };
 

@@ -97,6 +97,8 @@ std::string familyRegisterListText(const CanFamily& family)
 
 std::string familyValuesExpectedText(const CanFamily& family)
 {
+    if (!family.namedInTexts)
+        return translated("Drei Bytes von 0 bis 255 erwartet, z. B. 0x02 0x28 0x1E");
     return formatMessage("Werte erwartet für %s", familyRegisterListText(family).c_str());
 }
 

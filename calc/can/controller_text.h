@@ -22,7 +22,8 @@ std::string familyRegistersKey(const CanFamily& family, const std::vector<std::u
 std::string familyRegisterListText(const CanFamily& family);
 
 // "Werte erwartet für BTR0 (8 Bit), BTR1 (8 Bit)": what a node of the
-// family takes as fixed values.
+// family takes as fixed values; for the own controller "Drei Bytes von 0
+// bis 255 erwartet, z. B. 0x02 0x28 0x1E".
 std::string familyValuesExpectedText(const CanFamily& family);
 
 // Why the family's registers do not take the values or timing.

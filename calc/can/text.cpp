@@ -45,10 +45,17 @@ std::string canRefusalText(const CanFamily& family, const CanRefusal& refusal)
 {
     if (family.namedInTexts)
         return familyRefusalText(family, refusal);
-    if (refusal.kind == CanRefusal::Kind::ReservedBits)
+    switch (refusal.kind) {
+    case CanRefusal::Kind::Count:
+        return familyValuesExpectedText(family);
+    case CanRefusal::Kind::NotInRegister:
+        return formatMessage("%s ist kein Byte", std::to_string(refusal.bits).c_str());
+    case CanRefusal::Kind::ReservedBits:
         return formatMessage("%s: reservierte Bits gesetzt (%s)", family.registers[refusal.reg].name,
                              toHex(int(refusal.bits)).c_str());
-    return canRegisterMessage(refusal);
+    default:
+        return canRegisterMessage(refusal);
+    }
 }
 
 std::string canRateErrorWarning(TextFor use)

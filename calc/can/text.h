@@ -22,8 +22,8 @@ std::string canSamplingText(bool oversampling);
 std::string canRegisterMessage(const CanRefusal& refusal);
 
 // Why a family's registers do not take values or a timing: for a family
-// the texts name, familyRefusalText; for the own controller "CANBT2:
-// reservierte Bits gesetzt (0x80)" or canRegisterMessage.
+// the texts name, familyRefusalText; for the own controller "300 ist kein
+// Byte", "CANBT2: reservierte Bits gesetzt (0x80)" or canRegisterMessage.
 std::string canRefusalText(const CanFamily& family, const CanRefusal& refusal);
 
 // The warning for a setting whose |rate error| plus the clock accuracy is

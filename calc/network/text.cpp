@@ -27,13 +27,12 @@ std::string nodeInputFaultText(NodeInputFault fault, const std::string& bytes, c
     case NodeInputFault::Clock:
         return formatMessage("Takt ist keine Zahl ab %s Hz", shortDecimal(kClockMinHz).c_str());
     case NodeInputFault::Bytes:
-        return translated("Drei Bytes von 0 bis 255 erwartet, z. B. 0x02 0x28 0x1E");
+        return familyValuesExpectedText(family);
     case NodeInputFault::LeadingZeroBytes: {
         const std::string byte = leadingZeroByte(bytes).value_or("");
         if (const std::optional<LeadingZero> value = leadingZeroInteger(byte))
             return leadingZeroText(byte, *value, true);
-        return family.namedInTexts ? familyValuesExpectedText(family)
-                                   : translated("Drei Bytes von 0 bis 255 erwartet, z. B. 0x02 0x28 0x1E");
+        return familyValuesExpectedText(family);
     }
     case NodeInputFault::Values:
         return familyValuesExpectedText(family);
