@@ -41,8 +41,12 @@ void UartTable(benchmark::State& state, double fcpu, double uart)
 
 void CanSearch(benchmark::State& state, double fcpu, double can)
 {
-    // 36 pairs of PHS1 and PHS2 with PHS2 <= PHS1.
-    runSearch(state, searchCan, double(kCanBrpCount) * kCanSegmentMax * 36, fcpu, can);
+    // Every divider and propagation the own listing runs through, by its 36
+    // pairs of phase 1 and phase 2 with phase 2 no longer than phase 1.
+    const CanFamily& own = ownCanFamily();
+    const LengthRange prop = own.listing->prop;
+    runSearch(state, [&own](double f, double c) { return searchCan(own, f, c); },
+              double(own.divider.max) * (prop.max - prop.min + 1) * 36, fcpu, can);
 }
 
 BENCHMARK_CAPTURE(UartSearch, typical_16MHz_9600, 16000000, 9600)->Unit(benchmark::kMillisecond);
@@ -59,7 +63,7 @@ BENCHMARK_CAPTURE(CanSearch, negative_inputs, -16000000, -500)->Unit(benchmark::
 void BxcanSearch(benchmark::State& state, double fcpu, double can)
 {
     const CanFamily& bxcan = *findCanFamily("bxcan");
-    runSearch(state, [&bxcan](double f, double c) { return searchCan(ownCanFamily(), bxcan, f, c); }, 1024.0 * 16 * 8, fcpu,
+    runSearch(state, [&bxcan](double f, double c) { return searchCan(bxcan, f, c); }, 1024.0 * 16 * 8, fcpu,
               can);
 }
 

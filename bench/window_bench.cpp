@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "calc/can/choice.h"
+#include "calc/can/columns.h"
 #include "calc/can/search.h"
 #include "calc/core/result_order.h"
 #include "calc/uart/search.h"
@@ -130,9 +131,12 @@ public:
         attach(uartView, GTK_TREE_MODEL(uart), uartOpening, true);
         GtkListStore* can = gtk_list_store_new(7, G_TYPE_INT, G_TYPE_INT, G_TYPE_INT, G_TYPE_INT,
                                                G_TYPE_DOUBLE, G_TYPE_DOUBLE, G_TYPE_DOUBLE);
+        // The register values as the table's columns give them.
+        const std::vector<TableColumn<CanRow>>& columns = canColumns();
         for (const auto& r : canRows)
-            gtk_list_store_insert_with_values(can, nullptr, -1, 0, brpOf(r), 1, prsOf(r), 2, phs1Of(r), 3,
-                                              phs2Of(r), 4, r.baud, 5, r.error, 6, r.samplePoint, -1);
+            gtk_list_store_insert_with_values(can, nullptr, -1, 0, int(columns[0].value(r)), 1,
+                                              int(columns[1].value(r)), 2, int(columns[2].value(r)), 3,
+                                              int(columns[3].value(r)), 4, r.rate, 5, r.error, 6, r.samplePoint, -1);
         attach(canView, GTK_TREE_MODEL(can), recommendedCanRow(canRows, canRate), true);
     }
 

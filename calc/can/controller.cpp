@@ -199,12 +199,6 @@ bool familySamplesThrice(const CanFamily& family)
     return hasRole(family, Role::ThreeSamples);
 }
 
-CanTiming splitTseg1(int quantumPeriods, int tseg1, int phase2, int sjw, bool threeSamples)
-{
-    const int phase1 = std::min(tseg1 - 1, phase2);
-    return {quantumPeriods, tseg1 - phase1, phase1, phase2, sjw, threeSamples};
-}
-
 std::optional<std::vector<std::uint32_t>> familyFieldValues(const CanFamily& family, const CanTiming& timing)
 {
     std::vector<std::uint64_t> values(family.registers.size(), 0);

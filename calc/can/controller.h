@@ -2,6 +2,7 @@
 
 #include "calc/can/timing.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -125,7 +126,11 @@ bool familySamplesThrice(const CanFamily& family);
 // Where one field holds TSEG1, the row's figures take phase 1 as long as
 // the tolerance allows (no longer than phase 2, leaving propagation at least
 // 1 tq) and propagation the rest; the register values do not depend on it.
-CanTiming splitTseg1(int quantumPeriods, int tseg1, int phase2, int sjw, bool threeSamples);
+inline CanTiming splitTseg1(int quantumPeriods, int tseg1, int phase2, int sjw, bool threeSamples)
+{
+    const int phase1 = std::min(tseg1 - 1, phase2);
+    return {quantumPeriods, tseg1 - phase1, phase1, phase2, sjw, threeSamples};
+}
 
 // Why a family's registers do not hold a timing, or what values it does not
 // take, in the order they are checked: a wrong count of values, a value

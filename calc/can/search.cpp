@@ -58,7 +58,8 @@ std::vector<CanRow> searchCan(const CanFamily& family, double fcpu, double can)
         if (split) {
             for (int tseg1 = family.tseg1.min; tseg1 <= family.tseg1.max; ++tseg1)
                 for (int two = family.phase2.min; two <= family.phase2.max; ++two)
-                    add(splitTseg1(periods, tseg1, two, 0, false));
+                    if (listed[1 + tseg1 + two])
+                        add(splitTseg1(periods, tseg1, two, 0, false));
         } else {
             for (int p = prop.min; p <= prop.max; ++p)
                 for (int one = phase1.min; one <= phase1.max; ++one) {

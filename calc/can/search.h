@@ -16,13 +16,13 @@ struct CanRow {
     double error;
     double samplePoint;
     bool encodable = true;
-    // For the bus the table was made for (canTable): the longest bus the
-    // setting covers, in metres (not below 0), the same as shown
-    // (shownCanReach), and whether it suits the bus with its own SJW: its
-    // registers hold it and the bus's rules (canSuitsBusAt) pass.
+    // For the bus the table was made for (canTable): whether it suits the
+    // bus with its own SJW (its registers hold it and the bus's rules,
+    // canSuitsBusAt, pass), the longest bus the setting covers, in metres
+    // (not below 0), and the same as shown (shownCanReach).
+    bool suitsBus = true;
     double maxBusLength = 0;
     double shownMaxBusLength = 0;
-    bool suitsBus = true;
 };
 
 // Whether a bit of that many quanta, each periods clock periods long, is
