@@ -1,6 +1,6 @@
 #pragma once
 
-#include "invocation.h"
+#include "cli/options.h"
 
 #include "calc/core/cell_text.h"
 

@@ -1,8 +1,8 @@
 // varnolt-calc network KBIT --node NAME=TAKT[@CONTROLLER][=W1,W2,...]...: a
 // setting for every node of a network.
 
-#include "invocation.h"
-#include "record_writer.h"
+#include "cli/command.h"
+#include "cli/record_writer.h"
 
 #include "calc/code/c_text.h"
 #include "calc/core/parse_number.h"
@@ -81,14 +81,14 @@ void writeRecords(Format format, const NetworkPlan& plan)
 
 } // namespace
 
-int readNetworkNodes(const Invocation& call, std::vector<NetworkNode>& nodes)
+int readNetworkNodes(const std::vector<std::string>& given, const std::string& rateText, double can, Format format,
+                     std::vector<NetworkNode>& nodes)
 {
-    const double can = call.numbers[0];
     if (!positiveFinite(can))
-        return usageError(rateFault(N_("KBIT"), call.operands[0]));
+        return usageError(rateFault(N_("KBIT"), rateText));
     std::vector<std::string> names;
     std::unordered_set<std::string> taken;
-    for (const std::string& text : call.nodes) {
+    for (const std::string& text : given) {
         NetworkNode node;
         std::string clock, bytes;
         std::optional<std::string> family;
@@ -110,17 +110,37 @@ int readNetworkNodes(const Invocation& call, std::vector<NetworkNode>& nodes)
         nodes.push_back(node);
     }
     // The headers' prefixes, once for all nodes.
-    if (call.format == Format::Header)
+    if (format == Format::Header)
         if (const std::optional<std::string> clash = networkPrefixClash(names))
             return usageError(prefixClashText(*clash, names));
     return kPrinted;
 }
 
-int runNetwork(const Invocation& call)
+namespace {
+
+// What network is given: the rate as typed and read, the nodes as given,
+// the bus and what to write.
+struct NetworkCall {
+    std::string canText;
+    double can;
+    std::vector<std::string> nodes;
+    BusInputs bus;
+    Format format;
+};
+
+NetworkCall readNetworkCall(const Call& call)
 {
-    const double can = call.numbers[0];
+    return {call.operands[0], call.numbers[0], nodesOf(call), busOf(call), formatOf(call)};
+}
+
+} // namespace
+
+int runNetwork(const Call& given)
+{
+    const NetworkCall call = readNetworkCall(given);
+    const double can = call.can;
     std::vector<NetworkNode> nodes;
-    if (const int status = readNetworkNodes(call, nodes); status != kPrinted)
+    if (const int status = readNetworkNodes(call.nodes, call.canText, can, call.format, nodes); status != kPrinted)
         return status;
     const NetworkPlan plan = planNetwork(can, nodes, call.bus);
     if (plan.failure) {

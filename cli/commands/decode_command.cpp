@@ -1,8 +1,8 @@
 // varnolt-calc decode [--controller NAME] TAKT WERT...: register values
 // read back into their setting, CANBT1..CANBT3 without a family named.
 
-#include "invocation.h"
-#include "record_writer.h"
+#include "cli/command.h"
+#include "cli/record_writer.h"
 
 #include "calc/can/controller.h"
 #include "calc/can/controller_text.h"
@@ -44,17 +44,37 @@ void writeRecord(Format format, const PlannedNode& node, bool familyNamed)
     writer.finish();
 }
 
+// What decode is given: the clock as typed and read, the controller
+// (none named: the own), a value a register as typed, the bus and what
+// to write.
+struct DecodeCall {
+    std::string fcpuText;
+    double fcpu;
+    const CanFamily* family;
+    std::vector<std::string> values;
+    BusInputs bus;
+    Format format;
+    std::string name;
+};
+
+DecodeCall readDecodeCall(const Call& call)
+{
+    return {call.operands[0], call.numbers[0], familyOf(call), {call.operands.begin() + 1, call.operands.end()},
+            busOf(call), formatOf(call), nameOf(call)};
+}
+
 } // namespace
 
-int runDecode(const Invocation& call)
+int runDecode(const Call& given)
 {
-    const double fcpu = call.numbers[0];
+    const DecodeCall call = readDecodeCall(given);
+    const double fcpu = call.fcpu;
     if (!handableClock(fcpu))
-        return usageError(clockFault(call.operands[0]));
+        return usageError(clockFault(call.fcpuText));
     const CanFamily& family = call.family ? *call.family : ownCanFamily();
     std::vector<std::uint32_t> values;
     for (std::size_t reg = 0; reg < family.registers.size(); ++reg) {
-        const std::string& typed = call.operands[reg + 1];
+        const std::string& typed = call.values[reg];
         const FamilyRegister& each = family.registers[reg];
         if (const std::optional<LeadingZero> value = leadingZeroInteger(typed))
             return usageError(std::string(each.name) + " "

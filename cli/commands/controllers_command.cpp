@@ -1,7 +1,7 @@
 // varnolt-calc controllers: the CAN controller families can, decode and
 // network know, with their clocks, registers and limits.
 
-#include "invocation.h"
+#include "cli/command.h"
 
 #include "calc/can/controller.h"
 #include "calc/can/controller_text.h"
@@ -107,8 +107,12 @@ std::string familyJson(const CanFamily& family)
 
 } // namespace
 
-int runControllers(const Invocation& call)
+int runControllers(const Call& given)
 {
+    // It takes no operand, and of the options the format alone.
+    const struct {
+        Format format;
+    } call{formatOf(given)};
     std::string text;
     for (const CanFamily& family : canFamilies())
         text += call.format == Format::Json ? std::string(text.empty() ? "[" : ",\n ") + familyJson(family)

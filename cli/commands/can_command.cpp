@@ -1,8 +1,8 @@
 // varnolt-calc can TAKT KBIT: a controller's CAN table with each row's
 // register values, or the recommended setting.
 
-#include "invocation.h"
-#include "record_writer.h"
+#include "cli/command.h"
+#include "cli/record_writer.h"
 
 #include "calc/can/choice.h"
 #include "calc/can/columns.h"
@@ -38,7 +38,28 @@ const std::vector<std::pair<const char*, const char*>> kLengthTitles = {
     {"tolerance_percent", N_("Toleranz[%]")}, {"max_bus_length_m", N_("max. Buslänge[m]")},
     {"registers", N_("Register")}};
 
-std::vector<RecordField> recordFields(const Invocation& call, const CanFamily& family)
+// What can is given: the clock and the rate, as typed and read, the
+// controller (none named: the own), the bus, what every row is to take
+// and what to write.
+struct CanCall {
+    std::string fcpuText, canText;
+    double fcpu, can;
+    const CanFamily* family;
+    BusInputs bus;
+    std::optional<int> sjw;  // the register value
+    std::optional<bool> oversampling;
+    bool best;
+    Format format;
+    std::string name;
+};
+
+CanCall readCanCall(const Call& call)
+{
+    return {call.operands[0], call.operands[1], call.numbers[0], call.numbers[1], familyOf(call), busOf(call),
+            sjwOf(call), oversamplingOf(call), bestOf(call), formatOf(call), nameOf(call)};
+}
+
+std::vector<RecordField> recordFields(const CanCall& call, const CanFamily& family)
 {
     std::vector<RecordField> fields;
     if (call.format == Format::Text && family.namedInTexts) {
@@ -58,17 +79,18 @@ std::vector<RecordField> recordFields(const Invocation& call, const CanFamily& f
 
 } // namespace
 
-int runCan(const Invocation& call)
+int runCan(const Call& given)
 {
-    const double fcpu = call.numbers[0], can = call.numbers[1];
+    const CanCall call = readCanCall(given);
+    const double fcpu = call.fcpu, can = call.can;
     const BusInputs& bus = call.bus;
     const CanFamily& family = call.family ? *call.family : ownCanFamily();
     // Code is written only for a clock and a rate it can stand for.
     if (call.format == Format::C || call.format == Format::Header) {
         if (!handableClock(fcpu))
-            return usageError(clockFault(call.operands[0]));
+            return usageError(clockFault(call.fcpuText));
         if (!positiveFinite(can))
-            return usageError(rateFault(N_("KBIT"), call.operands[1]));
+            return usageError(rateFault(N_("KBIT"), call.canText));
     }
     if (call.oversampling.value_or(false) && !familySamplesThrice(family)) {
         std::string names;

@@ -1,8 +1,8 @@
 // varnolt-calc prove KBIT --node NAME=TAKT[@CONTROLLER][=W1,...]...: the
 // plan network makes, proven bit by bit on its bus.
 
-#include "invocation.h"
-#include "record_writer.h"
+#include "cli/command.h"
+#include "cli/record_writer.h"
 
 #include "calc/core/text_format.h"
 #include "calc/core/translated_later.h"
@@ -13,10 +13,32 @@
 
 #include <cstdio>
 
-int runProve(const Invocation& call)
+namespace {
+
+// What prove is given: the rate as typed and read, the nodes as given,
+// the bus, the frame to send and what to write.
+struct ProveCall {
+    std::string canText;
+    double can;
+    std::vector<std::string> nodes;
+    BusInputs bus;
+    std::optional<std::string> canFrame;
+    Format format;
+};
+
+ProveCall readProveCall(const Call& call)
 {
+    return {call.operands[0], call.numbers[0], nodesOf(call), busOf(call), canFrameOf(call), formatOf(call)};
+}
+
+} // namespace
+
+int runProve(const Call& given)
+{
+    const ProveCall call = readProveCall(given);
     std::vector<NetworkNode> nodes;
-    if (const int status = readNetworkNodes(call, nodes); status != kPrinted)
+    if (const int status = readNetworkNodes(call.nodes, call.canText, call.can, call.format, nodes);
+        status != kPrinted)
         return status;
     ProofFrame frame;
     if (call.canFrame) {
@@ -27,7 +49,7 @@ int runProve(const Invocation& call)
                                             shownArgument(*call.canFrame).c_str()));
         frame = *given;
     }
-    const NetworkPlan plan = planNetwork(call.numbers[0], nodes, call.bus);
+    const NetworkPlan plan = planNetwork(call.can, nodes, call.bus);
     if (plan.failure) {
         printMessage(networkFailureText(plan));
         return kNoRow;

@@ -1,7 +1,7 @@
 // varnolt-calc uart TAKT RATE: the UART table, or the chosen setting.
 
-#include "invocation.h"
-#include "record_writer.h"
+#include "cli/command.h"
+#include "cli/record_writer.h"
 
 #include "calc/code/c_text.h"
 #include "calc/core/rate_match.h"
@@ -12,17 +12,40 @@
 
 #include <cstdio>
 
-int runUart(const Invocation& call)
+namespace {
+
+// What uart is given: the clock and the rate, as typed and read, the link
+// and what to write.
+struct UartCall {
+    std::string fcpuText, rateText;
+    double fcpu, rate;
+    UartInputs inputs;
+    bool best;
+    Format format;
+    std::string name;
+};
+
+UartCall readUartCall(const Call& call)
 {
-    const double fcpu = call.numbers[0], rate = call.numbers[1];
+    return {call.operands[0], call.operands[1], call.numbers[0], call.numbers[1],
+            UartInputs{frameOf(call), busOf(call).clockAccuracyPercent, partnerOf(call), partnerAccuracyOf(call)},
+            bestOf(call), formatOf(call), nameOf(call)};
+}
+
+} // namespace
+
+int runUart(const Call& given)
+{
+    const UartCall call = readUartCall(given);
+    const double fcpu = call.fcpu, rate = call.rate;
     // Code is written only for a clock and a rate it can stand for.
     if (call.format == Format::C || call.format == Format::Header) {
         if (!handableClock(fcpu))
-            return usageError(clockFault(call.operands[0]));
+            return usageError(clockFault(call.fcpuText));
         if (!positiveFinite(rate))
-            return usageError(rateFault(N_("RATE"), call.operands[1]));
+            return usageError(rateFault(N_("RATE"), call.rateText));
     }
-    const UartInputs inputs{call.frame, call.bus.clockAccuracyPercent, call.partner, call.partnerAccuracyPercent};
+    const UartInputs& inputs = call.inputs;
     const auto [rows, chosen] = uartTable(fcpu, rate, inputs);
     const bool onlyChosen = call.best || call.format == Format::C || call.format == Format::Header;
     // A build must not go on with a setting its receiver cannot use.
@@ -49,11 +72,11 @@ int runUart(const Invocation& call)
     fields.push_back({"suits"});
     fields.push_back({"recommended"});
     RecordWriter writer(call.format, fields);
-    const std::string partner = call.format == Format::Json ? "\"" + uartPartnerKey(call.partner) + "\""
-                                                            : uartPartnerKey(call.partner);
+    const std::string partner = call.format == Format::Json ? "\"" + uartPartnerKey(inputs.partner) + "\""
+                                                            : uartPartnerKey(inputs.partner);
     // None given: the partner as accurate as this end, each taking half.
     const std::string partnerAccuracy =
-        call.partnerAccuracyPercent ? writer.number(*call.partnerAccuracyPercent, false)
+        inputs.partnerAccuracyPercent ? writer.number(*inputs.partnerAccuracyPercent, false)
                                     : call.format == Format::Json ? "null" : "";
     std::vector<std::string> cells;
     for (std::size_t i = 0; i < rows.size(); ++i) {
