@@ -609,7 +609,7 @@ void NetworkPage::proveShownPlan()
     proofExpander.set_expanded(true);
     if (!frame)
         return clearProof(translated("Rahmen: Kennung bis 0x7FF und bis zu acht Bytes erwartet, z. B. 123#DEADBEEF"));
-    prover.emplace(proofInputsOf(*plan, *frame), plan->tolerancePercent, plan->maxBusLength);
+    prover.emplace(proofInputsOf(*plan, *frame));
     proofProgress.set_fraction(0);
     progressBox.show_all();
     proveButton.set_sensitive(false);
@@ -672,7 +672,7 @@ void NetworkPage::showProof(const PlanProof& proof)
     proofScroller.set_size_request(-1, shown == 0 ? -1
                                                   : static_cast<int>(rows[shown - 1].barY + rows[shown - 1].barHeight + 3));
     std::string lines;
-    for (const std::string& line : proofSweepLines(proof, plan->bus.clockAccuracyPercent.value_or(0)))
+    for (const std::string& line : proofSweepLines(proof, *plan))
         lines += (lines.empty() ? "" : "\n") + line;
     if (!proof.ok) {
         std::vector<std::string> names;

@@ -155,7 +155,7 @@ TEST(ProofSweeps, TheSimulatedLimitIsNotBelowTheFormulas)
         SCOPED_TRACE(std::to_string(round) + ": " + std::to_string(can) + " kbit/s");
         EXPECT_TRUE(proof.ok);
         EXPECT_GE(proof.clockErrorLimitPercent, exactTolerancePercent(plan) * (1 - 1e-6));
-        EXPECT_GE(proof.clockErrorLimitPercent, 0.98 * proof.formulaTolerancePercent);
+        EXPECT_GE(proof.clockErrorLimitPercent, 0.98 * plan.tolerancePercent);
     }
     EXPECT_EQ(proven, 300);
 }
@@ -170,7 +170,7 @@ TEST(ProofSweeps, ALongerJumpRaisesTheLimitWhereTheJumpBinds)
         inputs.nodes = {node(sjw), node(sjw)};
         inputs.nodeDelayNs = 150;
         inputs.busLengthM = 40;
-        return prove(inputs, 0, 0).clockErrorLimitPercent;
+        return prove(inputs).clockErrorLimitPercent;
     };
     const double one = limit(1), two = limit(2);
     EXPECT_GE(one, 0.3125);
@@ -198,7 +198,7 @@ TEST(ProofSweeps, ArbitrationAndAcknowledgementHoldAtTheRulesReach)
         }
         const PlanProof proof = provePlan(plan);
         EXPECT_TRUE(proof.ok);
-        EXPECT_GE(proof.lengthLimitM, proof.formulaReachM);
+        EXPECT_GE(proof.lengthLimitM, plan.maxBusLength);
     }
 }
 

@@ -1297,8 +1297,8 @@ TEST(Cli, ProveProvesThePlanNetworkMakes)
         EXPECT_EQ(std::strtod(cells.at("clock_error_limit_percent").c_str(), nullptr), proof.clockErrorLimitPercent);
         EXPECT_EQ(std::strtod(cells.at("formula_reach_m").c_str(), nullptr), plan.maxBusLength);
     }
-    EXPECT_GE(proof.clockErrorLimitPercent, 0.98 * proof.formulaTolerancePercent);
-    EXPECT_GE(proof.lengthLimitM, proof.formulaReachM);
+    EXPECT_GE(proof.clockErrorLimitPercent, 0.98 * plan.tolerancePercent);
+    EXPECT_GE(proof.lengthLimitM, plan.maxBusLength);
 
     args = {"prove", "500", "--format", "json"};
     args.insert(args.end(), nodes.begin(), nodes.end());

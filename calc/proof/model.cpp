@@ -129,13 +129,15 @@ private:
 
         bool waiting() const { return head < pending.size(); }
     };
-    // A bit's start is base plus startCount quanta, its end base plus
-    // endCount quanta or where an edge ended it.
+    // A bit starts where the one before it ended (the trace's bitStart).
+    // Its quanta count from its origin, base plus originCount quanta: its
+    // start, moved on where a resynchronisation lengthens phase 1; its
+    // end is base plus endCount quanta, or where an edge ended it.
     struct State {
         double q = 0;
         bool idle = true;
         double base = 0;
-        long startCount = 0, endCount = 0;
+        long originCount = 0, endCount = 0;
         std::optional<double> endAt;
         std::size_t bit = 0;
         bool sampled = false;
@@ -153,12 +155,12 @@ private:
 
     int bitQuanta(std::size_t p) const { return parties[p].node->timing.bitQuanta(); }
 
-    double bitStart(std::size_t p) const { return states[p].base + states[p].startCount * states[p].q; }
+    double origin(std::size_t p) const { return states[p].base + states[p].originCount * states[p].q; }
 
     double samplePoint(std::size_t p) const
     {
         const State& s = states[p];
-        return s.base + (s.startCount + parties[p].node->timing.samplePointQuanta()) * s.q;
+        return s.base + (s.originCount + parties[p].node->timing.samplePointQuanta()) * s.q;
     }
 
     double bitEnd(std::size_t p) const
@@ -222,15 +224,15 @@ private:
         State& s = states[p];
         const CanTiming& t = parties[p].node->timing;
         const EdgeAction action = edgeAction({s.idle, s.syncedSinceSample, s.lastDominant,
-                                              s.driving && bitOf(p, s.bit), (at - bitStart(p)) / s.q,
-                                              t.samplePointQuanta(), (bitEnd(p) - bitStart(p)) / s.q, t.sjw});
+                                              s.driving && bitOf(p, s.bit), (at - origin(p)) / s.q,
+                                              t.samplePointQuanta(), (bitEnd(p) - origin(p)) / s.q, t.sjw});
         if (action != EdgeAction::Ignore && action != EdgeAction::HardSync)
             s.syncedSinceSample = true;
         switch (action) {
         case EdgeAction::HardSync:
             s.idle = false;
             s.base = at;
-            s.startCount = 0;
+            s.originCount = 0;
             s.endCount = t.bitQuanta();
             s.endAt.reset();
             s.bit = 0;
@@ -241,12 +243,12 @@ private:
             break;
         case EdgeAction::Restart:
             s.base = at;
-            s.endCount = s.endCount - s.startCount;
-            s.startCount = 0;
+            s.endCount = s.endCount - s.originCount;
+            s.originCount = 0;
             s.endAt.reset();
             break;
         case EdgeAction::Lengthen:
-            s.startCount += t.sjw;
+            s.originCount += t.sjw;
             s.endCount += t.sjw;
             break;
         case EdgeAction::EndAtEdge:
@@ -287,11 +289,11 @@ private:
         const double at = bitEnd(p);
         if (s.endAt) {
             s.base = *s.endAt;
-            s.startCount = 0;
+            s.originCount = 0;
         } else {
-            s.startCount = s.endCount;
+            s.originCount = s.endCount;
         }
-        s.endCount = s.startCount + bitQuanta(p);
+        s.endCount = s.originCount + bitQuanta(p);
         s.endAt.reset();
         ++s.bit;
         startBit(p, at);
@@ -388,18 +390,23 @@ Bits stuffingBits()
     return bits;
 }
 
-// The start of frame, a recessive bit, the edge of an error flag, twelve
-// dominant bits of it and the superposed flags, then the delimiter: the
-// thirteenth bit after the edge must be read recessive.
+// The longest the bus stays dominant without an edge: a node's error flag
+// of six bits and the six of the others' flags superposed on it.
+constexpr std::size_t kErrorFlagDominantBits = 12;
+
+// The start of frame, a recessive bit, the edge of an error flag, the
+// dominant bits of it and the superposed flags, then the delimiter.
 Bits errorFlagBits()
 {
     Bits bits = {true, false};
-    bits.insert(bits.end(), 12, true);
+    bits.insert(bits.end(), kErrorFlagDominantBits, true);
     bits.insert(bits.end(), 4, false);
     return bits;
 }
 
-constexpr std::size_t kErrorFlagLastBit = 14;
+// The last bit read: the delimiter's first, the bit after the flags, which
+// must be read recessive after the longest drift without an edge.
+constexpr std::size_t kErrorFlagLastBit = 2 + kErrorFlagDominantBits;
 
 // The stimuli whose margins depend on the bus's length.
 bool distantJob(ProofStimulus stimulus)
@@ -579,10 +586,8 @@ SampleTrace traceReceiver(const std::vector<bool>& bits, const ProofNode& transm
 // of the nodes of one setting sends: nodes of one timing at one clock are
 // run once), each node's acknowledgement by the node farthest from it, and
 // arbitration between the two ends, each starting.
-Prover::Prover(ProofInputs given, double formulaTolerancePercent, double formulaReachM) : inputs(std::move(given))
+Prover::Prover(ProofInputs given) : inputs(std::move(given))
 {
-    proof.formulaTolerancePercent = formulaTolerancePercent;
-    proof.formulaReachM = formulaReachM;
     // One node is proven against a partner of its own setting at the far end.
     if (inputs.nodes.size() == 1) {
         inputs.nodes.push_back(inputs.nodes.front());
@@ -624,7 +629,97 @@ Prover::Prover(ProofInputs given, double formulaTolerancePercent, double formula
         jobs.push_back({ProofStimulus::Acknowledge, t, t < count / 2 ? count - 1 : 0});
     jobs.push_back({ProofStimulus::Arbitration, 0, count - 1});
     jobs.push_back({ProofStimulus::Arbitration, count - 1, 0});
-    high = kSweepHighest;
+    planSteps();
+}
+
+// The proof's steps in their order: each job's margins at the accuracy;
+// the clock sweep, a job a step; the length sweep at exact clocks and at
+// the accuracy; the verdict.
+void Prover::planSteps()
+{
+    for (const Job& job : jobs)
+        steps.push_back([this, &job] { runJob(job, inputs.accuracyPercent / 100, inputs.busLengthM, true); });
+    for (const Job& job : jobs)
+        steps.push_back([this, &job] { narrowClockLimit(job); });
+    steps.push_back([this] { proof.clockErrorLimitPercent = 100 * clockLimit; });
+    planLengthSweep(0, proof.lengthLimitM);
+    planLengthSweep(inputs.accuracyPercent / 100, proof.lengthLimitAtAccuracyM);
+    steps.push_back([this] {
+        proof.ok = std::all_of(proof.nodes.begin(), proof.nodes.end(), [](const NodeProof& n) { return n.ok; });
+        if (partnerAdded) {
+            proof.nodes.resize(1);
+            proof.ok = proof.nodes.front().ok;
+        }
+    });
+}
+
+// The job tried at the clock sweep's bound so far, and where it fails,
+// the bound bisected down.
+void Prover::narrowClockLimit(const Job& job)
+{
+    if (runJob(job, clockLimit, inputs.busLengthM, false))
+        return;
+    double low = 0, top = clockLimit;
+    if (!runJob(job, 0, inputs.busLengthM, false)) {
+        top = 0;
+    } else {
+        for (int k = 0; k < kSweepSteps; ++k) {
+            const double middle = (low + top) / 2;
+            (runJob(job, middle, inputs.busLengthM, false) ? low : top) = middle;
+        }
+        top = low;
+    }
+    clockLimit = top;
+}
+
+// The longest bus every stimulus holds on at that clock error, into
+// limit. Only arbitration and the acknowledgement depend on it: the others
+// are run once, a job a step; where they hold, the longest bus the others
+// hold on is bisected, a probe a step. Once a step finds the bus held on by
+// none, limit is 0 and the sweep's later steps are done.
+void Prover::planLengthSweep(double error, double& limit)
+{
+    steps.push_back([this] { lengthHeld = true; });
+    for (const Job& job : jobs)
+        if (!distantJob(job.stimulus))
+            steps.push_back([this, &job, error, &limit] {
+                if (lengthHeld && !runJob(job, error, 0, false)) {
+                    limit = 0;
+                    lengthHeld = false;
+                }
+            });
+    const auto distantHold = [this, error](double lengthM) {
+        for (const Job& job : jobs)
+            if (distantJob(job.stimulus) && !runJob(job, error, lengthM, false))
+                return false;
+        return true;
+    };
+    steps.push_back([this, distantHold, &limit] {
+        if (!lengthHeld)
+            return;
+        if (!distantHold(0)) {
+            limit = 0;
+            lengthHeld = false;
+            return;
+        }
+        // A round trip of a whole bit is beyond any sample point.
+        double bitNs = 0;
+        for (const ProofNode& node : inputs.nodes)
+            bitNs = std::max(bitNs, node.timing.bitQuanta() * quantumNs(node, 0));
+        lengthLow = 0;
+        lengthTop = bitNs / (2 * kCableDelayNsPerMetre);
+    });
+    for (int probe = 0; probe < kLengthSteps; ++probe)
+        steps.push_back([this, distantHold] {
+            if (!lengthHeld)
+                return;
+            const double middle = (lengthLow + lengthTop) / 2;
+            (distantHold(middle) ? lengthLow : lengthTop) = middle;
+        });
+    steps.push_back([this, &limit] {
+        if (lengthHeld)
+            limit = lengthLow;
+    });
 }
 
 double Prover::positionOf(std::size_t node, double lengthM) const
@@ -662,111 +757,14 @@ bool Prover::runJob(const Job& job, double error, double lengthM, bool record)
 
 bool Prover::step()
 {
-    const std::size_t chunk = 2;
-    for (std::size_t i = 0; i < chunk && stage < kDone; ++i) {
-        if (stage == kMargins) {
-            // Margins at the accuracy, on the bus as long as given.
-            runJob(jobs[next], inputs.accuracyPercent / 100, inputs.busLengthM, true);
-        } else if (stage == kClockSweep) {
-            // Each job tried at the best bound so far, and where it fails,
-            // the bound bisected down.
-            const Job& job = jobs[next];
-            if (!runJob(job, high, inputs.busLengthM, false)) {
-                double low = 0, top = high;
-                if (!runJob(job, 0, inputs.busLengthM, false)) {
-                    top = 0;
-                } else {
-                    for (int k = 0; k < kSweepSteps; ++k) {
-                        const double middle = (low + top) / 2;
-                        (runJob(job, middle, inputs.busLengthM, false) ? low : top) = middle;
-                    }
-                    top = low;
-                }
-                high = top;
-            }
-        } else {
-            // A length sweep: the jobs whose margins do not depend on the
-            // length, then a probe of the others a step.
-            if (lengthStep())
-                continue;
-            next = 0;
-            ++stage;
-            continue;
-        }
-        if (++next == jobs.size()) {
-            next = 0;
-            if (stage == kClockSweep)
-                proof.clockErrorLimitPercent = 100 * high;
-            ++stage;
-        }
-    }
-    if (stage == kDone && !finished) {
-        finished = true;
-        proof.ok = std::all_of(proof.nodes.begin(), proof.nodes.end(), [](const NodeProof& n) { return n.ok; });
-        if (partnerAdded) {
-            proof.nodes.resize(1);
-            proof.ok = proof.nodes.front().ok;
-        }
-    }
-    return stage < kDone;
+    for (std::size_t i = 0; i < kStepsAtOnce && next < steps.size(); ++i)
+        steps[next++]();
+    return next < steps.size();
 }
 
 double Prover::progress() const
 {
-    if (stage >= kDone)
-        return 1;
-    const double sweep = double(jobs.size()) + 1 + kLengthSteps;
-    const double total = 2.0 * jobs.size() + 2 * sweep;
-    const double done = stage <= kClockSweep ? double(stage) * jobs.size() + next
-                                             : 2.0 * jobs.size() + (stage - kLengthAtExact) * sweep + next + probe;
-    return std::min(1.0, done / total);
-}
-
-// One part of the length sweep at exact clocks or at the accuracy: the
-// longest bus every stimulus holds on. Only arbitration and the
-// acknowledgement depend on it: the others are run once; where they hold,
-// the longest bus the others hold on is bisected, a probe a step. Whether
-// more is to come in this sweep.
-bool Prover::lengthStep()
-{
-    const double error = stage == kLengthAtExact ? 0 : inputs.accuracyPercent / 100;
-    double& limit = stage == kLengthAtExact ? proof.lengthLimitM : proof.lengthLimitAtAccuracyM;
-    if (next < jobs.size()) {
-        if (!distantJob(jobs[next].stimulus) && !runJob(jobs[next], error, 0, false)) {
-            limit = 0;
-            return false;
-        }
-        ++next;
-        return true;
-    }
-    const auto distantHold = [&](double lengthM) {
-        for (const Job& job : jobs)
-            if (distantJob(job.stimulus) && !runJob(job, error, lengthM, false))
-                return false;
-        return true;
-    };
-    if (probe == 0) {
-        if (!distantHold(0)) {
-            limit = 0;
-            probe = 0;
-            return false;
-        }
-        // A round trip of a whole bit is beyond any sample point.
-        double bitNs = 0;
-        for (const ProofNode& node : inputs.nodes)
-            bitNs = std::max(bitNs, node.timing.bitQuanta() * quantumNs(node, 0));
-        lengthLow = 0;
-        lengthTop = bitNs / (2 * kCableDelayNsPerMetre);
-        ++probe;
-        return true;
-    }
-    const double middle = (lengthLow + lengthTop) / 2;
-    (distantHold(middle) ? lengthLow : lengthTop) = middle;
-    if (probe++ < kLengthSteps)
-        return true;
-    limit = lengthLow;
-    probe = 0;
-    return false;
+    return steps.empty() ? 1 : double(next) / double(steps.size());
 }
 
 ProofInputs proofInputsOf(const NetworkPlan& plan, const ProofFrame& frame)
@@ -781,9 +779,9 @@ ProofInputs proofInputsOf(const NetworkPlan& plan, const ProofFrame& frame)
     return inputs;
 }
 
-PlanProof prove(const ProofInputs& inputs, double formulaTolerancePercent, double formulaReachM)
+PlanProof prove(const ProofInputs& inputs)
 {
-    Prover prover(inputs, formulaTolerancePercent, formulaReachM);
+    Prover prover(inputs);
     while (prover.step()) {
     }
     return prover.result();
@@ -791,5 +789,5 @@ PlanProof prove(const ProofInputs& inputs, double formulaTolerancePercent, doubl
 
 PlanProof provePlan(const NetworkPlan& plan, const ProofFrame& frame)
 {
-    return prove(proofInputsOf(plan, frame), plan.tolerancePercent, plan.maxBusLength);
+    return prove(proofInputsOf(plan, frame));
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -100,17 +101,19 @@ struct PlanProof {
     std::vector<NodeProof> nodes;  // at the accuracy: every pair at +a and -a
     bool ok = true;
     double clockErrorLimitPercent = 0;  // the largest error every bit is read right at
-    double formulaTolerancePercent = 0; // the weakest node's by the formulas
     double lengthLimitM = 0;            // at exact clocks
     double lengthLimitAtAccuracyM = 0;  // at the accuracy
-    double formulaReachM = 0;           // the round-trip rule's
 };
 
-// The proof, in steps so that a window stays responsive: each step() does
-// a bounded part of the work and says whether more is to come.
+// The proof, in steps so that a window stays responsive: a list of steps
+// made at the start, each a bounded part of the work (a job's margins, a
+// job of the clock sweep, a probe of a length sweep); step() runs the next
+// few and says whether more are to come.
 class Prover {
 public:
-    Prover(ProofInputs inputs, double formulaTolerancePercent, double formulaReachM);
+    explicit Prover(ProofInputs inputs);
+    Prover(const Prover&) = delete;  // the steps hold the prover
+    Prover& operator=(const Prover&) = delete;
 
     bool step();
     double progress() const;  // 0 to 1
@@ -130,23 +133,24 @@ private:
         std::size_t first;
         std::size_t second;
     };
+    static constexpr std::size_t kStepsAtOnce = 2;
+
     double positionOf(std::size_t node, double lengthM) const;
     bool runJob(const Job& job, double error, double lengthM, bool record);
-    bool lengthStep();
-
-    enum Stage : std::size_t { kMargins, kClockSweep, kLengthAtExact, kLengthAtAccuracy, kDone };
+    void planSteps();
+    void narrowClockLimit(const Job& job);
+    void planLengthSweep(double error, double& limit);
 
     ProofInputs inputs;
     PlanProof proof;
     std::vector<Job> jobs;
     std::vector<std::size_t> settingOf;  // each node's setting: nodes of one timing at one clock
     bool partnerAdded = false;
-    std::size_t stage = kMargins;
-    std::size_t next = 0;   // the job a stage is at
-    int probe = 0;          // the length sweep's bisection step
+    std::vector<std::function<void()>> steps;
+    std::size_t next = 0;              // the step to run next
+    double clockLimit = kSweepHighest; // the clock sweep's bound so far, a fraction
+    bool lengthHeld = true;            // whether the length sweep under way found a bus held on
     double lengthLow = 0, lengthTop = 0;
-    bool finished = false;
-    double high = 0;  // the clock error sweep's bound so far, a fraction
 };
 
 // The proof of a plan at the bus it was made for: the nodes in their order
@@ -156,7 +160,7 @@ ProofInputs proofInputsOf(const NetworkPlan& plan, const ProofFrame& frame = {})
 PlanProof provePlan(const NetworkPlan& plan, const ProofFrame& frame = {});
 
 // The proof run to its end.
-PlanProof prove(const ProofInputs& inputs, double formulaTolerancePercent, double formulaReachM);
+PlanProof prove(const ProofInputs& inputs);
 
 // One stimulus between two nodes at their clock errors: each node's margin
 // over the bits it samples; the fixtures of the synchronisation rules.
@@ -169,9 +173,10 @@ PairRun runStimulus(ProofStimulus stimulus, const ProofNode& transmitter, double
                     const ProofFrame& frame = {});
 
 // What a node does with a recessive-to-dominant edge it sees, by the
-// rules above: the edge's phase error is phaseTq, in quanta from the start
-// of the bit, taken as late before the sample point and as the next bit
-// early after it.
+// rules above: the edge's phase error is phaseTq, in quanta from the
+// bit's origin (where its quanta count from: its start, moved on where
+// phase 1 was lengthened), taken as late before the sample point and as
+// the next bit early after it.
 struct EdgeSeen {
     bool idle;                  // bus idle: the edge starts a frame
     bool syncedSinceSample;     // an edge was taken since the last sample point
@@ -179,7 +184,7 @@ struct EdgeSeen {
     bool sendingDominant;       // the node sends a dominant bit
     double phaseTq;
     int samplePointTq;          // 1 + propagation + phase 1
-    double bitTq;               // the bit as it stands, adjustments included
+    double bitTq;               // from the origin to the bit's end as it stands, adjustments included
     int sjw;
 };
 enum class EdgeAction {

@@ -46,15 +46,16 @@ std::string nodeProofText(const NodeProof& proof)
     return proof.ok ? text : text + translated(", liest falsch");
 }
 
-std::vector<std::string> proofSweepLines(const PlanProof& proof, double accuracyPercent)
+std::vector<std::string> proofSweepLines(const PlanProof& proof, const NetworkPlan& plan)
 {
+    const double accuracyPercent = plan.bus.clockAccuracyPercent.value_or(0);
     std::vector<std::string> lines = {
         formatMessage("hält bis ±%s %% Taktfehler; die Formeln garantieren ±%s %%",
                       fixedDecimalsFor(TextFor::Message, roundedFigure(proof.clockErrorLimitPercent, kToleranceDecimals, Rounding::Down), kToleranceDecimals).c_str(),
-                      fixedDecimalsFor(TextFor::Message, roundedFigure(proof.formulaTolerancePercent, kToleranceDecimals, Rounding::Down), kToleranceDecimals).c_str()),
+                      fixedDecimalsFor(TextFor::Message, roundedFigure(plan.tolerancePercent, kToleranceDecimals, Rounding::Down), kToleranceDecimals).c_str()),
         formatMessage("hält bis %s m; die Regel gibt %s m",
                       fixedDecimalsFor(TextFor::Message, roundedFigure(proof.lengthLimitM, kReachDecimals, Rounding::Down), kReachDecimals).c_str(),
-                      fixedDecimalsFor(TextFor::Message, roundedFigure(proof.formulaReachM, kReachDecimals, Rounding::Down), kReachDecimals).c_str())};
+                      fixedDecimalsFor(TextFor::Message, roundedFigure(plan.maxBusLength, kReachDecimals, Rounding::Down), kReachDecimals).c_str())};
     if (accuracyPercent > 0)
         lines.push_back(formatMessage("bei ±%s %% Taktfehler bis %s m", shortDecimal(accuracyPercent).c_str(),
                                       fixedDecimalsFor(TextFor::Message,

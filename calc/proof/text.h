@@ -17,11 +17,12 @@ const char* proofStimulusKey(ProofStimulus stimulus);
 // "liest falsch" where a bit was read wrong.
 std::string nodeProofText(const NodeProof& proof);
 
-// The sweeps' lines: "hält bis ±0.34 % Taktfehler; die Formeln garantieren
-// ±0.31 %" and "hält bis 140.0 m; die Regel gibt 45.0 m", with the length
-// at the accuracy where one was given ("bei ±0.2 % Taktfehler bis
-// 120.0 m").
-std::vector<std::string> proofSweepLines(const PlanProof& proof, double accuracyPercent);
+// The sweeps' lines beside what the formulas give the plan: "hält bis
+// ±0.34 % Taktfehler; die Formeln garantieren ±0.31 %" (the plan's
+// tolerance) and "hält bis 140.0 m; die Regel gibt 45.0 m" (its reach),
+// with the length at the plan's accuracy where one was given ("bei ±0.2 %
+// Taktfehler bis 120.0 m").
+std::vector<std::string> proofSweepLines(const PlanProof& proof, const NetworkPlan& plan);
 
 // Why a plan fails its proof: "Knoten gw liest bei ±0.5 % Taktfehler
 // Bit 14 von Fehlerflag falsch"; "" where every bit is read right.

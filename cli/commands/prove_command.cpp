@@ -67,8 +67,8 @@ int runProve(const Call& given)
     // csv gives the plan's figures on every node's line.
     const char* planKeys[] = {"clock_error_limit_percent", "formula_tolerance_percent", "length_limit_m",
                               "formula_reach_m"};
-    const double planFigures[] = {proof.clockErrorLimitPercent, proof.formulaTolerancePercent, proof.lengthLimitM,
-                                  proof.formulaReachM};
+    const double planFigures[] = {proof.clockErrorLimitPercent, plan.tolerancePercent, proof.lengthLimitM,
+                                  plan.maxBusLength};
     if (call.format == Format::Csv)
         for (const char* key : planKeys)
             fields.push_back({key});
@@ -95,13 +95,13 @@ int runProve(const Call& given)
     }
     writer.finish(!json);
     if (json) {
-        std::string plan = ", \"plan\": {";
+        std::string figures = ", \"plan\": {";
         for (std::size_t k = 0; k < 4; ++k)
-            plan += std::string(k ? ", \"" : "\"") + planKeys[k] + "\": " + jsonNumberC(planFigures[k]);
-        std::fputs((plan + "}}\n").c_str(), stdout);
+            figures += std::string(k ? ", \"" : "\"") + planKeys[k] + "\": " + jsonNumberC(planFigures[k]);
+        std::fputs((figures + "}}\n").c_str(), stdout);
     }
     if (call.format == Format::Text)
-        for (const std::string& line : proofSweepLines(proof, accuracy))
+        for (const std::string& line : proofSweepLines(proof, plan))
             std::fputs((line + "\n").c_str(), stdout);
     if (!proof.ok) {
         printMessage(proofFailureText(proof, names, accuracy));
