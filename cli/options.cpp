@@ -180,7 +180,7 @@ std::string nameHelp(const OptionDecl& option, const Command* command)
         return formatMessage(option.help, command->headerPrefix);
     // Each default with the commands it is theirs for.
     std::string defaults;
-    for (const char* prefix : {kCanHeaderPrefix, kUartHeaderPrefix}) {
+    for (const char* prefix : {ownCanFamily().registerStem, kUartHeaderPrefix}) {
         std::string names;
         for (const Command& each : commands())
             if (each.headerPrefix && std::string(each.headerPrefix) == prefix)

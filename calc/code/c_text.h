@@ -94,9 +94,9 @@ std::optional<std::string> networkPlanAsHeader(const NetworkPlan& plan, TextFor 
 // of a node before it; empty where there is none.
 std::optional<std::string> networkPrefixClash(const std::vector<std::string>& names);
 
-// The prefixes of the headers' names where none is given: CANBT1_VALUE
-// (the own controller's register stem) and UART_BTR_VALUE.
-constexpr const char* kCanHeaderPrefix = "CANBT";
+// The prefix of the UART header's names where none is given:
+// UART_BTR_VALUE. A CAN header's is its registers' stem (CANBT1_VALUE) or
+// their names (BTR0_VALUE).
 constexpr const char* kUartHeaderPrefix = "UART";
 
 // Whether the text is a C identifier: a letter or '_', then letters,
