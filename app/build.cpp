@@ -232,14 +232,15 @@ void MainWindow::build()
 
     registerBox.set_name("vbox4");
     registerBox.set_spacing(6);
-    buildRegisterRow(canbt1Row, "hbox7", canbt1Label, "label13", N_("CANBT1"), canbt1Binary,
-                     "entry7", canbt1Hex, "entry10");
+    // The own controller's registers, named as its description names them.
+    buildRegisterRow(canbt1Row, "hbox7", canbt1Label, "label13", ownCanFamily().registers[0].name,
+                     canbt1Binary, "entry7", canbt1Hex, "entry10");
     registerBox.pack_start(canbt1Row, false, false);
-    buildRegisterRow(canbt2Row, "hbox8", canbt2Label, "label14", N_("CANBT2"), canbt2Binary,
-                     "entry8", canbt2Hex, "entry11");
+    buildRegisterRow(canbt2Row, "hbox8", canbt2Label, "label14", ownCanFamily().registers[1].name,
+                     canbt2Binary, "entry8", canbt2Hex, "entry11");
     registerBox.pack_start(canbt2Row, false, false);
-    buildRegisterRow(canbt3Row, "hbox9", canbt3Label, "label15", N_("CANBT3"), canbt3Binary,
-                     "entry9", canbt3Hex, "entry12");
+    buildRegisterRow(canbt3Row, "hbox9", canbt3Label, "label15", ownCanFamily().registers[2].name,
+                     canbt3Binary, "entry9", canbt3Hex, "entry12");
     registerBox.pack_start(canbt3Row, false, false);
     inputPane.pack_start(registerBox, false, false);
 

@@ -13,16 +13,25 @@ double fieldValue(const CanRow& row)
     return familyFieldValue(ownCanFamily(), role, row.timing);
 }
 
+// The own controller's field of that role as a column of register values,
+// named as its description names it.
+template <Role role>
+TableColumn<CanRow> fieldColumn()
+{
+    const char* name = familyField(ownCanFamily(), role)->name;
+    return {name, familyNameKey(name), true, fieldValue<role>};
+}
+
 } // namespace
 
 const std::vector<TableColumn<CanRow>>& canColumns()
 {
     using Row = const CanRow&;
     static const std::vector<TableColumn<CanRow>> columns = {
-        {N_("BRP"), "brp", true, fieldValue<Role::Prescaler>},
-        {N_("PRS"), "prs", true, fieldValue<Role::Prop>},
-        {N_("PHS1"), "phs1", true, fieldValue<Role::Phase1>},
-        {N_("PHS2"), "phs2", true, fieldValue<Role::Phase2>},
+        fieldColumn<Role::Prescaler>(),
+        fieldColumn<Role::Prop>(),
+        fieldColumn<Role::Phase1>(),
+        fieldColumn<Role::Phase2>(),
         {N_("BAUD"), "rate_kbit", false, [](Row r) { return r.rate; }},
         {kErrorTitle, "error_percent", false, [](Row r) { return r.error; }},
         {N_("Abtastpunkt[%]"), "sample_point_percent", false, [](Row r) { return r.samplePoint; }},

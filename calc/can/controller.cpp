@@ -3,7 +3,10 @@
 #include "calc/can/timing.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <deque>
+#include <string>
 
 // Marks the clocks' names for the message catalogue; the texts translate
 // them where they are shown.
@@ -46,6 +49,23 @@ CanRefusal refused(CanRefusal::Kind kind, Role role = Role::Prescaler)
 }
 
 }  // namespace
+
+const char* familyNameKey(const char* name)
+{
+    static std::deque<std::string> keys;
+    std::string key = name;
+    for (char& c : key)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return keys.emplace_back(key).c_str();
+}
+
+const FamilyField* familyField(const CanFamily& family, FamilyFieldRole role)
+{
+    for (const FamilyField& field : family.fields)
+        if (field.role == role && field.valueShift == 0)
+            return &field;
+    return nullptr;
+}
 
 int familyDivider(const CanFamily& family, const CanTiming& timing)
 {

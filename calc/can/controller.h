@@ -197,6 +197,14 @@ struct CanDecoded {
 };
 CanDecoded decodeFamilyRegisters(const CanFamily& family, const std::vector<std::uint32_t>& values);
 
+// A register's or a field's name as a key of csv and json: lower case
+// ("CANBT1" gives "canbt1"), kept for the program's run.
+const char* familyNameKey(const char* name);
+
+// The family's field of that role, the first where fields share it (a
+// prescaler's low part); none where no field holds it.
+const FamilyField* familyField(const CanFamily& family, FamilyFieldRole role);
+
 // The family's divider for the timing: its quantum in the family's
 // clockPerQuantum periods.
 int familyDivider(const CanFamily& family, const CanTiming& timing);

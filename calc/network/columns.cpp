@@ -25,18 +25,27 @@ std::string clockText(double hz)
 
 using Role = FamilyFieldRole;
 
-// A register's value, and a field's, of a node of the family the column
-// is of.
-template <std::size_t reg>
-double value(const PlannedNode& node)
+// The family's register columns, one a register, then after extra its
+// fields' values in the table's order (the prescaler, propagation, phase
+// 1, phase 2, the jump), each named as its description names it; empty
+// for nodes of another family.
+std::vector<NetworkColumn> registerColumns(const CanFamily& family, NetworkColumn extra)
 {
-    return node.values[reg];
-}
-
-template <Role role>
-double field(const PlannedNode& node)
-{
-    return familyFieldValue(*node.family, role, node.row.timing);
+    using K = NetworkColumn::Kind;
+    std::vector<NetworkColumn> columns;
+    for (std::size_t reg = 0; reg < family.registers.size(); ++reg)
+        columns.push_back({family.registers[reg].name, familyNameKey(family.registers[reg].name), K::Byte,
+                           [reg](const PlannedNode& node) -> double { return node.values[reg]; }, 0, nullptr,
+                           &family});
+    columns.push_back(std::move(extra));
+    for (Role role : {Role::Prescaler, Role::Prop, Role::Phase1, Role::Phase2, Role::Sjw})
+        if (const FamilyField* field = familyField(family, role))
+            columns.push_back({field->name, familyNameKey(field->name), K::Integer,
+                               [role](const PlannedNode& node) -> double {
+                                   return familyFieldValue(*node.family, role, node.row.timing);
+                               },
+                               0, nullptr, &family});
+    return columns;
 }
 
 // Whether a node has the column's register or field.
@@ -45,25 +54,21 @@ bool hasColumn(const NetworkColumn& column, const PlannedNode& node)
     return !column.ofFamily || column.ofFamily == node.family;
 }
 
-} // namespace
-
-const std::vector<NetworkColumn>& networkColumns()
+// The columns in the records' order: the node, the own controller's
+// registers and fields as its description names them, the figures, every
+// family's timing.
+std::vector<NetworkColumn> columnsInOrder()
 {
     using N = const PlannedNode&;
     using K = NetworkColumn::Kind;
-    const CanFamily* own = &ownCanFamily();
-    static const std::vector<NetworkColumn> columns = {
+    std::vector<NetworkColumn> columns = {
         {N_("Knoten"), "name", K::Name, nullptr},
-        {N_("Takt[Hz]"), "clock_hz", K::Clock, [](N n) { return n.fcpu; }},
-        {N_("CANBT1"), "canbt1", K::Byte, value<0>, 0, nullptr, own},
-        {N_("CANBT2"), "canbt2", K::Byte, value<1>, 0, nullptr, own},
-        {N_("CANBT3"), "canbt3", K::Byte, value<2>, 0, nullptr, own},
-        {N_("fest"), "fixed", K::Flag, [](N n) -> double { return n.fixed; }},
-        {N_("BRP"), "brp", K::Integer, field<Role::Prescaler>, 0, nullptr, own},
-        {N_("PRS"), "prs", K::Integer, field<Role::Prop>, 0, nullptr, own},
-        {N_("PHS1"), "phs1", K::Integer, field<Role::Phase1>, 0, nullptr, own},
-        {N_("PHS2"), "phs2", K::Integer, field<Role::Phase2>, 0, nullptr, own},
-        {N_("SJW"), "sjw", K::Integer, field<Role::Sjw>, 0, nullptr, own},
+        {N_("Takt[Hz]"), "clock_hz", K::Clock, [](N n) { return n.fcpu; }}};
+    // The own controller's registers and fields, the node's "fest" between.
+    for (NetworkColumn& column :
+         registerColumns(ownCanFamily(), {N_("fest"), "fixed", K::Flag, [](N n) -> double { return n.fixed; }}))
+        columns.push_back(std::move(column));
+    const std::vector<NetworkColumn> figures = {
         {N_("SMP"), "smp", K::Integer, [](N n) -> double { return n.row.timing.threeSamples; }},
         {N_("BAUD"), "rate_kbit", K::Number, [](N n) { return n.row.rate; }, 3},
         {N_("Fehler[%]"), "error_percent", K::Number, [](N n) { return n.row.error; }, 3},
@@ -90,6 +95,15 @@ const std::vector<NetworkColumn>& networkColumns()
         {N_("tq[ns]"), "tq_ns", K::Number, [](N n) { return canQuantumNs(n.row.timing, n.fcpu); }, 1, nullptr,
          nullptr, nullptr, nullptr, true},
     };
+    columns.insert(columns.end(), figures.begin(), figures.end());
+    return columns;
+}
+
+} // namespace
+
+const std::vector<NetworkColumn>& networkColumns()
+{
+    static const std::vector<NetworkColumn> columns = columnsInOrder();
     return columns;
 }
 

@@ -2,6 +2,7 @@
 
 #include "calc/network/plan.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,7 @@ struct NetworkColumn {
     const char* title;  // untranslated
     const char* key;
     Kind kind;
-    double (*value)(const PlannedNode& node);  // for all but Name and Text
+    std::function<double(const PlannedNode& node)> value;  // for all but Name and Text
     int decimals = 0;  // Number: the decimals shown; csv and json write every digit
     // Number: the value as shown where it is a bound rounded to its side
     // (figure_rounding); none: value.
