@@ -16,6 +16,7 @@
 #include "calc/core/text_format.h"
 #include "calc/core/translated_later.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -23,10 +24,25 @@ namespace {
 using Role = FamilyFieldRole;
 
 // The records' keys: csv and json in the own controller's table's order,
-// its register values (empty for other families) and every family's keys
-// at the end where a family is named.
-const std::vector<const char*> kOwnKeys = {"encodable", "recommended", "sjw", "smp", "tolerance_percent",
-                                           "suits_bus", "canbt1", "canbt2", "canbt3"};
+// its register and field values (empty for other families) and every
+// family's keys at the end where a family is named. The own controller's
+// keys are its description's names.
+struct OwnKeys {
+    const char* sjw;
+    std::vector<const char*> registers;
+};
+
+const OwnKeys& ownKeys()
+{
+    static const OwnKeys keys = [] {
+        const CanFamily& own = ownCanFamily();
+        OwnKeys named{familyNameKey(familyField(own, Role::Sjw)->name), {}};
+        for (const FamilyRegister& reg : own.registers)
+            named.registers.push_back(familyNameKey(reg.name));
+        return named;
+    }();
+    return keys;
+}
 const std::vector<const char*> kFamilyKeys = {"controller", "registers", "prescaler", "prop_tq", "phase1_tq",
                                               "phase2_tq", "sjw_tq", "tq_ns"};
 
@@ -69,7 +85,9 @@ std::vector<RecordField> recordFields(const CanCall& call, const CanFamily& fami
     }
     for (const TableColumn<CanRow>& column : canColumns())
         fields.push_back({column.key, column.title});
-    for (const char* key : kOwnKeys)
+    for (const char* key : {"encodable", "recommended", ownKeys().sjw, "smp", "tolerance_percent", "suits_bus"})
+        fields.push_back({key});
+    for (const char* key : ownKeys().registers)
         fields.push_back({key});
     if (call.family)
         for (const char* key : kFamilyKeys)
@@ -144,6 +162,36 @@ int runCan(const Call& given)
     const bool json = call.format == Format::Json;
     // The own controller's register columns hold values of its rows alone.
     const bool ownColumns = &family == &ownCanFamily();
+    // What each field holds, found by its key once.
+    enum class Cell { Column, Encodable, Recommended, Sjw, Smp, Tolerance, SuitsBus, Register, Controller,
+                      Registers, Prescaler, Prop, Phase1, Phase2, SjwTq, QuantumNs };
+    struct Slot {
+        Cell cell;
+        std::size_t index = 0;  // Column: of canColumns; Register: the register
+    };
+    const std::vector<std::pair<const char*, Cell>> named = {
+        {"encodable", Cell::Encodable}, {"recommended", Cell::Recommended}, {ownKeys().sjw, Cell::Sjw},
+        {"smp", Cell::Smp}, {"tolerance_percent", Cell::Tolerance}, {"suits_bus", Cell::SuitsBus},
+        {"controller", Cell::Controller}, {"registers", Cell::Registers}, {"prescaler", Cell::Prescaler},
+        {"prop_tq", Cell::Prop}, {"phase1_tq", Cell::Phase1}, {"phase2_tq", Cell::Phase2},
+        {"sjw_tq", Cell::SjwTq}, {"tq_ns", Cell::QuantumNs}};
+    std::vector<Slot> slots;
+    for (const RecordField& field : fields) {
+        const std::vector<TableColumn<CanRow>>& columns = canColumns();
+        const std::vector<const char*>& registers = ownKeys().registers;
+        const auto column = std::find_if(columns.begin(), columns.end(),
+                                         [&](const TableColumn<CanRow>& c) { return field.key == c.key; });
+        const auto reg = std::find_if(registers.begin(), registers.end(),
+                                      [&](const char* key) { return field.key == key; });
+        if (column != columns.end())
+            slots.push_back({Cell::Column, std::size_t(column - columns.begin())});
+        else if (reg != registers.end())
+            slots.push_back({Cell::Register, std::size_t(reg - registers.begin())});
+        else
+            slots.push_back({std::find_if(named.begin(), named.end(), [&](const auto& n) { return field.key == n.first; })
+                                 ->second});
+    }
+    const std::string none = json ? "null" : "";
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const bool isRecommended = static_cast<std::ptrdiff_t>(i) == recommended;
         if (call.best && !isRecommended)
@@ -153,55 +201,59 @@ int runCan(const Call& given)
         // Register values only where they are for use.
         const std::optional<std::vector<std::uint32_t>> values =
             row.encodable ? std::optional(encodeFamilyTiming(family, t).values) : std::nullopt;
-        const auto cell = [&](const std::string& key) -> std::string {
-            for (const TableColumn<CanRow>& column : canColumns())
-                if (key == column.key) {
-                    if (column.integer && !ownColumns)
-                        return json ? "null" : "";
-                    return column.integer ? writer.number(column.value(row), true)
-                                          : writer.figure(column.value(row), shownValue(column, row), column.decimals);
-                }
-            if (key == "encodable")
+        const auto cell = [&](const Slot& slot) -> std::string {
+            switch (slot.cell) {
+            case Cell::Column: {
+                const TableColumn<CanRow>& column = canColumns()[slot.index];
+                if (column.integer && !ownColumns)
+                    return none;
+                return column.integer ? writer.number(column.value(row), true)
+                                      : writer.figure(column.value(row), shownValue(column, row), column.decimals);
+            }
+            case Cell::Encodable:
                 return writer.flag(values.has_value());
-            if (key == "recommended")
+            case Cell::Recommended:
                 return writer.flag(isRecommended);
-            if (key == "sjw")
-                return ownColumns ? writer.number(familyFieldValue(family, Role::Sjw, t), true) : json ? "null" : "";
-            if (key == "smp")
+            case Cell::Sjw:
+                return ownColumns ? writer.number(familyFieldValue(family, Role::Sjw, t), true) : none;
+            case Cell::Smp:
                 return writer.number(t.threeSamples ? 1 : 0, true);
-            if (key == "tolerance_percent")
+            case Cell::Tolerance:
                 return writer.figure(canTolerancePercent(t), shownCanTolerance(t, kCellDecimals), kCellDecimals);
-            if (key == "suits_bus")
+            case Cell::SuitsBus:
                 return writer.flag(row.suitsBus && canWithinTolerance(row, fcpu, can, bus));
-            if (key == "canbt1" || key == "canbt2" || key == "canbt3") {
+            case Cell::Register: {
                 if (!ownColumns || !values)
-                    return json ? "null" : "";
-                const int value = int((*values)[key.back() - '1']);
+                    return none;
+                const int value = int((*values)[slot.index]);
                 return json ? std::to_string(value) : toHex(value);
             }
-            if (key == "controller")
+            case Cell::Controller:
                 return json ? "\"" + std::string(family.name) + "\"" : family.name;
-            if (key == "registers") {
+            case Cell::Registers: {
                 const std::string text = !values                       ? ""
                                          : call.format == Format::Text ? familyRegistersText(family, *values)
                                                                        : familyRegistersKey(family, *values);
                 return json ? (values ? "\"" + text + "\"" : "null") : text;
             }
-            if (key == "prescaler")
+            case Cell::Prescaler:
                 return writer.number(familyDivider(family, t), true);
-            if (key == "prop_tq")
+            case Cell::Prop:
                 return writer.number(t.prop, true);
-            if (key == "phase1_tq")
+            case Cell::Phase1:
                 return writer.number(t.phase1, true);
-            if (key == "phase2_tq")
+            case Cell::Phase2:
                 return writer.number(t.phase2, true);
-            if (key == "sjw_tq")
+            case Cell::SjwTq:
                 return writer.number(t.sjw, true);
-            return writer.number(canQuantumNs(t, fcpu), false, 1);  // tq_ns
+            case Cell::QuantumNs:
+                return writer.number(canQuantumNs(t, fcpu), false, 1);
+            }
+            return none;
         };
         std::vector<std::string> cells;
-        for (const RecordField& field : fields)
-            cells.push_back(cell(field.key));
+        for (const Slot& slot : slots)
+            cells.push_back(cell(slot));
         writer.record(cells);
         // The one setting in text: the row, then its register values.
         if (call.best && call.format == Format::Text && values)
