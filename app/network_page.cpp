@@ -257,7 +257,12 @@ NetworkPage::NetworkPage() : nodeMenu(nodeView, "menu_nodes"), planMenu(planView
     proofBox.pack_start(proofLines, false, false);
     proofExpander.add(proofBox);
     page.pack_start(proofExpander, false, false);
+    // The progress and "Abbrechen" are shown while a proof runs alone: the
+    // page's show_all leaves their row hidden, and the row is shown and
+    // hidden whole.
     progressBox.set_no_show_all(true);
+    proofProgress.show();
+    cancelProofButton.show();
     // What the page keeps in view follows the fonts and the proof's being
     // open.
     for (Gtk::Widget* styled : std::initializer_list<Gtk::Widget*>{&nodeView, &planView, &summary})
@@ -611,7 +616,7 @@ void NetworkPage::proveShownPlan()
         return clearProof(translated("Rahmen: Kennung bis 0x7FF und bis zu acht Bytes erwartet, z. B. 123#DEADBEEF"));
     prover.emplace(proofInputsOf(*plan, *frame));
     proofProgress.set_fraction(0);
-    progressBox.show_all();
+    progressBox.show();
     proveButton.set_sensitive(false);
     proofSteps = Glib::signal_idle().connect(sigc::mem_fun(*this, &NetworkPage::onProofSteps));
 }

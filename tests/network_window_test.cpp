@@ -447,16 +447,29 @@ TEST_F(NetworkWindowTest, ThePlanIsProvenInStepsAndCanBeCancelled)
     auto& lines = widget<Gtk::Label>(window, "label_proof");
     auto& view = dynamic_cast<ProofView&>(widget<Gtk::Widget>(window, "drawingarea_proof"));
 
+    widget<Gtk::Notebook>(window, "notebook1").set_current_page(2);
+    auto& frame = widget<Gtk::Entry>(window, "entry_proof_frame");
+    // The toolkit opens an expander over a few frames.
+    widget<Gtk::Expander>(window, "expander_proof").set_expanded(true);
+    for (int tick = 0; tick < 100 && !frame.get_mapped(); ++tick) {
+        g_usleep(10000);
+        settle();
+    }
+    ASSERT_TRUE(frame.get_mapped());
     prove.clicked();
     EXPECT_TRUE(widget<Gtk::Expander>(window, "expander_proof").get_expanded());
     EXPECT_FALSE(prove.get_sensitive());
-    widget<Gtk::Button>(window, "button_prove_cancel").clicked();
+    // While it runs, its progress and the button that ends it are on show.
+    auto& cancel = widget<Gtk::Button>(window, "button_prove_cancel");
+    EXPECT_TRUE(widget<Gtk::ProgressBar>(window, "progressbar_proof").get_mapped());
+    ASSERT_TRUE(cancel.get_mapped());
+    cancel.clicked();
     pump();
+    EXPECT_FALSE(cancel.get_mapped());
     EXPECT_EQ(lines.get_text(), "Prüfung abgebrochen");
     EXPECT_TRUE(view.layout().rows.empty());
 
     // The frame the proof sends: one C would not take is refused.
-    auto& frame = widget<Gtk::Entry>(window, "entry_proof_frame");
     EXPECT_EQ(frame.get_text(), "123#DEADBEEF01234567");
     frame.set_text("800#00");
     prove.clicked();
