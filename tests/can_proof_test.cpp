@@ -202,6 +202,32 @@ TEST(ProofSweeps, ArbitrationAndAcknowledgementHoldAtTheRulesReach)
     }
 }
 
+// Two nodes of the same bytes at the ends of 138 m, each ±0.2 % off: the
+// near node loses arbitration to the far one, cannot resynchronise on the
+// edges of bits it sends dominant itself, and reads the far node's frame
+// after it has lost with the far node's edges up to a round trip late:
+// it reads a bit wrong. At 120 m every bit is read right.
+TEST(ProofStimuli, TheLoserOfArbitrationReadsTheWinnersFrameToItsEnd)
+{
+    const auto proven = [](double lengthM) {
+        BusInputs bus;
+        bus.lengthM = lengthM;
+        bus.clockAccuracyPercent = 0.2;
+        const std::vector<std::uint32_t> bytes = {0x02, 0x2E, 0x18};
+        const NetworkPlan plan = planNetwork(500, {{"a", 16e6, bytes}, {"b", 16e6, bytes}}, bus);
+        EXPECT_FALSE(plan.failure);
+        return provePlan(plan);
+    };
+    const PlanProof far = proven(138);
+    EXPECT_FALSE(far.ok);
+    EXPECT_FALSE(far.nodes[0].ok);
+    EXPECT_EQ(far.nodes[0].stimulus, ProofStimulus::Arbitration);
+    EXPECT_LT(far.nodes[0].marginNs, 0);
+    const PlanProof near = proven(120);
+    EXPECT_TRUE(near.ok);
+    EXPECT_GT(near.nodes[0].marginNs, 0);
+}
+
 TEST(ProofFrames, AFrameAsTheWireCarriesIt)
 {
     // Identifier 0, no data: the start of frame and the first four

@@ -408,6 +408,12 @@ Bits errorFlagBits()
 // must be read recessive after the longest drift without an edge.
 constexpr std::size_t kErrorFlagLastBit = 2 + kErrorFlagDominantBits;
 
+// The identifiers arbitration is run with, the winner's and the loser's:
+// they differ on the last identifier bit, after a dominant bit and after
+// a recessive one, and early after a dominant bit.
+constexpr std::pair<std::uint32_t, std::uint32_t> kArbitrationPairs[] = {
+    {0x7FC, 0x7FD}, {0x7FE, 0x7FF}, {0x07F, 0x17F}};
+
 // The stimuli whose margins depend on the bus's length.
 bool distantJob(ProofStimulus stimulus)
 {
@@ -538,14 +544,33 @@ PairRun runStimulus(ProofStimulus stimulus, const ProofNode& transmitter, double
         break;
     }
     case ProofStimulus::Arbitration: {
-        // The near node sends recessive at the second identifier bit, the
-        // far node dominant, each after a recessive first one.
-        const Bits near = {true, false, false, false, false};
-        const Bits far = {true, false, true, false, false};
-        Run run({{&transmitter, transmitterError, 0, near, true}, {&receiver, receiverError, distanceM, far, false}},
-                nodeDelayNs);
-        run.until(4);
-        account(result.transmitter, transmitter, run.trace(0), run.trace(1), run.delayNs(1, 0), 2, true, stimulus);
+        // The near node starts a frame and loses arbitration to the far
+        // one, which started on its start of frame; from the bit it lost
+        // on, it sends recessive but for its acknowledgement, and reads
+        // the far node's frame to its end.
+        for (const auto& [winner, loser] : kArbitrationPairs) {
+            std::size_t ackSlot = 0;
+            Bits far = frameBits({winner, frame.data}, ackSlot);
+            std::size_t unused = 0;
+            const Bits own = frameBits({loser, frame.data}, unused);
+            std::size_t lost = 0;
+            while (own[lost] == far[lost])
+                ++lost;
+            Bits near(own.begin(), own.begin() + long(lost) + 1);
+            near.resize(far.size(), false);
+            near[ackSlot] = true;
+            Bits read = far;
+            read[ackSlot] = true;
+            Run run({{&transmitter, transmitterError, 0, near, true}, {&receiver, receiverError, distanceM, far, false}},
+                    nodeDelayNs);
+            run.until(far.size());
+            NodeProof loserProof;
+            for (std::size_t bit = lost; bit + 1 < far.size(); ++bit)
+                if (bit != ackSlot)
+                    account(loserProof, transmitter, run.trace(0), run.trace(1), run.delayNs(1, 0), bit, read[bit],
+                            stimulus);
+            merge(result.transmitter, loserProof);
+        }
         break;
     }
     case ProofStimulus::Acknowledge: {
