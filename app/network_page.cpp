@@ -679,12 +679,8 @@ void NetworkPage::showProof(const PlanProof& proof)
     std::string lines;
     for (const std::string& line : proofSweepLines(proof, *plan))
         lines += (lines.empty() ? "" : "\n") + line;
-    if (!proof.ok) {
-        std::vector<std::string> names;
-        for (const PlannedNode& node : plan->nodes)
-            names.push_back(node.name);
-        lines = proofFailureText(proof, names, plan->bus.clockAccuracyPercent.value_or(0)) + "\n" + lines;
-    }
+    if (!proof.ok)
+        lines = proofFailureText(proof, *plan) + "\n" + lines;
     proofLines.set_text(lines);
 }
 

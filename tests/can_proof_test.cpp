@@ -1,5 +1,7 @@
 #include "calc/proof/model.h"
 
+#include "calc/proof/text.h"
+
 #include "calc/can/controller.h"
 #include "calc/network/plan.h"
 
@@ -226,6 +228,32 @@ TEST(ProofStimuli, TheLoserOfArbitrationReadsTheWinnersFrameToItsEnd)
     const PlanProof near = proven(120);
     EXPECT_TRUE(near.ok);
     EXPECT_GT(near.nodes[0].marginNs, 0);
+}
+
+// A failure names the reading node and the one whose rate error put it
+// out; the formulas' clock error is the plan's rule, the network's
+// tolerance less the largest rate error, and none where a rate error alone
+// is beyond it.
+TEST(ProofText, TheCauseAndTheFormulasLikeForLike)
+{
+    const std::vector<std::uint32_t> own = {0x02, 0x2E, 0x18}, sja1000 = {0x02, 0x17};
+    const NetworkPlan gw =
+        planNetwork(500, {{"a", 16e6, own}, {"gw", 33333333, sja1000, findCanFamily("sja1000")}}, {});
+    ASSERT_FALSE(gw.failure);
+    const PlanProof failed = provePlan(gw);
+    ASSERT_FALSE(failed.ok);
+    EXPECT_EQ(proofFailureText(failed, gw),
+              "Knoten a liest bei ±0 % Taktfehler Bit 14 von Fehlerflag falsch: gw läuft -1.01 % neben der Rate");
+    EXPECT_EQ(proofSweepLines(failed, gw).front(),
+              "hält bis ±0.00 % Taktfehler; die Formeln geben keinen: gw läuft -1.01 % neben der Rate");
+    // 11.0592 MHz at 125 kbit/s: -0.54 %, beyond the network's ±0.48 %.
+    const NetworkPlan off = planNetwork(125, {{"a", 11059200, std::nullopt}, {"b", 16e6, std::nullopt}}, {});
+    EXPECT_NE(proofSweepLines(provePlan(off), off).front().find(
+                  "die Formeln geben keinen: a läuft -0.54 % neben der Rate"),
+              std::string::npos);
+    // Exact rates: the whole tolerance, rounded down.
+    const NetworkPlan exact = planNetwork(500, {{"a", 16e6, std::nullopt}, {"b", 16e6, std::nullopt}}, {});
+    EXPECT_NE(proofSweepLines(provePlan(exact), exact).front().find("; die Formeln geben ±0.48 %"), std::string::npos);
 }
 
 TEST(ProofFrames, AFrameAsTheWireCarriesIt)

@@ -395,6 +395,21 @@ bool planBreaksItsRules(const NetworkPlan& plan)
     });
 }
 
+PlanClockLeft planClockErrorLeft(const NetworkPlan& plan)
+{
+    PlanClockLeft left;
+    double largest = 0;
+    for (std::size_t n = 0; n < plan.nodes.size(); ++n)
+        if (std::fabs(plan.nodes[n].row.error) > largest) {
+            largest = std::fabs(plan.nodes[n].row.error);
+            left.node = n;
+        }
+    // As the plan decides a rate error beyond the network's tolerance.
+    if (largest <= plan.tolerancePercent + kEqualPercent)
+        left.percent = std::max(0.0, plan.tolerancePercent - largest);
+    return left;
+}
+
 bool validNodeName(const std::string& name)
 {
     if (name.empty() || name.size() > kNodeNameMax)

@@ -141,6 +141,15 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
 // the accuracy, a fixed node whose reach is below the bus length.
 bool planBreaksItsRules(const NetworkPlan& plan);
 
+// The clock error the plan's rule leaves every node: the network tolerance
+// less the largest |rate error| of a node, in percent; none where a node's
+// rate error alone is beyond the tolerance, with the node of the largest.
+struct PlanClockLeft {
+    std::optional<double> percent;
+    std::size_t node = 0;  // the node with the largest |rate error|
+};
+PlanClockLeft planClockErrorLeft(const NetworkPlan& plan);
+
 // The sample point the free nodes aim at (step 3), given the fixed nodes'
 // mean where there are fixed nodes.
 double planTarget(const BusInputs& bus, double can, std::optional<double> fixedMean);

@@ -40,14 +40,13 @@ std::string nodeInputFaultText(NodeInputFault fault, const std::string& bytes, c
     return "";
 }
 
-namespace {
-
-// A rate error as a message gives it: signed, "+2.40", "-0.54".
 std::string signedErrorText(double error, TextFor use)
 {
     const std::string text = fixedDecimalsFor(use, std::fabs(error), kRateErrorDecimals);
     return (error < 0 && text.find_first_not_of("0.,") != std::string::npos ? "-" : "+") + text;
 }
+
+namespace {
 
 // The network's tolerance as shown: that of the node that sets it.
 std::string networkToleranceText(const NetworkPlan& plan, TextFor use)

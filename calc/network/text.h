@@ -25,6 +25,9 @@ std::string plannedRegistersText(const PlannedNode& node);
 // (canNoOpeningText, lines joined by "; ").
 std::string networkFailureText(const NetworkPlan& plan);
 
+// A rate error as a message gives it: signed, "+2.40", "-0.54".
+std::string signedErrorText(double error, TextFor use = TextFor::Message);
+
 // A warning on the node that causes it, with its figures, a fixed node
 // named as such: "a: Ratenfehler -2,40 % über der Netztoleranz ±0,31 %
 // (von b)", "gw (feste Register): Toleranz ±0,31 % deckt ±0,5 %

@@ -357,6 +357,7 @@ void merge(NodeProof& into, const NodeProof& from)
         into.marginTq = from.marginTq;
         into.stimulus = from.stimulus;
         into.bit = from.bit;
+        into.from = from.from;
     }
     into.ok = into.ok && from.ok;
     if (!from.sawBits)
@@ -762,7 +763,8 @@ bool Prover::runJob(const Job& job, double error, double lengthM, bool record)
     for (double sign : signs) {
         const PairRun run = runStimulus(job.stimulus, inputs.nodes[job.first], sign * error, inputs.nodes[job.second],
                                         -sign * error, distance, inputs.nodeDelayNs, inputs.frame);
-        const NodeProof& reader = distantJob(job.stimulus) ? run.transmitter : run.receiver;
+        NodeProof reader = distantJob(job.stimulus) ? run.transmitter : run.receiver;
+        reader.from = distantJob(job.stimulus) ? job.second : job.first;
         ok = ok && reader.ok;
         if (record) {
             if (distantJob(job.stimulus)) {

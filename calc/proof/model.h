@@ -83,6 +83,7 @@ struct NodeProof {
     double marginTq = std::numeric_limits<double>::infinity();
     ProofStimulus stimulus = ProofStimulus::Stuffing;
     int bit = 0;
+    std::size_t from = 0;  // in a plan's proof: the node whose signal it read there
     bool ok = true;
     double startEarliestNs = 0, startLatestNs = 0;  // the bit's start
     double endEarliestNs = 0, endLatestNs = 0;      // the bit's end

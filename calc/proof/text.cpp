@@ -1,7 +1,11 @@
 #include "calc/proof/text.h"
 
 #include "calc/core/figure_rounding.h"
+#include "calc/core/rate_match.h"
 #include "calc/core/translated_later.h"
+#include "calc/network/text.h"
+
+#include <cmath>
 
 std::string proofStimulusText(ProofStimulus stimulus)
 {
@@ -49,10 +53,23 @@ std::string nodeProofText(const NodeProof& proof)
 std::vector<std::string> proofSweepLines(const PlanProof& proof, const NetworkPlan& plan)
 {
     const double accuracyPercent = plan.bus.clockAccuracyPercent.value_or(0);
+    const std::string held = fixedDecimalsFor(
+        TextFor::Message, roundedFigure(proof.clockErrorLimitPercent, kToleranceDecimals, Rounding::Down),
+        kToleranceDecimals);
+    const PlanClockLeft left = planClockErrorLeft(plan);
+    std::string clock;
+    if (left.percent)
+        clock = formatMessage("hält bis ±%s %% Taktfehler; die Formeln geben ±%s %%", held.c_str(),
+                              fixedDecimalsFor(TextFor::Message,
+                                               roundedFigure(*left.percent, kToleranceDecimals, Rounding::Down),
+                                               kToleranceDecimals)
+                                  .c_str());
+    else
+        clock = formatMessage("hält bis ±%s %% Taktfehler; die Formeln geben keinen: %s läuft %s %% neben der Rate",
+                              held.c_str(), plan.nodes[left.node].name.c_str(),
+                              signedErrorText(plan.nodes[left.node].row.error).c_str());
     std::vector<std::string> lines = {
-        formatMessage("hält bis ±%s %% Taktfehler; die Formeln garantieren ±%s %%",
-                      fixedDecimalsFor(TextFor::Message, roundedFigure(proof.clockErrorLimitPercent, kToleranceDecimals, Rounding::Down), kToleranceDecimals).c_str(),
-                      fixedDecimalsFor(TextFor::Message, roundedFigure(plan.tolerancePercent, kToleranceDecimals, Rounding::Down), kToleranceDecimals).c_str()),
+        clock,
         formatMessage("hält bis %s m; die Regel gibt %s m",
                       fixedDecimalsFor(TextFor::Message, roundedFigure(proof.lengthLimitM, kReachDecimals, Rounding::Down), kReachDecimals).c_str(),
                       fixedDecimalsFor(TextFor::Message, roundedFigure(plan.maxBusLength, kReachDecimals, Rounding::Down), kReachDecimals).c_str())};
@@ -64,12 +81,29 @@ std::vector<std::string> proofSweepLines(const PlanProof& proof, const NetworkPl
     return lines;
 }
 
-std::string proofFailureText(const PlanProof& proof, const std::vector<std::string>& names, double accuracyPercent)
+std::string proofFailureText(const PlanProof& proof, const NetworkPlan& plan)
 {
-    for (std::size_t n = 0; n < proof.nodes.size() && n < names.size(); ++n)
-        if (!proof.nodes[n].ok)
-            return formatMessage("Knoten %s liest bei ±%s %% Taktfehler Bit %d von %s falsch", names[n].c_str(),
-                                 shortDecimal(accuracyPercent).c_str(), proof.nodes[n].bit,
-                                 proofStimulusText(proof.nodes[n].stimulus).c_str());
+    const double accuracyPercent = plan.bus.clockAccuracyPercent.value_or(0);
+    for (std::size_t n = 0; n < proof.nodes.size() && n < plan.nodes.size(); ++n) {
+        const NodeProof& node = proof.nodes[n];
+        if (node.ok)
+            continue;
+        const std::string read = formatMessage("Knoten %s liest bei ±%s %% Taktfehler Bit %d von %s falsch",
+                                               plan.nodes[n].name.c_str(), shortDecimal(accuracyPercent).c_str(),
+                                               node.bit, proofStimulusText(node.stimulus).c_str());
+        // The cause: of the reader and the node it read, the one farther
+        // off the rate; where neither is, the clock error or the bus
+        // between them.
+        const std::size_t from = node.from < plan.nodes.size() ? node.from : n;
+        const std::size_t off =
+            std::fabs(plan.nodes[from].row.error) > std::fabs(plan.nodes[n].row.error) ? from : n;
+        std::string cause;
+        if (std::fabs(plan.nodes[off].row.error) > kEqualPercent)
+            cause = formatMessage("%s läuft %s %% neben der Rate", plan.nodes[off].name.c_str(),
+                                  signedErrorText(plan.nodes[off].row.error).c_str());
+        else if (from != n)
+            cause = formatMessage("gelesen von %s", plan.nodes[from].name.c_str());
+        return cause.empty() ? read : read + ": " + cause;
+    }
     return "";
 }

@@ -18,13 +18,18 @@ const char* proofStimulusKey(ProofStimulus stimulus);
 std::string nodeProofText(const NodeProof& proof);
 
 // The sweeps' lines beside what the formulas give the plan: "hält bis
-// ±0.34 % Taktfehler; die Formeln garantieren ±0.31 %" (the plan's
-// tolerance) and "hält bis 140.0 m; die Regel gibt 45.0 m" (its reach),
+// ±0.34 % Taktfehler; die Formeln geben ±0.31 %" (the plan's rule: the
+// network tolerance less the largest rate error; "die Formeln geben
+// keinen: a läuft -0.54 % neben der Rate" where a rate error alone is
+// beyond it) and "hält bis 140.0 m; die Regel gibt 45.0 m" (its reach),
 // with the length at the plan's accuracy where one was given ("bei ±0.2 %
 // Taktfehler bis 120.0 m").
 std::vector<std::string> proofSweepLines(const PlanProof& proof, const NetworkPlan& plan);
 
-// Why a plan fails its proof: "Knoten gw liest bei ±0.5 % Taktfehler
-// Bit 14 von Fehlerflag falsch"; "" where every bit is read right.
-std::string proofFailureText(const PlanProof& proof, const std::vector<std::string>& names,
-                             double accuracyPercent);
+// Why a plan fails its proof, the reading node, the bit and the stimulus
+// first and then the cause: "Knoten a liest bei ±0.5 % Taktfehler Bit 14
+// von Fehlerflag falsch: gw läuft +1.00 % neben der Rate" (of the reader
+// and the node it read, the one farther off the rate), else ": gelesen
+// von gw" (the clock error and the bus between them); "" where every bit
+// is read right.
+std::string proofFailureText(const PlanProof& proof, const NetworkPlan& plan);

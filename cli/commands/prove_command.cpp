@@ -11,6 +11,7 @@
 #include "calc/proof/model.h"
 #include "calc/proof/text.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -55,7 +56,6 @@ int runProve(const Call& given)
         return kNoRow;
     }
     const PlanProof proof = provePlan(plan, frame);
-    const double accuracy = call.bus.clockAccuracyPercent.value_or(0);
     std::vector<std::string> names;
     for (const PlannedNode& node : plan.nodes)
         names.push_back(node.name);
@@ -67,7 +67,10 @@ int runProve(const Call& given)
     // csv gives the plan's figures on every node's line.
     const char* planKeys[] = {"clock_error_limit_percent", "formula_tolerance_percent", "length_limit_m",
                               "formula_reach_m"};
-    const double planFigures[] = {proof.clockErrorLimitPercent, plan.tolerancePercent, proof.lengthLimitM,
+    // The formulas' clock error is the plan's rule; none where a rate
+    // error alone is beyond it.
+    const std::optional<double> formulaClock = planClockErrorLeft(plan).percent;
+    const double planFigures[] = {proof.clockErrorLimitPercent, formulaClock.value_or(NAN), proof.lengthLimitM,
                                   plan.maxBusLength};
     if (call.format == Format::Csv)
         for (const char* key : planKeys)
@@ -90,7 +93,7 @@ int runProve(const Call& given)
                                         : writer.flag(node.ok)};
         if (call.format == Format::Csv)
             for (double figure : planFigures)
-                cells.push_back(exactNumberC(figure));
+                cells.push_back(std::isnan(figure) ? "" : exactNumberC(figure));
         writer.record(cells);
     }
     writer.finish(!json);
@@ -104,7 +107,7 @@ int runProve(const Call& given)
         for (const std::string& line : proofSweepLines(proof, plan))
             std::fputs((line + "\n").c_str(), stdout);
     if (!proof.ok) {
-        printMessage(proofFailureText(proof, names, accuracy));
+        printMessage(proofFailureText(proof, plan));
         return kNoRow;
     }
     return kPrinted;
