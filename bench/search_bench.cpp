@@ -153,6 +153,30 @@ void ProvePlan(benchmark::State& state)
 
 BENCHMARK(ProvePlan)->Arg(6)->Arg(64)->Arg(1024)->Unit(benchmark::kMillisecond);
 
+// The proof of 1,024 nodes of 256 distinct clocks at 125 kbit/s, the six
+// families in turn, each clock a multiple of 250 kHz from 8 MHz, so that
+// nodes of one clock and family share a setting; the number of distinct
+// settings beside it.
+void ProveDistinctClocks(benchmark::State& state)
+{
+    std::vector<NetworkNode> nodes;
+    for (std::size_t i = 0; i < 1024; ++i)
+        nodes.push_back({"node" + std::to_string(i), 8e6 + 250e3 * double(i % 256), std::nullopt,
+                         &canFamilies()[i % canFamilies().size()]});
+    const NetworkPlan plan = planNetwork(125, nodes, {});
+    if (plan.failure) {
+        state.SkipWithError("no plan");
+        return;
+    }
+    for (auto _ : state) {
+        const PlanProof proof = provePlan(plan);
+        benchmark::DoNotOptimize(proof.nodes.data());
+    }
+    state.counters["nodes"] = static_cast<double>(plan.nodes.size());
+}
+
+BENCHMARK(ProveDistinctClocks)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -162,6 +162,50 @@ TEST(ProofSweeps, TheSimulatedLimitIsNotBelowTheFormulas)
     EXPECT_EQ(proven, 300);
 }
 
+// A transmitter gives a receiver no more than the length of its bits: of
+// transmitters of every family and clock near a rate, the smallest margin a
+// receiver has is against the one with the shortest or the longest bit,
+// the two the proof runs each receiver against.
+TEST(ProofSweeps, TheShortestAndTheLongestBitBoundEveryTransmitter)
+{
+    std::mt19937 random(20261218);
+    const double clocks[] = {8e6, 11059200, 14745600, 16e6, 20e6, 24e6, 33333333, 40e6};
+    const ProofFrame frame;
+    for (int round = 0; round < 40; ++round) {
+        std::vector<NetworkNode> nodes;
+        for (int n = 0; n < 5; ++n)
+            nodes.push_back({"n" + std::to_string(n), clocks[random() % 8], std::nullopt,
+                             &canFamilies()[random() % canFamilies().size()]});
+        const NetworkPlan plan = planNetwork(250, nodes, {});
+        if (plan.failure)
+            continue;
+        std::vector<ProofNode> proofNodes;
+        for (const PlannedNode& planned : plan.nodes)
+            proofNodes.push_back(proofNodeOf(planned));
+        const auto bitNs = [](const ProofNode& node) {
+            return node.timing.bitQuanta() * node.timing.quantumPeriods * 1e9 / node.clockHz;
+        };
+        const ProofNode& receiver = proofNodes[0];
+        const auto shortest = std::min_element(proofNodes.begin() + 1, proofNodes.end(), [&](auto& a, auto& b) {
+            return bitNs(a) < bitNs(b);
+        });
+        const auto longest = std::max_element(proofNodes.begin() + 1, proofNodes.end(), [&](auto& a, auto& b) {
+            return bitNs(a) < bitNs(b);
+        });
+        for (ProofStimulus stimulus : {ProofStimulus::Stuffing, ProofStimulus::ErrorFlag, ProofStimulus::Frame})
+            for (double e : {0.0, 0.002, -0.002}) {
+                const auto margin = [&](const ProofNode& transmitter) {
+                    return runStimulus(stimulus, transmitter, e, receiver, -e, 20, 150, frame).receiver.marginNs;
+                };
+                double least = HUGE_VAL;
+                for (std::size_t t = 1; t < proofNodes.size(); ++t)
+                    least = std::min(least, margin(proofNodes[t]));
+                SCOPED_TRACE(std::to_string(round) + " " + proofStimulusKey(stimulus) + " " + std::to_string(e));
+                EXPECT_NEAR(std::min(margin(*shortest), margin(*longest)), least, 1e-6);
+            }
+    }
+}
+
 // Where the jump condition binds (SJW 1 tq: 1 / (20 * 16) = 0.3125 %
 // against the phases' 2 / (2 (13 * 16 - 2)) = 0.485 %), a longer jump
 // holds against larger clock errors.

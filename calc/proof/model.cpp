@@ -640,17 +640,39 @@ Prover::Prover(ProofInputs given) : inputs(std::move(given))
         settingOf[n] = s;
         ++members[s];
     }
-    for (std::size_t t = 0; t < first.size(); ++t)
-        for (std::size_t r = 0; r < first.size(); ++r)
-            if (t != r || members[t] > 1) {
-                // Two nodes of one setting: another of them receives.
-                std::size_t receiver = first[r];
-                if (t == r)
-                    while (settingOf[++receiver] != r) {
-                    }
-                for (ProofStimulus s : {ProofStimulus::Stuffing, ProofStimulus::ErrorFlag, ProofStimulus::Frame})
-                    jobs.push_back({s, first[t], receiver});
+    // A transmitter gives a receiver no more than its bits' length: each
+    // receiving setting reads those of the other settings with the
+    // shortest and the longest bit, which drift from it the farthest either
+    // way, and its own where it has two nodes.
+    std::vector<double> bitNs;
+    for (std::size_t t : first)
+        bitNs.push_back(inputs.nodes[t].timing.bitQuanta() * quantumNs(inputs.nodes[t], 0));
+    for (std::size_t r = 0; r < first.size(); ++r) {
+        std::vector<std::size_t> partners;
+        std::optional<std::size_t> shortest, longest;
+        for (std::size_t t = 0; t < first.size(); ++t)
+            if (t != r) {
+                if (!shortest || bitNs[t] < bitNs[*shortest])
+                    shortest = t;
+                if (!longest || bitNs[t] > bitNs[*longest])
+                    longest = t;
             }
+        if (shortest)
+            partners.push_back(*shortest);
+        if (longest && longest != shortest)
+            partners.push_back(*longest);
+        if (members[r] > 1)
+            partners.push_back(r);
+        for (std::size_t t : partners) {
+            // Two nodes of one setting: another of them receives.
+            std::size_t receiver = first[r];
+            if (t == r)
+                while (settingOf[++receiver] != r) {
+                }
+            for (ProofStimulus s : {ProofStimulus::Stuffing, ProofStimulus::ErrorFlag, ProofStimulus::Frame})
+                jobs.push_back({s, first[t], receiver});
+        }
+    }
     for (std::size_t t = 0; t < count; ++t)
         jobs.push_back({ProofStimulus::Acknowledge, t, t < count / 2 ? count - 1 : 0});
     jobs.push_back({ProofStimulus::Arbitration, 0, count - 1});
