@@ -154,25 +154,35 @@ void ProvePlan(benchmark::State& state)
 BENCHMARK(ProvePlan)->Arg(6)->Arg(64)->Arg(1024)->Unit(benchmark::kMillisecond);
 
 // The proof of 1,024 nodes of 256 distinct clocks at 125 kbit/s, the six
-// families in turn, each clock a multiple of 250 kHz from 8 MHz, so that
-// nodes of one clock and family share a setting; the number of distinct
-// settings beside it.
+// families in turn: each clock a multiple of 250 kHz that a divider of at
+// most 32 and a bit of 10 to 25 quanta give exactly, so that every node
+// is on the rate and the proof runs every sweep to its end.
 void ProveDistinctClocks(benchmark::State& state)
 {
+    std::vector<double> clocks;
+    for (int m = 16; clocks.size() < 256; ++m)
+        for (int quanta = 10; quanta <= 25; ++quanta)
+            if (m % quanta == 0 && m / quanta <= 32) {
+                clocks.push_back(250e3 * m);
+                break;
+            }
     std::vector<NetworkNode> nodes;
     for (std::size_t i = 0; i < 1024; ++i)
-        nodes.push_back({"node" + std::to_string(i), 8e6 + 250e3 * double(i % 256), std::nullopt,
+        nodes.push_back({"node" + std::to_string(i), clocks[i % clocks.size()], std::nullopt,
                          &canFamilies()[i % canFamilies().size()]});
     const NetworkPlan plan = planNetwork(125, nodes, {});
     if (plan.failure) {
         state.SkipWithError("no plan");
         return;
     }
+    double limit = 0;
     for (auto _ : state) {
         const PlanProof proof = provePlan(plan);
+        limit = proof.clockErrorLimitPercent;
         benchmark::DoNotOptimize(proof.nodes.data());
     }
     state.counters["nodes"] = static_cast<double>(plan.nodes.size());
+    state.counters["limit_percent"] = limit;
 }
 
 BENCHMARK(ProveDistinctClocks)->Unit(benchmark::kMillisecond);

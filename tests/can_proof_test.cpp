@@ -206,6 +206,27 @@ TEST(ProofSweeps, TheShortestAndTheLongestBitBoundEveryTransmitter)
     }
 }
 
+// Nodes between the ends read the acknowledgement no harder than the end
+// nodes: eight nodes of one setting on a bus hold as the two at its ends
+// do, and each node's own margins are its own.
+TEST(ProofSweeps, TheEndsBoundTheNodesBetweenThem)
+{
+    BusInputs bus;
+    bus.lengthM = 40;
+    bus.clockAccuracyPercent = 0.2;
+    std::vector<NetworkNode> two, eight;
+    for (int n = 0; n < 8; ++n)
+        eight.push_back({"n" + std::to_string(n), 16e6, std::nullopt});
+    two = {eight.front(), eight.back()};
+    const PlanProof ends = provePlan(planNetwork(500, two, bus));
+    const PlanProof all = provePlan(planNetwork(500, eight, bus));
+    EXPECT_EQ(all.clockErrorLimitPercent, ends.clockErrorLimitPercent);
+    EXPECT_EQ(all.lengthLimitM, ends.lengthLimitM);
+    EXPECT_EQ(all.lengthLimitAtAccuracyM, ends.lengthLimitAtAccuracyM);
+    ASSERT_EQ(all.nodes.size(), 8u);
+    EXPECT_EQ(all.nodes.front().marginNs, ends.nodes.front().marginNs);
+}
+
 // Where the jump condition binds (SJW 1 tq: 1 / (20 * 16) = 0.3125 %
 // against the phases' 2 / (2 (13 * 16 - 2)) = 0.485 %), a longer jump
 // holds against larger clock errors.

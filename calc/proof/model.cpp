@@ -673,10 +673,25 @@ Prover::Prover(ProofInputs given) : inputs(std::move(given))
                 jobs.push_back({s, first[t], receiver});
         }
     }
-    for (std::size_t t = 0; t < count; ++t)
-        jobs.push_back({ProofStimulus::Acknowledge, t, t < count / 2 ? count - 1 : 0});
-    jobs.push_back({ProofStimulus::Arbitration, 0, count - 1});
-    jobs.push_back({ProofStimulus::Arbitration, count - 1, 0});
+    sweepJobs = jobs;
+    // Each node's acknowledgement by the node at the far end; where the
+    // sweeps only ask whether every bit is read, the node of each setting
+    // farthest from that end reads it hardest.
+    std::vector<std::optional<std::size_t>> farthest(2 * first.size());
+    for (std::size_t t = 0; t < count; ++t) {
+        const bool firstHalf = t < count / 2;
+        jobs.push_back({ProofStimulus::Acknowledge, t, firstHalf ? count - 1 : 0});
+        std::optional<std::size_t>& kept = farthest[2 * settingOf[t] + (firstHalf ? 0 : 1)];
+        if (!kept || !firstHalf)
+            kept = t;
+    }
+    for (const std::optional<std::size_t>& t : farthest)
+        if (t)
+            sweepJobs.push_back({ProofStimulus::Acknowledge, *t, *t < count / 2 ? count - 1 : 0});
+    for (const Job& job : {Job{ProofStimulus::Arbitration, 0, count - 1}, Job{ProofStimulus::Arbitration, count - 1, 0}}) {
+        jobs.push_back(job);
+        sweepJobs.push_back(job);
+    }
     planSteps();
 }
 
@@ -687,7 +702,7 @@ void Prover::planSteps()
 {
     for (const Job& job : jobs)
         steps.push_back([this, &job] { runJob(job, inputs.accuracyPercent / 100, inputs.busLengthM, true); });
-    for (const Job& job : jobs)
+    for (const Job& job : sweepJobs)
         steps.push_back([this, &job] { narrowClockLimit(job); });
     steps.push_back([this] { proof.clockErrorLimitPercent = 100 * clockLimit; });
     planLengthSweep(0, proof.lengthLimitM);
@@ -728,7 +743,7 @@ void Prover::narrowClockLimit(const Job& job)
 void Prover::planLengthSweep(double error, double& limit)
 {
     steps.push_back([this] { lengthHeld = true; });
-    for (const Job& job : jobs)
+    for (const Job& job : sweepJobs)
         if (!distantJob(job.stimulus))
             steps.push_back([this, &job, error, &limit] {
                 if (lengthHeld && !runJob(job, error, 0, false)) {
@@ -737,7 +752,7 @@ void Prover::planLengthSweep(double error, double& limit)
                 }
             });
     const auto distantHold = [this, error](double lengthM) {
-        for (const Job& job : jobs)
+        for (const Job& job : sweepJobs)
             if (distantJob(job.stimulus) && !runJob(job, error, lengthM, false))
                 return false;
         return true;

@@ -144,7 +144,8 @@ private:
 
     ProofInputs inputs;
     PlanProof proof;
-    std::vector<Job> jobs;
+    std::vector<Job> jobs;       // every node's margins
+    std::vector<Job> sweepJobs;  // what the sweeps run: the acknowledgement of a setting's farthest node alone
     std::vector<std::size_t> settingOf;  // each node's setting: nodes of one timing at one clock
     bool partnerAdded = false;
     std::vector<std::function<void()>> steps;
