@@ -669,7 +669,7 @@ void NetworkPage::showProof(const PlanProof& proof)
         const CanTiming& timing = node.row.timing;
         const double quantum = canQuantumNs(timing, node.fcpu);
         picture.push_back({node.name, timing.bitQuanta() * quantum, timing.samplePointQuanta() * quantum,
-                           proof.nodes[n]});
+                           timing.bitQuanta(), proof.nodes[n]});
     }
     proofView.setNodes(std::move(picture));
     const std::vector<ProofRowLayout>& rows = proofView.layout().rows;

@@ -66,6 +66,20 @@ bool ProofView::on_expose_event(GdkEventExpose* event)
         text->show_in_cairo_context(cr);
     };
     cr->set_line_width(1);
+    for (const BitText& item : layout_.legend)
+        write(item, ink);
+    for (const BitText& label : layout_.axis)
+        write(label, ink);
+    if (!layout_.axisTicks.empty()) {
+        Gdk::Cairo::set_source_color(cr, ink);
+        cr->move_to(layout_.axisTicks.front(), layout_.axisY + 0.5);
+        cr->line_to(layout_.axisTicks.back(), layout_.axisY + 0.5);
+        for (double x : layout_.axisTicks) {
+            cr->move_to(x + 0.5, layout_.axisY - 3);
+            cr->line_to(x + 0.5, layout_.axisY + 1);
+        }
+        cr->stroke();
+    }
     for (const ProofRowLayout& row : layout_.rows) {
         const Gdk::Color& colour = row.fails ? warning : ink;
         write(row.name, colour);
@@ -79,6 +93,13 @@ bool ProofView::on_expose_event(GdkEventExpose* event)
         cr->fill();
         Gdk::Cairo::set_source_color(cr, colour);
         cr->rectangle(row.barX + 0.5, row.barY + 0.5, row.barWidth - 1, row.barHeight - 1);
+        // A quantum's boundary: a tick at the bar's top and bottom.
+        for (double x : row.quantumXs) {
+            cr->move_to(x + 0.5, row.barY);
+            cr->line_to(x + 0.5, row.barY + 3);
+            cr->move_to(x + 0.5, row.barY + row.barHeight - 3);
+            cr->line_to(x + 0.5, row.barY + row.barHeight);
+        }
         cr->stroke();
         cr->set_line_width(2);
         cr->move_to(row.samplePointX, row.barY - 1);

@@ -191,7 +191,7 @@ TEST(ProofLayout, ARowANodeTheBarsInOneColumn)
     NodeProof bad = good;
     bad.ok = false;
     bad.startEarliestNs = -5000;  // beyond the bar: kept inside it
-    const std::vector<ProofPictureNode> nodes = {{"gateway", 2000, 1500, good}, {"n", 1000, 800, bad}};
+    const std::vector<ProofPictureNode> nodes = {{"gateway", 2000, 1500, 16, good}, {"n", 1000, 800, 10, bad}};
     const auto width = [](const std::string& text) { return 7.0 * text.size(); };
     const ProofLayout layout = layoutProof(nodes, 600, 16, width);
     ASSERT_EQ(layout.rows.size(), 2u);
@@ -213,6 +213,25 @@ TEST(ProofLayout, ARowANodeTheBarsInOneColumn)
     EXPECT_FALSE(first.fails);
     EXPECT_TRUE(second.fails);
     EXPECT_GE(layout.height, second.barY + second.barHeight);
+    // A tick at each boundary between two of a bit's quanta.
+    ASSERT_EQ(first.quantumXs.size(), 15u);
+    EXPECT_DOUBLE_EQ(first.quantumXs[0], first.barX + first.barWidth / 16);
+    EXPECT_EQ(second.quantumXs.size(), 9u);
+    // Over the rows the legend, within the width, then the axis of the
+    // first node's bit from its start to its end.
+    ASSERT_EQ(layout.legend.size(), 3u);
+    for (const BitText& item : layout.legend) {
+        EXPECT_LE(item.x + item.width, 600);
+        EXPECT_LT(item.y, layout.axisY);
+    }
+    EXPECT_GT(layout.legend[2].y, layout.legend[0].y) << "the third item on a line of its own";
+    ASSERT_EQ(layout.axis.size(), 2u);
+    EXPECT_EQ(layout.axis[0].text, "0");
+    EXPECT_EQ(layout.axis[1].text, "2000 ns = 16 tq");
+    EXPECT_DOUBLE_EQ(layout.axis[1].x + layout.axis[1].width, first.barX + first.barWidth);
+    EXPECT_EQ(layout.axisTicks, (std::vector<double>{first.barX, first.barX + first.barWidth}));
+    EXPECT_LT(layout.axisY, first.barY);
+    EXPECT_TRUE(layoutProof({}, 600, 16, width).rows.empty());
 }
 
 } // namespace
