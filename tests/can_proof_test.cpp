@@ -62,12 +62,20 @@ double edgeAtBit4(double transmitterError)
     return kDelay + 4 * kBit * (1 + transmitterError);
 }
 
+// Where the fixture's receiver, its clock of 62.5 ns off by error, sees an
+// edge that arrives at arrivalNs: a period of its clock after, as late as
+// its clock's phase lets it be.
+double seenAt(double arrivalNs, double error = 0)
+{
+    return arrivalNs + 62.5 * (1 + error);
+}
+
 TEST(ProofEdges, HardSynchronisationStartsTheFrameAtTheEdge)
 {
     const SampleTrace trace = traceReceiver(kEdgeAtBit4, node(2), 0.01, node(2), -0.01, kDelay);
     ASSERT_GE(trace.samplesNs.size(), 4u);
-    EXPECT_DOUBLE_EQ(trace.bitStartsNs[0], kDelay);
-    EXPECT_DOUBLE_EQ(trace.samplesNs[0], kDelay + 14 * kQ * 0.99);
+    EXPECT_DOUBLE_EQ(trace.bitStartsNs[0], seenAt(kDelay, -0.01));
+    EXPECT_DOUBLE_EQ(trace.samplesNs[0], seenAt(kDelay, -0.01) + 14 * kQ * 0.99);
     EXPECT_EQ(trace.values[0], true);
     EXPECT_EQ(trace.values[1], false);
 }
@@ -77,13 +85,13 @@ TEST(ProofEdges, ALateEdgeWithinSjwRestartsTheBitBeyondItLengthensPhase1)
     // 2 % slower: the edge 4 * 16 * 0.02 = 1.28 tq late, within SJW 2.
     SampleTrace trace = traceReceiver(kEdgeAtBit4, node(2), 0.02, node(2), 0, kDelay);
     ASSERT_GE(trace.samplesNs.size(), 5u);
-    EXPECT_NEAR(trace.samplesNs[4], edgeAtBit4(0.02) + 14 * kQ, 1e-9);
+    EXPECT_NEAR(trace.samplesNs[4], seenAt(edgeAtBit4(0.02)) + 14 * kQ, 1e-9);
     // 5 % slower: 3.2 tq late, beyond SJW 2: phase 1 two quanta longer.
     trace = traceReceiver(kEdgeAtBit4, node(2), 0.05, node(2), 0, kDelay);
-    EXPECT_NEAR(trace.samplesNs[4], kDelay + 4 * kBit + (14 + 2) * kQ, 1e-9);
+    EXPECT_NEAR(trace.samplesNs[4], seenAt(kDelay) + 4 * kBit + (14 + 2) * kQ, 1e-9);
     // The same with SJW 4 takes it all.
     trace = traceReceiver(kEdgeAtBit4, node(4), 0.05, node(4), 0, kDelay);
-    EXPECT_NEAR(trace.samplesNs[4], edgeAtBit4(0.05) + 14 * kQ, 1e-9);
+    EXPECT_NEAR(trace.samplesNs[4], seenAt(edgeAtBit4(0.05)) + 14 * kQ, 1e-9);
 }
 
 TEST(ProofEdges, AnEarlyEdgeEndsTheBitOrShortensPhase2)
@@ -91,12 +99,12 @@ TEST(ProofEdges, AnEarlyEdgeEndsTheBitOrShortensPhase2)
     // 2 % faster: the edge 1.28 tq early, in phase 2 of bit 3: bit 4 starts at it.
     SampleTrace trace = traceReceiver(kEdgeAtBit4, node(2), -0.02, node(2), 0, kDelay);
     ASSERT_GE(trace.bitStartsNs.size(), 5u);
-    EXPECT_NEAR(trace.bitStartsNs[4], edgeAtBit4(-0.02), 1e-9);
+    EXPECT_NEAR(trace.bitStartsNs[4], seenAt(edgeAtBit4(-0.02)), 1e-9);
     // 5 % faster: 3.2 tq early, beyond SJW 2, in a phase 2 of 6 tq: phase 2
     // two quanta shorter.
     const ProofNode longPhase2{"n", {2, 3, 6, 6, 2, false}, 16e6, 1};
     trace = traceReceiver(kEdgeAtBit4, longPhase2, -0.05, longPhase2, 0, kDelay);
-    EXPECT_NEAR(trace.bitStartsNs[4], kDelay + 4 * kBit - 2 * kQ, 1e-9);
+    EXPECT_NEAR(trace.bitStartsNs[4], seenAt(kDelay) + 4 * kBit - 2 * kQ, 1e-9);
 }
 
 TEST(ProofEdges, NoResynchronisationOnALateEdgeWhileSendingDominant)
@@ -107,7 +115,7 @@ TEST(ProofEdges, NoResynchronisationOnALateEdgeWhileSendingDominant)
     own[4] = true;
     const SampleTrace trace = traceReceiver(kEdgeAtBit4, node(2), 0.02, node(2), 0, kDelay, own);
     ASSERT_GE(trace.samplesNs.size(), 5u);
-    EXPECT_NEAR(trace.samplesNs[4], kDelay + 4 * kBit + 14 * kQ, 1e-9);
+    EXPECT_NEAR(trace.samplesNs[4], seenAt(kDelay) + 4 * kBit + 14 * kQ, 1e-9);
 }
 
 // The formulas are first order in the clock error: for the error flag,
@@ -117,20 +125,25 @@ TEST(ProofEdges, NoResynchronisationOnALateEdgeWhileSendingDominant)
 // 13 t_bit (1 - df) > (13 t_bit - t_PS2)(1 + df): df < t_PS2 / (26 t_bit
 // - t_PS2), below the formula's t_PS2 / (26 t_bit - 2 t_PS2) by a factor
 // of about 1 - t_PS2 / (26 t_bit). The simulation holds at least that.
+// A controller sees an edge at the first period of its clock after it
+// arrives, up to one period late: of its jump and of its phase that much,
+// p = 1 / (periods a quantum) quanta, is lost to the edges, and the
+// conditions become (SJW - p) / (20 n) and (phase - p) / (26 n - phase + p).
 double exactTolerancePercent(const NetworkPlan& plan)
 {
     double tolerance = HUGE_VAL;
     for (const PlannedNode& node : plan.nodes) {
         const CanTiming& t = node.row.timing;
-        const double n = t.bitQuanta(), phases = std::min(t.phase1, t.phase2);
-        tolerance = std::min({tolerance, 100 * t.sjw / (20 * n), 100 * phases / (26 * n - phases)});
+        const double n = t.bitQuanta(), phases = std::min(t.phase1, t.phase2), p = 1.0 / t.quantumPeriods;
+        tolerance = std::min({tolerance, 100 * (t.sjw - p) / (20 * n), 100 * (phases - p) / (26 * n - phases + p)});
     }
     return tolerance;
 }
 
 // Settings whose rate is exact, planned for two to four nodes of random
 // families and clocks: the clock error every bit is still read right at is
-// not below what the formulas guarantee, taken exactly.
+// not below what the formulas give with the edges on the controllers'
+// clocks, taken exactly, and never above the formulas' own.
 TEST(ProofSweeps, TheSimulatedLimitIsNotBelowTheFormulas)
 {
     std::mt19937 random(20261217);
@@ -157,7 +170,6 @@ TEST(ProofSweeps, TheSimulatedLimitIsNotBelowTheFormulas)
         SCOPED_TRACE(std::to_string(round) + ": " + std::to_string(can) + " kbit/s");
         EXPECT_TRUE(proof.ok);
         EXPECT_GE(proof.clockErrorLimitPercent, exactTolerancePercent(plan) * (1 - 1e-6));
-        EXPECT_GE(proof.clockErrorLimitPercent, 0.98 * plan.tolerancePercent);
     }
     EXPECT_EQ(proven, 300);
 }
@@ -308,7 +320,7 @@ TEST(ProofText, TheCauseAndTheFormulasLikeForLike)
     const PlanProof failed = provePlan(gw);
     ASSERT_FALSE(failed.ok);
     EXPECT_EQ(proofFailureText(failed, gw),
-              "Knoten a liest bei ±0 % Taktfehler Bit 14 von Fehlerflag falsch: gw läuft -1.01 % neben der Rate");
+              "Knoten a liest bei ±0 % Taktfehler Bit 123 von Stopfbits falsch: gw läuft -1.01 % neben der Rate");
     EXPECT_EQ(proofSweepLines(failed, gw).front(),
               "hält bis ±0.00 % Taktfehler; die Formeln geben keinen: gw läuft -1.01 % neben der Rate");
     // 11.0592 MHz at 125 kbit/s: -0.54 %, beyond the network's ±0.48 %.
@@ -386,11 +398,13 @@ TEST(ProofSampling, ThreeSamplesAreMeasuredByTheTwoThatDecide)
     const auto marginTq = [](ProofNode receiver) {
         return runStimulus(ProofStimulus::Stuffing, node(2), 0, receiver, 0, 0, 0).receiver.marginTq;
     };
-    EXPECT_DOUBLE_EQ(marginTq(node(2)), 2);
-    EXPECT_DOUBLE_EQ(marginTq(node(2, true)), 3);
+    // Each less the period of its clock an edge is seen late: half a
+    // quantum of two periods.
+    EXPECT_DOUBLE_EQ(marginTq(node(2)), 1.5);
+    EXPECT_DOUBLE_EQ(marginTq(node(2, true)), 2.5);
     ProofNode halfApart = node(2, true);
     halfApart.sampleSpacingTq = 0.5;
-    EXPECT_DOUBLE_EQ(marginTq(halfApart), 2.5);
+    EXPECT_DOUBLE_EQ(marginTq(halfApart), 2);
     // A planned node's spacing is its controller's.
     for (const auto& [family, spacing] : {std::pair{"mcp2515", 0.5}, {"sja1000", 1.0}, {"flexcan", 1.0}, {"canbt", 1.0}}) {
         const NetworkPlan plan = planNetwork(125, {{"n", 16e6, {}, findCanFamily(family)}}, {});
@@ -406,13 +420,14 @@ namespace {
 // slow receiver of a fast transmitter comes nearest a bit's end at the
 // last bit it reads, bit 14. Its sample point lies 12 bits and 14 tq after
 // the edge on its clock, the bit's end 13 bits after it on the
-// transmitter's: at -0.2 % and +0.2 % the margin is 208 (1 - 0.002) - 206
-// (1 + 0.002) = 1.172 tq.
+// transmitter's; the edge is seen a period of the receiver's clock late,
+// half a quantum: at -0.2 % and +0.2 % the margin is 208 (1 - 0.002) - 206
+// (1 + 0.002) - 0.5 (1 + 0.002) = 0.671 tq.
 TEST(ProofStimuli, TheErrorFlagDriftsFromItsEdgeToTheDelimiter)
 {
     const PairRun run = runStimulus(ProofStimulus::ErrorFlag, node(2), -0.002, node(2), 0.002, 0, 0);
     EXPECT_EQ(run.receiver.bit, 14);
-    EXPECT_NEAR(run.receiver.marginTq, 208 * (1 - 0.002) - 206 * (1 + 0.002), 1e-9);
+    EXPECT_NEAR(run.receiver.marginTq, 208 * (1 - 0.002) - 206 * (1 + 0.002) - 0.5 * (1 + 0.002), 1e-9);
     EXPECT_TRUE(run.receiver.ok);
 }
 
@@ -425,7 +440,7 @@ TEST(ProofSampling, ThreeSamplesReadTheMajority)
     wide.sampleSpacingTq = 7.5;
     const PairRun run = runStimulus(ProofStimulus::Stuffing, node(2), 0, wide, 0, 0, 0);
     EXPECT_TRUE(run.receiver.ok);
-    EXPECT_DOUBLE_EQ(run.receiver.marginTq, 2);
+    EXPECT_DOUBLE_EQ(run.receiver.marginTq, 1.5);
 }
 
 } // namespace

@@ -1099,7 +1099,7 @@ TEST(Cli, SpeaksEnglishUnderAnEnglishLocale)
         {{"can", "8000000", "1000", "--controller", "sja1000", "--best", "--sjw", "0"},
          "sja1000 has no setting for 1000 kbit/s at 8000000 Hz to be chosen"},
         {{"prove", "500", "--node", "a=16000000", "--node", "b=14745600"},
-         "Node b reads bit 123 of Stuff bits wrong at ±0 % clock error: b runs +1.70 % off the rate"},
+         "Node a reads bit 101 of Acknowledgement wrong at ±0 % clock error: b runs +1.70 % off the rate"},
     };
     for (const auto& c : reordered) {
         const Result result = run(c.args, {"LC_ALL=en_US.UTF-8"});

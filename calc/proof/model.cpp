@@ -76,6 +76,8 @@ public:
                     earlier(Event::Kind::Arrival, links[l].pending[links[l].head].first, l);
             for (std::size_t p = 0; p < parties.size(); ++p) {
                 const State& s = states[p];
+                if (s.edgeSeenAt)
+                    earlier(Event::Kind::EdgeSeen, *s.edgeSeenAt, p);
                 if (s.idle || s.bit >= bits)
                     continue;
                 if (!s.sampled && parties[p].reads)
@@ -88,6 +90,12 @@ public:
             case Event::Kind::Arrival:
                 arrive(next.which);
                 break;
+            case Event::Kind::EdgeSeen: {
+                const double at = *states[next.which].edgeSeenAt;
+                states[next.which].edgeSeenAt.reset();
+                edge(next.which, at);
+                break;
+            }
             case Event::Kind::SamplePoint:
                 sample(next.which);
                 break;
@@ -112,10 +120,11 @@ public:
 
 private:
     // What happens next on the bus: a signal reaching a receiver (which is
-    // the link), a party's sample point or the end of its bit (which is the
-    // party); none where nothing is left.
+    // the link), a party's controller seeing an edge on its clock, its
+    // sample point or the end of its bit (which is the party); none where
+    // nothing is left.
     struct Event {
-        enum class Kind { None, Arrival, SamplePoint, BitEnd };
+        enum class Kind { None, Arrival, EdgeSeen, SamplePoint, BitEnd };
         Kind kind = Kind::None;
         double at = HUGE_VAL;
         std::size_t which = 0;
@@ -144,6 +153,7 @@ private:
         bool lastDominant = false;
         bool syncedSinceSample = false;
         bool driving = false;
+        std::optional<double> edgeSeenAt;  // an edge arrived, seen at the next period of the clock
     };
 
     bool allStarted() const
@@ -207,8 +217,11 @@ private:
         if (before == now)
             return;
         history[r].push_back({at, now});
-        if (now)
-            edge(r, at);
+        // The controller takes the edge at the first period of its clock
+        // after it arrives and counts its quanta from there: as its clock's
+        // phase against the edge is any, a whole period late.
+        if (now && !states[r].edgeSeenAt)
+            states[r].edgeSeenAt = at + states[r].q / parties[r].node->timing.quantumPeriods;
     }
 
     void startBit(std::size_t p, double at)
