@@ -121,8 +121,8 @@ std::optional<std::string> readSjw(const std::string& value, int& sjw)
 template <class Value, std::optional<std::string> (*read)(const std::string&, Value&)>
 std::optional<std::string> checked(const std::string& value)
 {
-    Value read_into{};
-    return read(value, read_into);
+    Value dropped{};
+    return read(value, dropped);
 }
 
 template <const char* option>

@@ -123,7 +123,7 @@ TEST(CanNetwork, TwoClocksMeetAsNearTheTargetAsTheWeakerCan)
     EXPECT_EQ(fieldsOf(plan.nodes[1]), (Fields{1, 6, 1, 1, 1, false}));
     EXPECT_NEAR(plan.samplePointSpread, 87.5 - 1000.0 / 12, 1e-9);
     EXPECT_EQ(plan.limitingNode, "body");
-    EXPECT_DOUBLE_EQ(plan.tolerancePercent, 100 * canOscillatorTolerance(ownTiming(0, 7, 4, 1, 1)));
+    EXPECT_DOUBLE_EQ(plan.tolerancePercent, 100 * canOscillatorTolerance(timingOfFields(0, 7, 4, 1, 1)));
     EXPECT_DOUBLE_EQ(plan.maxBusLength, std::min(70.0, canMaxBusLength(plan.nodes[1].row.timing, 12e6, 150)));
     EXPECT_TRUE(plan.warnings.empty());
     EXPECT_EQ(plan.nodes[0].values[1], 0x2E);

@@ -43,7 +43,7 @@ const Encoding kEncodings[] = {
 // A setting by its register values, at the rate.
 CanRow setting(int brp, int prs, int phs1, int phs2, double rate, int sjw, bool smp)
 {
-    return ownRow(ownTiming(brp, prs, phs1, phs2, sjw, smp), rate);
+    return ownRow(timingOfFields(brp, prs, phs1, phs2, sjw, smp), rate);
 }
 
 const CanFamily& own()
@@ -84,7 +84,7 @@ TEST(CanRegisters, EncodesTheSelectedSetting)
         SCOPED_TRACE(testing::Message() << "BRP " << brpOf(e) << " PRS " << prsOf(e) << " PHS1 "
                                         << phs1Of(e) << " PHS2 " << phs2Of(e) << " SJW " << e.sjw
                                         << " SMP " << e.oversampling);
-        const CanTiming timing = ownTiming(brpOf(e), prsOf(e), phs1Of(e), phs2Of(e), e.sjw, e.oversampling);
+        const CanTiming timing = timingOfFields(brpOf(e), prsOf(e), phs1Of(e), phs2Of(e), e.sjw, e.oversampling);
         const auto registers = familyFieldValues(ownCanFamily(), timing);
         ASSERT_TRUE(registers);
         const char* binaries[] = {e.bt1, e.bt2, e.bt3};
@@ -109,7 +109,7 @@ TEST(CanRegisters, DecodeBackIntoTheirFields)
                 for (int phs2 = 0; phs2 <= 7; ++phs2)
                     for (int sjw = 0; sjw <= 3; ++sjw)
                         for (bool smp : {false, true}) {
-                            const CanTiming timing = ownTiming(brp, prs, phs1, phs2, sjw, smp);
+                            const CanTiming timing = timingOfFields(brp, prs, phs1, phs2, sjw, smp);
                             const auto values = familyFieldValues(own(), timing);
                             ASSERT_TRUE(values);
                             const std::uint32_t canbt1 = (*values)[0], canbt2 = (*values)[1],
@@ -144,7 +144,7 @@ TEST(CanRegisters, RefusesSegmentValuesThatOverflowTheirField)
     const int overflowing[][3] = {{8, 1, 1}, {1, 8, 1}, {1, 8, 8}, {8, 8, 8}};
     for (const auto& v : overflowing) {
         for (bool oversampling : {true, false}) {
-            const CanTiming timing = ownTiming(0, v[0], v[1], v[2], 0, oversampling);
+            const CanTiming timing = timingOfFields(0, v[0], v[1], v[2], 0, oversampling);
             EXPECT_FALSE(familyFieldValues(own(), timing)) << v[0] << " " << v[1] << " " << v[2];
             EXPECT_EQ(canRegisterMessage(familyTimingFault(own(), timing)), "Fehler: PRS, PHS1 und PHS2 höchstens 7");
         }

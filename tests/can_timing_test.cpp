@@ -42,12 +42,12 @@ TEST(CanTiming, SamplePointAndToleranceOfHandComputedSettings)
     for (const Timing& t : kTimings) {
         SCOPED_TRACE(testing::Message() << "PRS " << prsOf(t) << " PHS1 " << phs1Of(t) << " PHS2 "
                                         << phs2Of(t) << " SJW " << t.sjw);
-        const CanTiming timing = ownTiming(0, prsOf(t), phs1Of(t), phs2Of(t), t.sjw);
+        const CanTiming timing = timingOfFields(0, prsOf(t), phs1Of(t), phs2Of(t), t.sjw);
         EXPECT_EQ(timing.bitQuanta(), t.quanta);
         EXPECT_DOUBLE_EQ(canSamplePoint(timing), t.samplePoint);
         EXPECT_DOUBLE_EQ(canOscillatorTolerance(timing), t.tolerance);
     }
-    EXPECT_NEAR(canSamplePoint(ownTiming(0, 1, 8, 1)), 85.714, 1e-3);
+    EXPECT_NEAR(canSamplePoint(timingOfFields(0, 1, 8, 1)), 85.714, 1e-3);
 }
 
 TEST(CanTiming, TheSearchListsEachSettingsSamplePoint)

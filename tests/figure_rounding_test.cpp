@@ -64,7 +64,7 @@ TEST(Figures, TheRulesFiguresAreRoundedOnTheirExactValues)
     EXPECT_EQ(shownCanReach(row.timing, 16e6, 150), 70.0);
     EXPECT_EQ(shownCanReach(row.timing, 16e6, std::nextafter(150.0, 151.0)), 69.9);
     EXPECT_EQ(shownCanReach(row.timing, 16e6, 500), 0.0);
-    EXPECT_EQ(shownSamplePoint(ownTiming(0, 7, 3, 2)), 81.3);
+    EXPECT_EQ(shownSamplePoint(timingOfFields(0, 7, 3, 2)), 81.3);
     // What ±0.4854 % leaves beside a 0.3 % error: 0.1854, down.
     EXPECT_EQ(shownCanToleranceLeft(withSjw(row, 1), 16e6, std::nullopt), 0.48);
     EXPECT_EQ(shownCanToleranceLeft(withSjw(ownRow(1, 7, 4, 1, 498.5, 0.3), 1), 16e6, std::nullopt), 0.18);

@@ -12,8 +12,8 @@
 
 // The timing those register values program; SJW and three samples as the
 // table gives them unless given.
-inline CanTiming ownTiming(int brp, int prs, int phs1, int phs2, std::optional<int> sjw = std::nullopt,
-                           bool threeSamples = false)
+inline CanTiming timingOfFields(int brp, int prs, int phs1, int phs2, std::optional<int> sjw = std::nullopt,
+                              bool threeSamples = false)
 {
     const int phase1 = fieldLength(phs1), phase2 = fieldLength(phs2);
     return {fieldLength(brp), fieldLength(prs), phase1, phase2,
@@ -30,7 +30,7 @@ inline CanRow ownRow(const CanTiming& timing, double rate, double error = 0)
 
 inline CanRow ownRow(int brp, int prs, int phs1, int phs2, double rate = 500, double error = 0)
 {
-    return ownRow(ownTiming(brp, prs, phs1, phs2), rate, error);
+    return ownRow(timingOfFields(brp, prs, phs1, phs2), rate, error);
 }
 
 // A row's register values.

@@ -95,7 +95,7 @@ double sevenPerCharacter(const std::string& text)
 // sampling mode.
 CanTiming bitOf(int brp, int prs, int phs1, int phs2, int sjw, bool threeSamples)
 {
-    return ownTiming(brp, prs, phs1, phs2, sjw, threeSamples);
+    return timingOfFields(brp, prs, phs1, phs2, sjw, threeSamples);
 }
 
 TEST(BitLayout, CellsSegmentsAndTheSamplePoint)

@@ -120,9 +120,9 @@ std::string unnamedNoRowText(double can, bool anyRows, const std::string& lineBr
     return text;
 }
 
-// canNoBusSettingText over rows that may be chosen but for the bus, each
-// with its SJW; opens(rate) says whether a table at one of CAN's usual
-// rates has a row that suits the bus.
+// Why no row suits the bus (canNoOpeningText), over rows that may be
+// chosen but for the bus, each with its own SJW; opens(rate) says whether
+// a table at one of CAN's usual rates has a row that suits the bus.
 std::string noBusSettingText(const std::vector<const CanRow*>& rows, double fcpu, double can,
                              const BusInputs& bus, const std::function<bool(int)>& opens)
 {
