@@ -320,7 +320,7 @@ TEST(ProofText, TheCauseAndTheFormulasLikeForLike)
     const PlanProof failed = provePlan(gw);
     ASSERT_FALSE(failed.ok);
     EXPECT_EQ(proofFailureText(failed, gw),
-              "Knoten a liest bei ±0 % Taktfehler Bit 123 von Stopfbits falsch: gw läuft -1.01 % neben der Rate");
+              "Knoten a liest bei ±0 % Taktfehler Bit 121 von Stopfbits falsch: gw läuft -1.01 % neben der Rate");
     EXPECT_EQ(proofSweepLines(failed, gw).front(),
               "hält bis ±0.00 % Taktfehler; die Formeln geben keinen: gw läuft -1.01 % neben der Rate");
     // 11.0592 MHz at 125 kbit/s: -0.54 %, beyond the network's ±0.48 %.
@@ -331,6 +331,28 @@ TEST(ProofText, TheCauseAndTheFormulasLikeForLike)
     // Exact rates: the whole tolerance, rounded down.
     const NetworkPlan exact = planNetwork(500, {{"a", 16e6, std::nullopt}, {"b", 16e6, std::nullopt}}, {});
     EXPECT_NE(proofSweepLines(provePlan(exact), exact).front().find("; die Formeln geben ±0.48 %"), std::string::npos);
+}
+
+// A node's margin is the distance from its sample point to the nearest
+// edge that would change what it reads: it falls toward 0 as the bus
+// nears the length the proof holds to, and is negative past it.
+TEST(ProofSweeps, TheMarginShrinksToTheFailure)
+{
+    const auto proven = [](double lengthM) {
+        BusInputs bus;
+        bus.lengthM = lengthM;
+        const std::vector<std::uint32_t> bytes = {0x02, 0x2E, 0x18};
+        return provePlan(planNetwork(500, {{"a", 16e6, bytes}, {"b", 16e6, bytes}}, bus));
+    };
+    const double limit = proven(40).lengthLimitM;
+    ASSERT_GT(limit, 70);
+    const PlanProof below = proven(limit - 0.2), above = proven(limit + 0.2);
+    EXPECT_TRUE(below.ok);
+    EXPECT_GT(below.nodes[0].marginNs, 0);
+    EXPECT_LT(below.nodes[0].marginNs, 5);  // 0.2 m is 2 ns each way
+    EXPECT_FALSE(above.ok) << limit;
+    EXPECT_LT(std::min(above.nodes[0].marginNs, above.nodes[1].marginNs), 0)
+        << above.nodes[0].marginNs << " " << above.nodes[1].marginNs << " " << limit;
 }
 
 TEST(ProofFrames, AFrameAsTheWireCarriesIt)
@@ -417,30 +439,32 @@ TEST(ProofSampling, ThreeSamplesAreMeasuredByTheTwoThatDecide)
 namespace {
 
 // The error flag: after its edge no edge until the delimiter, so that a
-// slow receiver of a fast transmitter comes nearest a bit's end at the
-// last bit it reads, bit 14. Its sample point lies 12 bits and 14 tq after
-// the edge on its clock, the bit's end 13 bits after it on the
-// transmitter's; the edge is seen a period of the receiver's clock late,
-// half a quantum: at -0.2 % and +0.2 % the margin is 208 (1 - 0.002) - 206
-// (1 + 0.002) - 0.5 (1 + 0.002) = 0.671 tq.
+// slow receiver of a fast transmitter comes nearest the delimiter's edge
+// at the flags' last bit, bit 13. Its sample point lies 11 bits and 14 tq
+// after the edge on its clock, seen a period of its clock (half a quantum)
+// late, the delimiter's edge 12 bits after it on the transmitter's: at
+// -0.2 % and +0.2 % the margin is 192 (1 - 0.002) - 190 (1 + 0.002) - 0.5
+// (1 + 0.002) = 0.735 tq.
 TEST(ProofStimuli, TheErrorFlagDriftsFromItsEdgeToTheDelimiter)
 {
     const PairRun run = runStimulus(ProofStimulus::ErrorFlag, node(2), -0.002, node(2), 0.002, 0, 0);
-    EXPECT_EQ(run.receiver.bit, 14);
-    EXPECT_NEAR(run.receiver.marginTq, 208 * (1 - 0.002) - 206 * (1 + 0.002) - 0.5 * (1 + 0.002), 1e-9);
+    EXPECT_EQ(run.receiver.bit, 13);
+    EXPECT_NEAR(run.receiver.marginTq, 192 * (1 - 0.002) - 190 * (1 + 0.002) - 0.5 * (1 + 0.002), 1e-9);
     EXPECT_TRUE(run.receiver.ok);
 }
 
 // Three samples read the majority: spaced 7.5 tq, the first lies in the
-// bit before, and a bit after one of the other value is still read right;
-// the two later samples decide, 2 tq from the bit's end.
+// bit before, and the two later ones decide. Nearest an edge they come at
+// the start of frame: the middle one 14 - 7.5 = 6.5 tq after the bit's
+// origin, which is half a quantum after the edge.
 TEST(ProofSampling, ThreeSamplesReadTheMajority)
 {
     ProofNode wide = node(2, true);
     wide.sampleSpacingTq = 7.5;
     const PairRun run = runStimulus(ProofStimulus::Stuffing, node(2), 0, wide, 0, 0, 0);
     EXPECT_TRUE(run.receiver.ok);
-    EXPECT_DOUBLE_EQ(run.receiver.marginTq, 1.5);
+    EXPECT_EQ(run.receiver.bit, 0);
+    EXPECT_DOUBLE_EQ(run.receiver.marginTq, 7);
 }
 
 } // namespace

@@ -28,6 +28,7 @@ struct Party {
 // its sample point and what it read.
 struct PartyTrace {
     std::vector<double> bitStart;
+    std::vector<std::pair<double, bool>> bus;  // the bus as it saw it, change by change
     std::vector<std::array<double, 3>> samples;  // the earliest first; one sample: all three alike
     std::vector<bool> value;
 };
@@ -46,7 +47,6 @@ public:
     {
         const std::size_t count = this->parties.size();
         links.resize(count * count);
-        history.resize(count);
         states.resize(count);
         traces.resize(count);
         for (std::size_t p = 0; p < count; ++p)
@@ -201,7 +201,7 @@ private:
 
     bool busAt(std::size_t r, double at) const
     {
-        const auto& changes = history[r];
+        const auto& changes = traces[r].bus;
         auto after = std::upper_bound(changes.begin(), changes.end(), at,
                                       [](double t, const std::pair<double, bool>& c) { return t < c.first; });
         return after != changes.begin() && std::prev(after)->second;
@@ -216,7 +216,7 @@ private:
         const bool now = busAt(r);
         if (before == now)
             return;
-        history[r].push_back({at, now});
+        traces[r].bus.push_back({at, now});
         // The controller takes the edge at the first period of its clock
         // after it arrives and counts its quanta from there: as its clock's
         // phase against the edge is any, a whole period late.
@@ -315,16 +315,20 @@ private:
     std::vector<Party> parties;
     double nodeDelayNs;
     std::vector<Link> links;                                  // sender * count + receiver
-    std::vector<std::vector<std::pair<double, bool>>> history;  // what each node saw, change by change
     std::vector<State> states;
     std::vector<PartyTrace> traces;
 };
 
-// The margin of the receiver's sampling of one bit, against the sender's
-// bit as it arrives; for three samples, of the two neighbouring samples
-// that carry the majority.
-double marginOf(const std::array<double, 3>& samples, double start, double end)
+// The margin of the receiver's sampling of one bit: the distance from its
+// sample point to the nearest change of the bus it saw, either side, the
+// one an edge would have to cross to change what it reads; for three
+// samples, of the two neighbouring samples that carry the majority.
+double marginOf(const std::array<double, 3>& samples, const std::vector<std::pair<double, bool>>& bus)
 {
+    const auto after = std::upper_bound(bus.begin(), bus.end(), samples[1],
+                                        [](double t, const std::pair<double, bool>& c) { return t < c.first; });
+    const double start = after == bus.begin() ? -HUGE_VAL : std::prev(after)->first;
+    const double end = after == bus.end() ? HUGE_VAL : after->first;
     const double one = std::min(samples[2] - start, end - samples[2]);
     if (samples[0] == samples[2])
         return one;
@@ -340,7 +344,9 @@ void account(NodeProof& proof, const ProofNode& node, const PartyTrace& receiver
         return;
     }
     const double start = sender.bitStart[bit] + delayNs, end = sender.bitStart[bit + 1] + delayNs;
-    const double margin = marginOf(receiver.samples[bit], start, end);
+    // Read wrong, the margin is how far the sample point lies past the edge.
+    const double distance = marginOf(receiver.samples[bit], receiver.bus);
+    const double margin = receiver.value[bit] == expected ? distance : -distance;
     const double middle = receiver.samples[bit][1];
     if (!proof.sawBits) {
         proof.startEarliestNs = proof.startLatestNs = start - middle;

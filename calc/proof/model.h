@@ -73,9 +73,10 @@ std::optional<ProofFrame> parseProofFrame(const std::string& text);
 // recessive as its transmitter sends it. ackSlot is the slot's place.
 std::vector<bool> frameBits(const ProofFrame& frame, std::size_t& ackSlot);
 
-// What a node's sampling came to: its smallest margin, the time between a
-// sample point and the nearer boundary of the bit it samples as the bit
-// arrives, where it was smallest, whether every bit was read right, and
+// What a node's sampling came to: its smallest margin, the time from a
+// sample point to the nearest change of the bus it saw, either side (the
+// edge that would change what it reads; negative where it read the bit
+// wrong), where it was smallest, whether every bit was read right, and
 // the spans of the bit boundaries it saw around its sample point (ns,
 // negative before it).
 struct NodeProof {
