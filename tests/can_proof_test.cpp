@@ -438,19 +438,39 @@ TEST(ProofSampling, ThreeSamplesAreMeasuredByTheTwoThatDecide)
 } // namespace
 namespace {
 
-// The error flag: after its edge no edge until the delimiter, so that a
-// slow receiver of a fast transmitter comes nearest the delimiter's edge
-// at the flags' last bit, bit 13. Its sample point lies 11 bits and 14 tq
-// after the edge on its clock, seen a period of its clock (half a quantum)
-// late, the delimiter's edge 12 bits after it on the transmitter's: at
-// -0.2 % and +0.2 % the margin is 192 (1 - 0.002) - 190 (1 + 0.002) - 0.5
-// (1 + 0.002) = 0.735 tq.
+// The error flag: the first node's flag, then the other's, which it sends
+// from the bit after it saw the sixth dominant bit. The first node cannot
+// resynchronise on the start of the second flag (its last sample read
+// dominant) and drifts from its own start of flag to the second flag's
+// end, 12 bits of the other node's after that one took the first flag's
+// edge a period of its clock (half a quantum) late; it samples bit 13,
+// the second flag's last, 222 of its quanta from its start of frame. At
+// +0.2 % for the first node and -0.2 % for the other: 32 (1 + e) + 0.5 (1
+// - e) + 192 (1 - e) - 222 (1 + e) = 192.5 (1 - e) - 190 (1 + e) = 1.735
+// tq.
 TEST(ProofStimuli, TheErrorFlagDriftsFromItsEdgeToTheDelimiter)
 {
-    const PairRun run = runStimulus(ProofStimulus::ErrorFlag, node(2), -0.002, node(2), 0.002, 0, 0);
-    EXPECT_EQ(run.receiver.bit, 13);
-    EXPECT_NEAR(run.receiver.marginTq, 192 * (1 - 0.002) - 190 * (1 + 0.002) - 0.5 * (1 + 0.002), 1e-9);
+    const PairRun run = runStimulus(ProofStimulus::ErrorFlag, node(2), 0.002, node(2), -0.002, 0, 0);
+    EXPECT_EQ(run.transmitter.bit, 13);
+    EXPECT_NEAR(run.transmitter.marginTq, 192.5 * (1 - 0.002) - 190 * (1 + 0.002), 1e-9);
+    EXPECT_TRUE(run.transmitter.ok);
     EXPECT_TRUE(run.receiver.ok);
+}
+
+// The other node's flag reaches the first a round trip late: on a long
+// bus the first node still sees it where its delimiter should begin and
+// reads that bit wrong, which one node sending both flags would not show.
+TEST(ProofStimuli, TheFirstNodeSeesTheSecondFlagARoundTripLate)
+{
+    const auto first = [](double lengthM) {
+        return runStimulus(ProofStimulus::ErrorFlag, node(2), 0, node(2), 0, lengthM, 150).transmitter;
+    };
+    EXPECT_TRUE(first(100).ok);
+    const NodeProof late = first(150);
+    EXPECT_FALSE(late.ok);
+    EXPECT_EQ(late.bit, 14);
+    EXPECT_LT(late.marginNs, 0);
+    EXPECT_TRUE(runStimulus(ProofStimulus::ErrorFlag, node(2), 0, node(2), 0, 150, 150).receiver.ok);
 }
 
 // Three samples read the majority: spaced 7.5 tq, the first lies in the

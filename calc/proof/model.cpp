@@ -410,23 +410,34 @@ Bits stuffingBits()
     return bits;
 }
 
-// The longest the bus stays dominant without an edge: a node's error flag
-// of six bits and the six of the others' flags superposed on it.
-constexpr std::size_t kErrorFlagDominantBits = 12;
+// An error flag: six dominant bits, which break the stuffing rule, so
+// that every other node detects an error at the sixth and sends its own
+// flag from the bit after it.
+constexpr std::size_t kErrorFlagBits = 6;
 
-// The start of frame, a recessive bit, the edge of an error flag, the
-// dominant bits of it and the superposed flags, then the delimiter.
+// The first node's bits: the start of frame, a recessive bit, its error
+// flag from the edge on, then recessive (its delimiter).
 Bits errorFlagBits()
 {
     Bits bits = {true, false};
-    bits.insert(bits.end(), kErrorFlagDominantBits, true);
+    bits.insert(bits.end(), kErrorFlagBits, true);
+    bits.insert(bits.end(), kErrorFlagBits + 4, false);
+    return bits;
+}
+
+// The other node's: recessive until it has seen the first flag's sixth
+// bit, its own flag from the next, then recessive.
+Bits echoedFlagBits()
+{
+    Bits bits(2 + kErrorFlagBits, false);
+    bits.insert(bits.end(), kErrorFlagBits, true);
     bits.insert(bits.end(), 4, false);
     return bits;
 }
 
-// The last bit read: the delimiter's first, the bit after the flags, which
-// must be read recessive after the longest drift without an edge.
-constexpr std::size_t kErrorFlagLastBit = 2 + kErrorFlagDominantBits;
+// The last bit read: the delimiter's first, the bit after both flags,
+// which each must read recessive after the longest drift without an edge.
+constexpr std::size_t kErrorFlagLastBit = 2 + 2 * kErrorFlagBits;
 
 // The identifiers arbitration is run with, the winner's and the loser's:
 // they differ on the last identifier bit, after a dominant bit and after
@@ -437,13 +448,14 @@ constexpr std::pair<std::uint32_t, std::uint32_t> kArbitrationPairs[] = {
 // The stimuli whose margins depend on the bus's length.
 bool distantJob(ProofStimulus stimulus)
 {
-    return stimulus == ProofStimulus::Arbitration || stimulus == ProofStimulus::Acknowledge;
+    return stimulus == ProofStimulus::Arbitration || stimulus == ProofStimulus::Acknowledge
+           || stimulus == ProofStimulus::ErrorFlag;
 }
 
 // The bits a receiver reads of a stimulus sent by one transmitter.
-std::size_t receivedBits(ProofStimulus stimulus, const Bits& bits)
+std::size_t receivedBits(const Bits& bits)
 {
-    return stimulus == ProofStimulus::ErrorFlag ? kErrorFlagLastBit + 1 : bits.size() - 1;
+    return bits.size() - 1;
 }
 
 } // namespace
@@ -548,15 +560,28 @@ PairRun runStimulus(ProofStimulus stimulus, const ProofNode& transmitter, double
     PairRun result;
     std::size_t ackSlot = 0;
     switch (stimulus) {
+    case ProofStimulus::ErrorFlag: {
+        // Both nodes' flags on the bus, each read by both to the
+        // delimiter.
+        Run run({{&transmitter, transmitterError, 0, errorFlagBits(), true},
+                 {&receiver, receiverError, distanceM, echoedFlagBits(), false}},
+                nodeDelayNs);
+        run.until(kErrorFlagLastBit + 2);
+        for (std::size_t bit = 0; bit <= kErrorFlagLastBit; ++bit) {
+            const bool dominant = bit == 0 || (bit >= 2 && bit < kErrorFlagLastBit);
+            account(result.receiver, receiver, run.trace(1), run.trace(0), run.delayNs(0, 1), bit, dominant,
+                    stimulus);
+            account(result.transmitter, transmitter, run.trace(0), run.trace(1), run.delayNs(1, 0), bit, dominant,
+                    stimulus);
+        }
+        break;
+    }
     case ProofStimulus::Stuffing:
-    case ProofStimulus::ErrorFlag:
     case ProofStimulus::Frame: {
-        const Bits bits = stimulus == ProofStimulus::Stuffing    ? stuffingBits()
-                          : stimulus == ProofStimulus::ErrorFlag ? errorFlagBits()
-                                                                 : frameBits(frame, ackSlot);
+        const Bits bits = stimulus == ProofStimulus::Stuffing ? stuffingBits() : frameBits(frame, ackSlot);
         Run run({{&transmitter, transmitterError, 0, bits, true, false}, {&receiver, receiverError, distanceM, {}, false}},
                 nodeDelayNs);
-        const std::size_t last = receivedBits(stimulus, bits);
+        const std::size_t last = receivedBits(bits);
         run.until(last + 2);
         for (std::size_t bit = 0; bit < last; ++bit)
             account(result.receiver, receiver, run.trace(1), run.trace(0), run.delayNs(0, 1), bit, bits[bit],
@@ -814,23 +839,25 @@ double Prover::positionOf(std::size_t node, double lengthM) const
 bool Prover::runJob(const Job& job, double error, double lengthM, bool record)
 {
     bool ok = true;
-    const double distance = std::fabs(positionOf(job.first, lengthM) - positionOf(job.second, lengthM));
+    // Two settings' error flags may meet from the ends of the bus.
+    const double distance = job.stimulus == ProofStimulus::ErrorFlag
+                                ? lengthM
+                                : std::fabs(positionOf(job.first, lengthM) - positionOf(job.second, lengthM));
     const double signs[] = {1, -1};
     for (double sign : signs) {
-        const PairRun run = runStimulus(job.stimulus, inputs.nodes[job.first], sign * error, inputs.nodes[job.second],
-                                        -sign * error, distance, inputs.nodeDelayNs, inputs.frame);
-        NodeProof reader = distantJob(job.stimulus) ? run.transmitter : run.receiver;
-        reader.from = distantJob(job.stimulus) ? job.second : job.first;
-        ok = ok && reader.ok;
+        PairRun run = runStimulus(job.stimulus, inputs.nodes[job.first], sign * error, inputs.nodes[job.second],
+                                  -sign * error, distance, inputs.nodeDelayNs, inputs.frame);
+        run.transmitter.from = job.second;
+        run.receiver.from = job.first;
+        ok = ok && run.transmitter.ok && run.receiver.ok;
         if (record) {
-            if (distantJob(job.stimulus)) {
-                merge(proof.nodes[job.first], reader);
-            } else {
-                // Every node of the receiver's setting reads as it does.
+            merge(proof.nodes[job.first], run.transmitter);
+            // Every node of the receiver's setting reads as it does, where
+            // it reads as a receiver.
+            if (!distantJob(job.stimulus) || job.stimulus == ProofStimulus::ErrorFlag)
                 for (std::size_t n = 0; n < proof.nodes.size(); ++n)
                     if (settingOf[n] == settingOf[job.second])
-                        merge(proof.nodes[n], reader);
-            }
+                        merge(proof.nodes[n], run.receiver);
         }
         if (error == 0)
             break;
