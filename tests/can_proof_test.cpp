@@ -307,8 +307,8 @@ TEST(ProofStimuli, TheLoserOfArbitrationReadsTheWinnersFrameToItsEnd)
     EXPECT_GT(near.nodes[0].marginNs, 0);
 }
 
-// A failure names the reading node and the one whose rate error put it
-// out; the formulas' clock error is the plan's rule, the network's
+// A failure names the reading node (here out of step, 1 % off over the
+// stuffing's 122 bits) and the one whose rate error put it out; the formulas' clock error is the plan's rule, the network's
 // tolerance less the largest rate error, and none where a rate error alone
 // is beyond it.
 TEST(ProofText, TheCauseAndTheFormulasLikeForLike)
@@ -320,9 +320,15 @@ TEST(ProofText, TheCauseAndTheFormulasLikeForLike)
     const PlanProof failed = provePlan(gw);
     ASSERT_FALSE(failed.ok);
     EXPECT_EQ(proofFailureText(failed, gw),
-              "Knoten a liest bei ±0 % Taktfehler Bit 121 von Stopfbits falsch: gw läuft -1.01 % neben der Rate");
+              "Knoten a verliert bei ±0 % Taktfehler den Takt ab Bit 33 von Stopfbits: gw läuft -1.01 % neben der "
+              "Rate");
     EXPECT_EQ(proofSweepLines(failed, gw).front(),
               "hält bis ±0.00 % Taktfehler; die Formeln geben keinen: gw läuft -1.01 % neben der Rate");
+    // A node out of step says so where its margin would be shown.
+    NodeProof lost;
+    lost.outOfStepBit = 37;
+    lost.outOfStepStimulus = ProofStimulus::Frame;
+    EXPECT_EQ(nodeProofText(lost), "verliert den Takt ab Bit 37 von Rahmen");
     // 11.0592 MHz at 125 kbit/s: -0.54 %, beyond the network's ±0.48 %.
     const NetworkPlan off = planNetwork(125, {{"a", 11059200, std::nullopt}, {"b", 16e6, std::nullopt}}, {});
     EXPECT_NE(proofSweepLines(provePlan(off), off).front().find(

@@ -1099,7 +1099,7 @@ TEST(Cli, SpeaksEnglishUnderAnEnglishLocale)
         {{"can", "8000000", "1000", "--controller", "sja1000", "--best", "--sjw", "0"},
          "sja1000 has no setting for 1000 kbit/s at 8000000 Hz to be chosen"},
         {{"prove", "500", "--node", "a=16000000", "--node", "b=14745600"},
-         "Node a reads bit 101 of Acknowledgement wrong at ±0 % clock error: b runs +1.70 % off the rate"},
+         "Node a falls out of step at ±0 % clock error from bit 101 of Acknowledgement: b runs +1.70 % off the rate"},
     };
     for (const auto& c : reordered) {
         const Result result = run(c.args, {"LC_ALL=en_US.UTF-8"});
@@ -1314,12 +1314,13 @@ TEST(Cli, ProveProvesThePlanNetworkMakes)
     EXPECT_NE(result.out.find("; die Regel gibt "), std::string::npos) << result.out;
 
     // Fixed values off by more than the plan tolerates at ±0.5 %: status 1
-    // naming the node that reads wrong.
+    // naming the node that falls out of step.
     args = {"prove", "500", "--clock-accuracy", "0.5"};
     args.insert(args.end(), nodes.begin(), nodes.end());
     result = run(args);
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err.rfind("varnolt-calc: Knoten gw liest bei ±0.5 % Taktfehler Bit ", 0), 0u) << result.err;
+    EXPECT_EQ(result.err.rfind("varnolt-calc: Knoten gw verliert bei ±0.5 % Taktfehler den Takt ab Bit ", 0), 0u)
+        << result.err;
     EXPECT_EQ(run({"prove", "500", "--node", "a=16000000", "--can-frame", "800#00"}).status, 2);
     EXPECT_EQ(run({"prove", "500", "--node", "a=16000000", "--can-frame", "7FF#0011"}).status, 0);
     EXPECT_EQ(run({"prove", "250", "--node", "a=16000000@sja1000=0x00,0x1C"}).status, 1);

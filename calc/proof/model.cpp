@@ -348,6 +348,12 @@ void account(NodeProof& proof, const ProofNode& node, const PartyTrace& receiver
     const double distance = marginOf(receiver.samples[bit], receiver.bus);
     const double margin = receiver.value[bit] == expected ? distance : -distance;
     const double middle = receiver.samples[bit][1];
+    // Nearer another bit than the one it reads: out of step.
+    const double half = (end - start) / 2;
+    if ((middle < start - half || middle > end + half) && proof.outOfStepBit < 0) {
+        proof.outOfStepBit = static_cast<int>(bit);
+        proof.outOfStepStimulus = stimulus;
+    }
     if (!proof.sawBits) {
         proof.startEarliestNs = proof.startLatestNs = start - middle;
         proof.endEarliestNs = proof.endLatestNs = end - middle;
@@ -379,6 +385,10 @@ void merge(NodeProof& into, const NodeProof& from)
         into.from = from.from;
     }
     into.ok = into.ok && from.ok;
+    if (into.outOfStepBit < 0 && from.outOfStepBit >= 0) {
+        into.outOfStepBit = from.outOfStepBit;
+        into.outOfStepStimulus = from.outOfStepStimulus;
+    }
     if (!from.sawBits)
         return;
     if (!into.sawBits) {

@@ -86,6 +86,11 @@ struct NodeProof {
     int bit = 0;
     std::size_t from = 0;  // in a plan's proof: the node whose signal it read there
     bool ok = true;
+    // The first bit it sampled nearer another bit than the one it reads
+    // (more than half a bit outside it as it arrived), out of step with its
+    // sender, and in which stimulus; -1 for none.
+    int outOfStepBit = -1;
+    ProofStimulus outOfStepStimulus = ProofStimulus::Stuffing;
     double startEarliestNs = 0, startLatestNs = 0;  // the bit's start
     double endEarliestNs = 0, endLatestNs = 0;      // the bit's end
     bool sawBits = false;

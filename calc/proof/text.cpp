@@ -43,6 +43,9 @@ const char* proofStimulusKey(ProofStimulus stimulus)
 
 std::string nodeProofText(const NodeProof& proof)
 {
+    if (proof.outOfStepBit >= 0)
+        return formatMessage("verliert den Takt ab Bit %d von %s", proof.outOfStepBit,
+                             proofStimulusText(proof.outOfStepStimulus).c_str());
     const std::string text = formatMessage("Reserve %s ns (%s tq), %s Bit %d",
                                            fixedDecimalsFor(TextFor::Message, proof.marginNs, kTimeDecimals).c_str(),
                                            fixedDecimalsFor(TextFor::Message, proof.marginTq, kQuantaDecimals).c_str(),
@@ -88,9 +91,14 @@ std::string proofFailureText(const PlanProof& proof, const NetworkPlan& plan)
         const NodeProof& node = proof.nodes[n];
         if (node.ok)
             continue;
-        const std::string read = formatMessage("Knoten %s liest bei ±%s %% Taktfehler Bit %d von %s falsch",
-                                               plan.nodes[n].name.c_str(), shortDecimal(accuracyPercent).c_str(),
-                                               node.bit, proofStimulusText(node.stimulus).c_str());
+        const std::string read =
+            node.outOfStepBit >= 0
+                ? formatMessage("Knoten %s verliert bei ±%s %% Taktfehler den Takt ab Bit %d von %s",
+                                plan.nodes[n].name.c_str(), shortDecimal(accuracyPercent).c_str(), node.outOfStepBit,
+                                proofStimulusText(node.outOfStepStimulus).c_str())
+                : formatMessage("Knoten %s liest bei ±%s %% Taktfehler Bit %d von %s falsch", plan.nodes[n].name.c_str(),
+                                shortDecimal(accuracyPercent).c_str(), node.bit,
+                                proofStimulusText(node.stimulus).c_str());
         // The cause: of the reader and the node it read, the one farther
         // off the rate; where neither is, the clock error or the bus
         // between them.

@@ -14,7 +14,8 @@ std::string proofStimulusText(ProofStimulus stimulus);
 const char* proofStimulusKey(ProofStimulus stimulus);
 
 // "Reserve 250.0 ns (2.00 tq), Stopfbits Bit 10" for a node's proof; with
-// "liest falsch" where a bit was read wrong.
+// "liest falsch" where a bit was read wrong; "verliert den Takt ab Bit 37
+// von Rahmen" where it sampled a bit nearer another (NodeProof::outOfStepBit).
 std::string nodeProofText(const NodeProof& proof);
 
 // The sweeps' lines beside what the formulas give the plan: "hält bis
@@ -30,6 +31,7 @@ std::vector<std::string> proofSweepLines(const PlanProof& proof, const NetworkPl
 // first and then the cause: "Knoten a liest bei ±0.5 % Taktfehler Bit 14
 // von Fehlerflag falsch: gw läuft +1.00 % neben der Rate" (of the reader
 // and the node it read, the one farther off the rate), else ": gelesen
-// von gw" (the clock error and the bus between them); "" where every bit
-// is read right.
+// von gw" (the clock error and the bus between them); a node out of step
+// (NodeProof::outOfStepBit) "verliert bei ±0 % Taktfehler den Takt ab Bit
+// 37 von Rahmen"; "" where every bit is read right.
 std::string proofFailureText(const PlanProof& proof, const NetworkPlan& plan);
