@@ -80,6 +80,21 @@ TEST(ProofEdges, HardSynchronisationStartsTheFrameAtTheEdge)
     EXPECT_EQ(trace.values[1], false);
 }
 
+// A controller sees an edge a period of its own clock late: an 8 MHz one
+// 125 ns, an 80 MHz one 12.5 ns, beside each other on the same frame.
+TEST(ProofEdges, EdgesCountOnTheReceiversClock)
+{
+    // 500 kbit/s: 8 MHz with a quantum of one period (16 tq), 80 MHz with
+    // ten (16 tq of 125 ns).
+    const ProofNode slow{"slow", {1, 8, 5, 2, 2, false}, 8e6, 1};
+    const ProofNode fast{"fast", {10, 8, 5, 2, 2, false}, 80e6, 1};
+    EXPECT_DOUBLE_EQ(traceReceiver(kEdgeAtBit4, fast, 0, slow, 0, kDelay).bitStartsNs[0], kDelay + 125);
+    EXPECT_DOUBLE_EQ(traceReceiver(kEdgeAtBit4, slow, 0, fast, 0, kDelay).bitStartsNs[0], kDelay + 12.5);
+    // The slow one samples a whole quantum later in the bit, the fast one a
+    // tenth.
+    EXPECT_DOUBLE_EQ(traceReceiver(kEdgeAtBit4, fast, 0, slow, 0, kDelay).samplesNs[0], kDelay + 125 + 14 * kQ);
+}
+
 TEST(ProofEdges, ALateEdgeWithinSjwRestartsTheBitBeyondItLengthensPhase1)
 {
     // 2 % slower: the edge 4 * 16 * 0.02 = 1.28 tq late, within SJW 2.

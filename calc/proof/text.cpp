@@ -73,7 +73,7 @@ std::vector<std::string> proofSweepLines(const PlanProof& proof, const NetworkPl
                               signedErrorText(plan.nodes[left.node].row.error).c_str());
     std::vector<std::string> lines = {
         clock,
-        formatMessage("hält bis %s m; die Regel gibt %s m",
+        formatMessage("Reserve über die Regel: bis %s m; die Regel gibt %s m",
                       fixedDecimalsFor(TextFor::Message, roundedFigure(proof.lengthLimitM, kReachDecimals, Rounding::Down), kReachDecimals).c_str(),
                       fixedDecimalsFor(TextFor::Message, roundedFigure(plan.maxBusLength, kReachDecimals, Rounding::Down), kReachDecimals).c_str())};
     if (accuracyPercent > 0)

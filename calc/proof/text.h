@@ -22,9 +22,10 @@ std::string nodeProofText(const NodeProof& proof);
 // ±0.34 % Taktfehler; die Formeln geben ±0.31 %" (the plan's rule: the
 // network tolerance less the largest rate error; "die Formeln geben
 // keinen: a läuft -0.54 % neben der Rate" where a rate error alone is
-// beyond it) and "hält bis 140.0 m; die Regel gibt 45.0 m" (its reach),
-// with the length at the plan's accuracy where one was given ("bei ±0.2 %
-// Taktfehler bis 120.0 m").
+// beyond it) and "Reserve über die Regel: bis 140.0 m; die Regel gibt 45.0
+// m" (the length the simulation holds to, beside the plan's reach, which
+// stays the rule), with the length at the plan's accuracy where one was
+// given ("bei ±0.2 % Taktfehler bis 120.0 m").
 std::vector<std::string> proofSweepLines(const PlanProof& proof, const NetworkPlan& plan);
 
 // Why a plan fails its proof, the reading node, the bit and the stimulus
