@@ -661,11 +661,11 @@ SampleTrace traceReceiver(const std::vector<bool>& bits, const ProofNode& transm
     return trace;
 }
 
-// The jobs of a proof: every ordered pair of settings for the stimuli a
-// receiver reads (their margins depend on neither the distance nor which
-// of the nodes of one setting sends: nodes of one timing at one clock are
-// run once), each node's acknowledgement by the node farthest from it, and
-// arbitration between the two ends, each starting.
+// The jobs of a proof: each setting (nodes of one timing at one clock are
+// run once) receiving the stuffing, the error flags and the frame from
+// the settings that bound every transmitter (below), each node's
+// acknowledgement by the node farthest from it, and arbitration between
+// the two ends, each starting.
 Prover::Prover(ProofInputs given) : inputs(std::move(given))
 {
     // One node is proven against a partner of its own setting at the far end.
