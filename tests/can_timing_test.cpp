@@ -1,4 +1,5 @@
 #include "calc/can/bus.h"
+#include "calc/can/exact_timing.h"
 #include "calc/can/search.h"
 #include "calc/can/table.h"
 #include "calc/can/text.h"
@@ -146,5 +147,33 @@ TEST_P(TimingTextTest, RateHasAtMostThreeDecimalsAndNoTrailingZeros)
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, TimingTextTest, testing::Values("C", "de_DE.UTF-8"));
+
+} // namespace
+
+namespace {
+
+// CAN FD's five tolerance conditions against hand-worked figures, in clock
+// periods: at 40 MHz, 500 kbit/s of 80 tq (TSEG1 63, phase 2 16, SJW 16)
+// with 2000 kbit/s of 20 tq (TSEG1 15, phase 2 4, SJW 4), a quantum of one
+// period in both: 16 / 1600, 16 / 2048, 4 / 400, 16 / 1352 and 4 / 456;
+// the second binds, 0.78125 %.
+TEST(CanFdTolerance, TheFiveConditionsOfIso11898)
+{
+    const CanTiming nominal = splitTseg1(1, 63, 16, 16, false), data = splitTseg1(1, 15, 4, 4, false);
+    const std::array<mpq_class, 5> conditions = exactCanFdConditionsPercent(nominal, data);
+    const std::array<mpq_class, 5> worked = {mpq_class(1), mpq_class(25, 32), mpq_class(1), mpq_class(200, 169),
+                                             mpq_class(50, 57)};
+    for (std::size_t c = 0; c < 5; ++c)
+        EXPECT_EQ(cmp(conditions[c], worked[c]), 0) << "condition " << c + 1;
+    const CanFdTolerance tolerance = canFdTolerance(nominal, data);
+    EXPECT_EQ(tolerance.condition, 2);
+    EXPECT_DOUBLE_EQ(tolerance.percent, 0.78125);
+    // A data quantum shorter than the arbitration one takes its difference
+    // off the data jump: 2 periods against 1, condition 5 binds.
+    const CanTiming coarse = splitTseg1(2, 31, 8, 8, false);
+    const CanFdTolerance mixed = canFdTolerance(coarse, splitTseg1(1, 15, 4, 2, false));
+    EXPECT_EQ(mixed.condition, 5);
+    EXPECT_DOUBLE_EQ(mixed.percent, 100.0 * (2 - 1) / (2 * ((2 * 80 - 16) + 4 + 4 * 20)));
+}
 
 } // namespace

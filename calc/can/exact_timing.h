@@ -2,6 +2,7 @@
 
 #include "calc/can/timing.h"
 
+#include <array>
 #include <gmpxx.h>
 
 // The exact forms of the timing's formulas, beside them in timing.cpp:
@@ -17,3 +18,7 @@ bool exactlyWithinOneQuantum(double fcpu, long periods, double can, int quanta);
 mpq_class exactCanPropagationNs(const CanTiming& timing, double fcpu);
 mpq_class exactCanSamplePoint(const CanTiming& timing);
 mpq_class exactCanTolerancePercent(const CanTiming& timing);
+
+// The five conditions of canFdTolerance, exactly, in percent, in their
+// order.
+std::array<mpq_class, 5> exactCanFdConditionsPercent(const CanTiming& nominal, const CanTiming& data);

@@ -72,3 +72,30 @@ mpq_class exactCanTolerancePercent(const CanTiming& timing)
     const mpq_class phases(std::min(timing.phase1, timing.phase2), 2 * (13 * n - timing.phase2));
     return 100 * std::min(jump, phases);
 }
+
+std::array<mpq_class, 5> exactCanFdConditionsPercent(const CanTiming& nominal, const CanTiming& data)
+{
+    // In clock periods, which both phases count: every term an integer.
+    const long qN = nominal.quantumPeriods, qD = data.quantumPeriods;
+    const long bitN = nominal.bitQuanta() * qN, bitD = data.bitQuanta() * qD;
+    const long ps2N = nominal.phase2 * qN, ps2D = data.phase2 * qD;
+    const long phasesN = std::min(nominal.phase1, nominal.phase2) * qN;
+    const auto percent = [](long numerator, long denominator) {
+        mpq_class ratio(100 * numerator, denominator);
+        ratio.canonicalize();
+        return ratio;
+    };
+    return {percent(nominal.sjw * qN, 2 * 10 * bitN), percent(phasesN, 2 * (13 * bitN - ps2N)),
+            percent(data.sjw * qD, 2 * 10 * bitD), percent(phasesN, 2 * ((6 * bitD - ps2D) + 7 * bitN)),
+            percent(data.sjw * qD - std::max(0L, qN - qD), 2 * ((2 * bitN - ps2N) + ps2D + 4 * bitD))};
+}
+
+CanFdTolerance canFdTolerance(const CanTiming& nominal, const CanTiming& data)
+{
+    const std::array<mpq_class, 5> conditions = exactCanFdConditionsPercent(nominal, data);
+    std::size_t binding = 0;
+    for (std::size_t c = 1; c < conditions.size(); ++c)
+        if (conditions[c] < conditions[binding])
+            binding = c;
+    return {conditions[binding].get_d(), int(binding) + 1};
+}

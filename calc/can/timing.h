@@ -74,3 +74,18 @@ double canOscillatorTolerance(const CanTiming& timing);
 
 // The same in percent (0.31 for 0.31 %), as every figure shows it.
 double canTolerancePercent(const CanTiming& timing);
+
+// A CAN FD setting's oscillator tolerance: the smallest of the five
+// conditions of ISO 11898-1:2015, in time, N the arbitration (nominal) and
+// D the data phase, both of one clock:
+//   1. SJW_N / (2 * 10 * T_bitN)
+//   2. min(PS1_N, PS2_N) / (2 * (13 * T_bitN - PS2_N))
+//   3. SJW_D / (2 * 10 * T_bitD)
+//   4. min(PS1_N, PS2_N) / (2 * ((6 * T_bitD - PS2_D) + 7 * T_bitN))
+//   5. (SJW_D - max(0, tq_N - tq_D)) / (2 * ((2 * T_bitN - PS2_N) + PS2_D + 4 * T_bitD))
+// in percent, with the condition that binds (the first of equal ones).
+struct CanFdTolerance {
+    double percent;
+    int condition;  // 1 to 5
+};
+CanFdTolerance canFdTolerance(const CanTiming& nominal, const CanTiming& data);
