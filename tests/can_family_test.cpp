@@ -245,8 +245,9 @@ TEST(CanFamily, EverySearchedRowReadsBackFromItsRegisters)
                 EXPECT_LT(row.rate, pair.can / 0.95);
                 EXPECT_DOUBLE_EQ(row.samplePoint, canSamplePoint(row.timing));
                 EXPECT_EQ(row.timing.sjw, familyRowSjw(f, row.timing.phase1, row.timing.phase2));
-                EXPECT_EQ(row.timing.threeSamples, f.name != std::string("bxcan") &&
-                                                       f.name != std::string("c_can") && pair.can <= 125);
+                const std::string name = f.name;
+                const bool once = name == "bxcan" || name == "c_can" || f.fd;
+                EXPECT_EQ(row.timing.threeSamples, !once && pair.can <= 125);
             }
         }
 }

@@ -1590,7 +1590,7 @@ TEST(Cli, SaysWhatACallGotWrongAndWhatItMeant)
         {{"network", "--help"}, 0, "  varnolt-calc network KBIT --node NAME=TAKT[@CONTROLLER][=W1,W2,...]..."},
         // Another family: what is allowed is named.
         {{"can", "16000000", "500", "--controller", "sja"}, 2,
-         "--controller \"sja\": erlaubt sind canbt, sja1000, mcp2515, bxcan, c_can, flexcan"},
+         "--controller \"sja\": erlaubt sind canbt, sja1000, mcp2515, bxcan, c_can, flexcan, m_can, mcp2518fd, flexcan_fd"},
         {{"can", "16000000", "500", "--controller", "bxcan", "--oversampling"}, 2,
          "--oversampling: bxcan tastet nur einmal ab; dreifach tasten canbt, sja1000, mcp2515, flexcan ab"},
         {{"decode", "--controller", "mcp2515", "16000000", "0", "0xB5"}, 2,
@@ -1602,7 +1602,7 @@ TEST(Cli, SaysWhatACallGotWrongAndWhatItMeant)
         {{"decode", "--controller", "mcp2515", "16000000", "0x00", "0x80", "0x07"}, 1,
          "PHSEG2 länger als PRSEG + PHSEG1"},
         {{"network", "500", "--node", "a=16000000@can"}, 2,
-         "--node a=16000000@can: Controller \"can\": erlaubt sind canbt, sja1000, mcp2515, bxcan, c_can, flexcan"},
+         "--node a=16000000@can: Controller \"can\": erlaubt sind canbt, sja1000, mcp2515, bxcan, c_can, flexcan, m_can, mcp2518fd, flexcan_fd"},
         {{"network", "500", "--node", "a=16000000@bxcan=0x1C0005,0"}, 2,
          "--node a=16000000@bxcan=0x1C0005,0: Werte erwartet für BTR (32 Bit)"},
         {{"network", "250", "--node", "a=16000000@sja1000=0x00,0x1C"}, 1,
@@ -1620,7 +1620,7 @@ TEST(Cli, SaysWhatACallGotWrongAndWhatItMeant)
         // beyond a byte is none whatever its width, a comma leaves no value
         // out, white space around a controller's name is taken alike.
         {{"network", "500", "--node", "a=16000000@"}, 2,
-         "--node a=16000000@: Controller \"\": erlaubt sind canbt, sja1000, mcp2515, bxcan, c_can, flexcan"},
+         "--node a=16000000@: Controller \"\": erlaubt sind canbt, sja1000, mcp2515, bxcan, c_can, flexcan, m_can, mcp2518fd, flexcan_fd"},
         {{"decode", "16000000", "0xFFFFFFFF", "0x2E", "0x18"}, 2,
          "CANBT1 \"0xFFFFFFFF\" ist kein Byte (0 bis 255, 0x1E oder 30)"},
         {{"network", "500", "--node", "a=16000000=0x02,,0x2E,0x18"}, 2,

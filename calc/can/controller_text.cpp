@@ -11,36 +11,42 @@ using Role = FamilyFieldRole;
 
 // The family's name for the quantity: its field's, or the fields' that
 // hold it together.
-std::string quantityName(const CanFamily& family, Role role)
+std::string quantityName(const CanFamily& family, Role role, CanPhase phase = CanPhase::Arbitration)
 {
-    for (const FamilyField& field : family.fields)
+    for (const FamilyField& field : familyPhaseFields(family, phase))
         if (field.role == role)
             return field.name;
     std::string name;
     if (role == Role::Tseg1)
         for (Role part : {Role::Prop, Role::Phase1})
-            name += (name.empty() ? "" : " + ") + quantityName(family, part);
+            name += (name.empty() ? "" : " + ") + quantityName(family, part, phase);
     return name;
 }
 
-LengthRange rangeOf(const CanFamily& family, Role role)
+LengthRange rangeOf(const CanFamily& family, Role role, CanPhase phase)
 {
+    const CanPhaseLimits& limits = familyLimits(family, phase);
     switch (role) {
     case Role::Prescaler:
-        return family.divider;
+        return limits.divider;
     case Role::Sjw:
-        return family.sjw;
+        return limits.sjw;
     case Role::Tseg1:
-        return family.tseg1;
+        return limits.tseg1;
     case Role::Prop:
-        return family.prop;
+        return limits.prop;
     case Role::Phase1:
-        return family.phase1;
+        return limits.phase1;
     case Role::Phase2:
-        return family.phase2;
+        return limits.phase2;
     case Role::ThreeSamples:
     case Role::Phase2Programmed:
+    case Role::Fixed:
+    case Role::TdcEnable:
+    case Role::TdcFilter:
         break;
+    case Role::TdcOffset:
+        return {0, family.fd ? family.fd->tdc.offsetMax : 0};
     }
     return {0, 0};
 }
@@ -50,7 +56,7 @@ LengthRange rangeOf(const CanFamily& family, Role role)
 // so that ~MASK stays within an unsigned int instead of turning negative.
 std::string suffixOf(const CanFamily& family, int reg)
 {
-    if (family.registers[reg].width == 32)
+    if (familyFdRegisters(family)[reg].width == 32)
         return "UL";
     return familyLeavesBits(family, reg) ? "u" : "";
 }
@@ -65,32 +71,34 @@ std::uint32_t fullMask(const FamilyRegister& reg)
 std::string familyValueHex(const CanFamily& family, int reg, std::uint32_t value)
 {
     char text[16];
-    std::snprintf(text, sizeof text, "0x%0*X", family.registers[reg].width / 4, value);
+    std::snprintf(text, sizeof text, "0x%0*X", familyFdRegisters(family)[reg].width / 4, value);
     return text;
 }
 
 std::string familyRegistersText(const CanFamily& family, const std::vector<std::uint32_t>& values)
 {
+    const std::vector<FamilyRegister> registers = familyFdRegisters(family);
     std::string text;
-    for (std::size_t reg = 0; reg < values.size() && reg < family.registers.size(); ++reg)
-        text += (reg ? " · " : "") + std::string(family.registers[reg].name) + " "
+    for (std::size_t reg = 0; reg < values.size() && reg < registers.size(); ++reg)
+        text += (reg ? " · " : "") + std::string(registers[reg].name) + " "
                 + familyValueHex(family, int(reg), values[reg]);
     return text;
 }
 
 std::string familyRegistersKey(const CanFamily& family, const std::vector<std::uint32_t>& values)
 {
+    const std::vector<FamilyRegister> registers = familyFdRegisters(family);
     std::string text;
-    for (std::size_t reg = 0; reg < values.size() && reg < family.registers.size(); ++reg)
-        text += (reg ? " " : "") + std::string(family.registers[reg].name) + "="
+    for (std::size_t reg = 0; reg < values.size() && reg < registers.size(); ++reg)
+        text += (reg ? " " : "") + std::string(registers[reg].name) + "="
                 + familyValueHex(family, int(reg), values[reg]);
     return text;
 }
 
-std::string familyRegisterListText(const CanFamily& family)
+std::string familyRegisterListText(const CanFamily& family, bool fd)
 {
     std::string text;
-    for (const FamilyRegister& reg : family.registers)
+    for (const FamilyRegister& reg : fd ? familyFdRegisters(family) : family.registers)
         text += (text.empty() ? "" : ", ") + formatMessage("%s (%d Bit)", reg.name, reg.width);
     return text;
 }
@@ -110,18 +118,25 @@ std::string familyRefusalText(const CanFamily& family, const CanRefusal& refusal
         break;
     case Kind::Count:
         return familyValuesExpectedText(family);
-    case Kind::NotInRegister:
-        return formatMessage("%s: Wert breiter als %d Bit", family.registers[refusal.reg].name,
-                             family.registers[refusal.reg].width);
+    case Kind::NotInRegister: {
+        const FamilyRegister& reg = familyFdRegisters(family)[refusal.reg];
+        return formatMessage("%s: Wert breiter als %d Bit", reg.name, reg.width);
+    }
     case Kind::ReservedBits:
         return formatMessage("%s: reservierte Bits gesetzt", family.registers[refusal.reg].name);
     case Kind::Range: {
-        const LengthRange range = rangeOf(family, refusal.role);
-        const std::string name = quantityName(family, refusal.role);
+        const LengthRange range = rangeOf(family, refusal.role, refusal.phase);
+        const std::string name = quantityName(family, refusal.role, refusal.phase);
         if (refusal.role == Role::Prescaler)
             return formatMessage("Vorteiler %s: %d bis %d erwartet", name.c_str(), range.min, range.max);
         return formatMessage("%s: %d bis %d tq erwartet", name.c_str(), range.min, range.max);
     }
+    case Kind::TdcOffset:
+        return formatMessage("%s: %d bis %d Taktperioden erwartet",
+                             quantityName(family, Role::TdcOffset, CanPhase::Data).c_str(), 0,
+                             family.fd ? family.fd->tdc.offsetMax : 0);
+    case Kind::FixedBit:
+        return formatMessage("%s: 1 erwartet, sonst gilt dieses Timing nicht", refusal.field);
     case Kind::NoThreeSamples:
         return formatMessage("%s tastet nur einmal ab", family.name);
     case Kind::Phase2AboveTseg1:
@@ -141,29 +156,30 @@ std::string familyRefusalText(const CanFamily& family, const CanRefusal& refusal
 
 bool familyLeavesBits(const CanFamily& family, int reg)
 {
-    return !family.reservedBitsRefused && familyTimingMasks(family)[reg] != fullMask(family.registers[reg]);
+    return !family.reservedBitsRefused && familyFdMasks(family)[reg] != fullMask(familyFdRegisters(family)[reg]);
 }
 
-std::vector<std::string> familyFieldsNotes(const CanFamily& family, TextFor use)
+std::vector<std::string> familyFieldsNotes(const CanFamily& family, TextFor use, bool fd)
 {
     std::vector<std::string> notes;
-    const std::vector<std::uint32_t> masks = familyTimingMasks(family);
-    for (std::size_t reg = 0; reg < family.registers.size(); ++reg)
+    const std::vector<std::uint32_t> masks = familyFdMasks(family);
+    const std::vector<FamilyRegister> registers = fd ? familyFdRegisters(family) : family.registers;
+    for (std::size_t reg = 0; reg < registers.size(); ++reg)
         if (familyLeavesBits(family, int(reg)))
             notes.push_back(formatFor(use, "%s: nur die Bit-Timing-Felder (Maske %s); die übrigen Bits gehören der Firmware",
-                                      family.registers[reg].name,
-                                      familyValueHex(family, int(reg), masks[reg]).c_str()));
+                                      registers[reg].name, familyValueHex(family, int(reg), masks[reg]).c_str()));
     return notes;
 }
 
 std::string familyValuesAsC(const CanFamily& family, const std::vector<std::uint32_t>& values)
 {
-    const std::vector<std::uint32_t> masks = familyTimingMasks(family);
+    const std::vector<std::uint32_t> masks = familyFdMasks(family);
+    const std::vector<FamilyRegister> registers = familyFdRegisters(family);
     const std::vector<std::uint32_t> timing = familyTimingValues(family, values);
     std::string text;
     for (std::size_t reg = 0; reg < timing.size(); ++reg) {
         const int r = int(reg);
-        const std::string name = family.registers[reg].name;
+        const std::string name = registers[reg].name;
         const std::string value = familyValueHex(family, r, timing[reg]) + suffixOf(family, r);
         if (familyLeavesBits(family, r))
             text += name + " = (" + name + " & ~" + familyValueHex(family, r, masks[reg]) + suffixOf(family, r)
@@ -177,13 +193,14 @@ std::string familyValuesAsC(const CanFamily& family, const std::vector<std::uint
 std::string familyValuesAsDefines(const CanFamily& family, const std::vector<std::uint32_t>& values,
                                   const std::string& prefix)
 {
-    const std::vector<std::uint32_t> masks = familyTimingMasks(family);
+    const std::vector<std::uint32_t> masks = familyFdMasks(family);
+    const std::vector<FamilyRegister> registers = familyFdRegisters(family);
     const std::vector<std::uint32_t> timing = familyTimingValues(family, values);
     const std::string stem = prefix.empty() ? "" : prefix + "_";
     std::string text;
     for (std::size_t reg = 0; reg < timing.size(); ++reg) {
         const int r = int(reg);
-        const std::string name = stem + family.registers[reg].name;
+        const std::string name = stem + registers[reg].name;
         text += "#define " + name + "_VALUE " + familyValueHex(family, r, timing[reg]) + suffixOf(family, r) + "\n";
         if (familyLeavesBits(family, r))
             text += "#define " + name + "_TIMING_MASK " + familyValueHex(family, r, masks[reg]) + suffixOf(family, r)

@@ -13,13 +13,18 @@
 // is wide: "0x1C", "0x1600", "0x001C0005".
 std::string familyValueHex(const CanFamily& family, int reg, std::uint32_t value);
 
+// Register values of a family are those of its arbitration phase (a
+// classic setting) or of every register of its FD setting; the texts take
+// them by their place among familyFdRegisters.
+
 // The values by their registers' names: "BTR0 0x00 · BTR1 0x1C" (apart by
 // " · ", name and value by " "), or for csv and json "BTR0=0x00 BTR1=0x1C".
 std::string familyRegistersText(const CanFamily& family, const std::vector<std::uint32_t>& values);
 std::string familyRegistersKey(const CanFamily& family, const std::vector<std::uint32_t>& values);
 
-// The registers and their widths: "BTR0 (8 Bit), BTR1 (8 Bit)".
-std::string familyRegisterListText(const CanFamily& family);
+// The registers and their widths: "BTR0 (8 Bit), BTR1 (8 Bit)"; with fd,
+// every register of an FD setting.
+std::string familyRegisterListText(const CanFamily& family, bool fd = false);
 
 // "Werte erwartet für BTR0 (8 Bit), BTR1 (8 Bit)": what a node of the
 // family takes as fixed values; for the own controller "Drei Bytes von 0
@@ -36,7 +41,7 @@ bool familyLeavesBits(const CanFamily& family, int reg);
 // The notes above generated values, one a register that keeps bits for the
 // firmware: "CTRL1: nur die Bit-Timing-Felder (Maske 0xFFFF0087); die
 // übrigen Bits gehören der Firmware".
-std::vector<std::string> familyFieldsNotes(const CanFamily& family, TextFor use);
+std::vector<std::string> familyFieldsNotes(const CanFamily& family, TextFor use, bool fd = false);
 
 // The values' timing fields as C statements: "BTR0 = 0x00;" a register; a
 // register that leaves bits to the firmware merged into what it holds,

@@ -22,16 +22,22 @@ bool canBitListed(double fcpu, long periods, double can, int quanta)
 
 std::vector<CanRow> searchCan(const CanFamily& family, double fcpu, double can)
 {
+    return searchCanPhase(family, CanPhase::Arbitration, fcpu, can);
+}
+
+std::vector<CanRow> searchCanPhase(const CanFamily& family, CanPhase phase, double fcpu, double can)
+{
     std::vector<CanRow> rows;
-    const bool split = splitsTseg1(family);
-    const std::optional<FamilyListing>& listing = family.listing;
-    const LengthRange prop = listing ? listing->prop : family.prop;
-    const LengthRange phase1 = listing ? listing->phase1 : family.phase1;
-    const LengthRange phase2 = listing ? listing->phase2 : family.phase2;
-    const int mostQuanta = listing ? 1 + prop.max + phase1.max + phase2.max : 1 + family.tseg1.max + family.phase2.max;
-    const int fewestQuanta = listing ? 1 + prop.min + phase1.min + phase2.min : 1 + family.tseg1.min + family.phase2.min;
+    const CanPhaseLimits& limits = familyLimits(family, phase);
+    const bool split = splitsTseg1(family, phase);
+    const FamilyListing* listing = phase == CanPhase::Arbitration && family.listing ? &*family.listing : nullptr;
+    const LengthRange prop = listing ? listing->prop : limits.prop;
+    const LengthRange phase1 = listing ? listing->phase1 : limits.phase1;
+    const LengthRange phase2 = listing ? listing->phase2 : limits.phase2;
+    const int mostQuanta = listing ? 1 + prop.max + phase1.max + phase2.max : 1 + limits.tseg1.max + phase2.max;
+    const int fewestQuanta = listing ? 1 + prop.min + phase1.min + phase2.min : 1 + limits.tseg1.min + phase2.min;
     std::vector<char> listed(mostQuanta + 1);
-    for (int divider = family.divider.min; divider <= family.divider.max; ++divider) {
+    for (int divider = limits.divider.min; divider <= limits.divider.max; ++divider) {
         const int periods = family.clockPerQuantum * divider;
         bool any = false;
         for (int quanta = fewestQuanta; quanta <= mostQuanta; ++quanta) {
@@ -40,26 +46,26 @@ std::vector<CanRow> searchCan(const CanFamily& family, double fcpu, double can)
         }
         if (!any)
             continue;
-        const bool threeSamples = familyRowThreeSamples(family, divider, can);
+        const bool threeSamples = phase == CanPhase::Arbitration && familyRowThreeSamples(family, divider, can);
         const auto add = [&](CanTiming timing) {
             // Propagation and phase 1 apart may add up beyond TSEG1's range.
             const int quanta = timing.bitQuanta();
             if (quanta > mostQuanta || !listed[quanta])
                 return;
             const double rate = canRateKbit(timing, fcpu);
-            timing.sjw = familyRowSjw(family, timing.phase1, timing.phase2);
+            timing.sjw = familyRowSjw(family, timing.phase1, timing.phase2, phase);
             timing.threeSamples = threeSamples;
-            const CanRefusal::Kind fault = familyTimingFault(family, timing).kind;
+            const CanRefusal::Kind fault = familyTimingFault(family, timing, phase).kind;
             // A listing lists what the registers' ranges do not hold.
             const bool encodable = fault == CanRefusal::Kind::None;
             if (encodable || (listing && fault == CanRefusal::Kind::Range))
                 rows.push_back({timing, rate, errorPercent(rate, can), canSamplePoint(timing), encodable});
         };
         if (split) {
-            for (int tseg1 = family.tseg1.min; tseg1 <= family.tseg1.max; ++tseg1)
-                for (int two = family.phase2.min; two <= family.phase2.max; ++two)
+            for (int tseg1 = limits.tseg1.min; tseg1 <= limits.tseg1.max; ++tseg1)
+                for (int two = phase2.min; two <= phase2.max; ++two)
                     if (listed[1 + tseg1 + two])
-                        add(splitTseg1(periods, tseg1, two, 0, false));
+                        add(splitTseg1(periods, tseg1, two, 0, false, phase));
         } else {
             for (int p = prop.min; p <= prop.max; ++p)
                 for (int one = phase1.min; one <= phase1.max; ++one) {

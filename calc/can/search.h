@@ -23,6 +23,8 @@ struct CanRow {
     bool suitsBus = true;
     double maxBusLength = 0;
     double shownMaxBusLength = 0;
+    // A data phase's row: the delay compensation it is listed with.
+    CanTdc tdc = {};
 };
 
 // Whether a bit of that many quanta, each periods clock periods long, is
@@ -39,3 +41,9 @@ bool canBitListed(double fcpu, long periods, double can, int quanta);
 // breaks another of the family's rules is not listed. The own
 // controller's: BRP, PRS, PHS1, then PHS2 up to PHS1.
 std::vector<CanRow> searchCan(const CanFamily& family, double fcpu, double can);
+
+// The same for a phase of a CAN FD family (searchCan: the arbitration
+// phase): the data phase's rows are what its fields hold, each with the
+// data phase's SJW (familyRowSjw), sampled once, its TSEG1 split leaving
+// no propagation where one field holds it.
+std::vector<CanRow> searchCanPhase(const CanFamily& family, CanPhase phase, double fcpu, double can);

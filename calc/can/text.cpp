@@ -22,7 +22,7 @@ namespace {
 // The most the own controller's segment fields hold, as register values.
 int ownFieldMax()
 {
-    return lengthFieldValue(ownCanFamily().prop.max);
+    return lengthFieldValue(ownCanFamily().limits.prop.max);
 }
 
 } // namespace

@@ -63,14 +63,14 @@ std::string familyText(const CanFamily& family)
                               fields.c_str())
                 + "\n";
     }
-    std::string limits = formatMessage("Vorteiler %s", rangeText(family.divider).c_str());
+    std::string limits = formatMessage("Vorteiler %s", rangeText(family.limits.divider).c_str());
     if (splitsTseg1(family))
-        limits += formatMessage(", TSEG1 %s tq", rangeText(family.tseg1).c_str());
+        limits += formatMessage(", TSEG1 %s tq", rangeText(family.limits.tseg1).c_str());
     else
-        limits += formatMessage(", Prop %s tq, Phase 1 %s tq, Prop + Phase 1 %s tq", rangeText(family.prop).c_str(),
-                                rangeText(family.phase1).c_str(), rangeText(family.tseg1).c_str());
-    limits += formatMessage(", Phase 2 %s tq, SJW %s tq", rangeText(family.phase2).c_str(),
-                            rangeText(family.sjw).c_str());
+        limits += formatMessage(", Prop %s tq, Phase 1 %s tq, Prop + Phase 1 %s tq", rangeText(family.limits.prop).c_str(),
+                                rangeText(family.limits.phase1).c_str(), rangeText(family.limits.tseg1).c_str());
+    limits += formatMessage(", Phase 2 %s tq, SJW %s tq", rangeText(family.limits.phase2).c_str(),
+                            rangeText(family.limits.sjw).c_str());
     text += "  " + limits + "\n";
     text += "  " + std::string(familySamplesThrice(family) ? translated("tastet auf Wunsch dreifach ab")
                                                       : translated("tastet einmal ab"));
@@ -92,12 +92,12 @@ std::string familyJson(const CanFamily& family)
     const auto flag = [](bool on) { return on ? "true" : "false"; };
     return "{\"name\": \"" + std::string(family.name) + "\", \"clock\": \"" + family.clock
            + "\", \"clock_periods_per_quantum\": " + std::to_string(family.clockPerQuantum) + ", \"registers\": ["
-           + registers + "], \"fields\": [" + fields + "], \"prescaler\": " + jsonRange(family.divider)
-           + ", \"tseg1_tq\": " + jsonRange(family.tseg1)
+           + registers + "], \"fields\": [" + fields + "], \"prescaler\": " + jsonRange(family.limits.divider)
+           + ", \"tseg1_tq\": " + jsonRange(family.limits.tseg1)
            + (splitsTseg1(family) ? std::string()
-                                  : ", \"prop_tq\": " + jsonRange(family.prop) + ", \"phase1_tq\": "
-                                        + jsonRange(family.phase1))
-           + ", \"phase2_tq\": " + jsonRange(family.phase2) + ", \"sjw_tq\": " + jsonRange(family.sjw)
+                                  : ", \"prop_tq\": " + jsonRange(family.limits.prop) + ", \"phase1_tq\": "
+                                        + jsonRange(family.limits.phase1))
+           + ", \"phase2_tq\": " + jsonRange(family.limits.phase2) + ", \"sjw_tq\": " + jsonRange(family.limits.sjw)
            + ", \"three_samples\": " + flag(familySamplesThrice(family)) + ", \"phase2_at_most_tseg1\": "
            + flag(family.phase2AtMostTseg1) + ", \"sjw_below_phase2\": " + flag(family.sjwBelowPhase2)
            + ", \"sjw_at_most_phase2\": " + flag(family.sjwAtMostPhase2)
