@@ -17,7 +17,7 @@ mpq_class exactErrorPercent(const CanRow& row, double fcpu, std::optional<double
 {
     if (!can)
         return abs(mpq_class(row.error));
-    return abs(100 - 100 * (exactCanRateKbit(fcpu, row.timing.bitPeriods()) / mpq_class(*can)));
+    return exactCanErrorPercent(fcpu, row.timing.bitPeriods(), *can);
 }
 
 // Whether the exact figures can be had: every number finite and no

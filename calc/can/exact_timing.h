@@ -15,6 +15,9 @@ mpq_class exactCanRateKbit(double fcpu, long bitPeriods);
 // give or take their rounding. Apart from the listing rule it serves, so
 // that the rule's quick path stays quick.
 bool exactlyWithinOneQuantum(double fcpu, long periods, double can, int quanta);
+// The |rate error| in percent of a bit of that many clock periods against
+// can kbit/s.
+mpq_class exactCanErrorPercent(double fcpu, long bitPeriods, double can);
 mpq_class exactCanPropagationNs(const CanTiming& timing, double fcpu);
 mpq_class exactCanSamplePoint(const CanTiming& timing);
 mpq_class exactCanTolerancePercent(const CanTiming& timing);

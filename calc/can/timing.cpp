@@ -37,6 +37,11 @@ double canPropagationNs(const CanTiming& timing, double fcpu)
     return timing.prop * timing.quantumPeriods * 1e9 / fcpu;
 }
 
+mpq_class exactCanErrorPercent(double fcpu, long bitPeriods, double can)
+{
+    return abs(100 - 100 * (exactCanRateKbit(fcpu, bitPeriods) / mpq_class(can)));
+}
+
 mpq_class exactCanPropagationNs(const CanTiming& timing, double fcpu)
 {
     return mpq_class(1000000000L * timing.prop * timing.quantumPeriods) / mpq_class(fcpu);
