@@ -49,7 +49,8 @@ const std::vector<Command>& commands()
             "(kbit/s), in Fehlerreihenfolge, mit ihren Registerbytes; mit --controller die des Controllers "
             "in Zeitquanten zu seinem Takt, mit seinen Registerwerten."),
          {&kControllerOption, &kSjwOption, &kOversamplingOption, &kNoOversamplingOption, &kBusLengthOption,
-          &kNodeDelayOption, &kClockAccuracyOption, &kSamplePointOption, &kBestOption, &kFormatOption, &kNameOption},
+          &kNodeDelayOption, &kClockAccuracyOption, &kSamplePointOption, &kDataRateOption, &kDataSamplePointOption,
+          &kBestOption, &kFormatOption, &kNameOption},
          all, runCan, {}, ownCanFamily().registerStem},
         {"decode", {{N_("TAKT"), true}, {"CANBT1", false}, {"CANBT2", false}, {"CANBT3", false}},
          N_("Liest Registerbytes (0x1E oder 30) zurück in ihre Einstellung; mit --controller die Werte der "
@@ -337,9 +338,12 @@ int run(int argc, char** argv)
             return usageError(formatMessage("--%s erwartet (varnolt-calc %s --help)", option->name, command->name));
     call.operands.assign(operands.begin() + 1, operands.end());
     std::vector<Operand> expected = command->operands;
+    // An FD family's values are those of a classic setting (its
+    // arbitration register alone) or of every register of its FD setting.
     if (const CanFamily* family = familyOf(call); command->registerOperands && family) {
+        const bool classic = !family->fd || call.operands.size() == 1 + family->registers.size();
         expected.resize(1);
-        for (const FamilyRegister& reg : family->registers)
+        for (const FamilyRegister& reg : classic ? family->registers : familyFdRegisters(*family))
             expected.push_back({reg.name, false});
     }
     if (call.operands.size() != expected.size()) {

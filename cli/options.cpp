@@ -52,12 +52,24 @@ std::optional<std::string> readBusNumber(const char* option, const std::string& 
     return std::nullopt;
 }
 
+template <const char* option>
 std::optional<std::string> readSamplePoint(const std::string& value, std::optional<SamplePointRule>& rule)
 {
     const SamplePointFault fault = readSamplePointRule(value, cNotation(), rule);
     if (fault != SamplePointFault::None)
-        return formatMessage("--sample-point %s: %s", shownArgument(value).c_str(),
+        return formatMessage("--%s %s: %s", option, shownArgument(value).c_str(),
                              samplePointFaultText(fault, cNotation()).c_str());
+    return std::nullopt;
+}
+
+// A data rate: a number in C notation above 0.
+std::optional<std::string> readDataRate(const std::string& value, double& rate)
+{
+    if (const std::optional<std::string> why = cNumberFault("--data-rate", value))
+        return why;
+    rate = *parseCNumber(value);
+    if (!positiveFinite(rate))
+        return formatMessage("--data-rate %s: keine Zahl über 0", shownArgument(value).c_str());
     return std::nullopt;
 }
 
@@ -133,7 +145,8 @@ std::optional<std::string> checkedBusNumber(const std::string& value)
 }
 
 constexpr char kBusLengthName[] = "bus-length", kNodeDelayName[] = "node-delay",
-               kClockAccuracyName[] = "clock-accuracy", kPartnerAccuracyName[] = "partner-accuracy";
+               kClockAccuracyName[] = "clock-accuracy", kPartnerAccuracyName[] = "partner-accuracy",
+               kSamplePointName[] = "sample-point", kDataSamplePointName[] = "data-sample-point";
 
 // What a format writes, for --format's help; none where its name says it.
 const char* formatNote(Format format)
@@ -261,9 +274,18 @@ const OptionDecl kClockAccuracyOption{
     N_("Taktgenauigkeit in ± %: nur Einstellungen, deren Toleranz Ratenfehler plus Genauigkeit trägt"), false,
     checkedBusNumber<kClockAccuracyName>, nullptr};
 const OptionDecl kSamplePointOption{
-    "sample-point", N_("PROZENT"),
+    kSamplePointName, N_("PROZENT"),
     N_("vorgegebener Abtastpunkt in %: ein Ziel (87.5) oder ein Fenster (80-85), in das jede Wahl fällt"), false,
-    checked<std::optional<SamplePointRule>, readSamplePoint>, nullptr};
+    checked<std::optional<SamplePointRule>, readSamplePoint<kSamplePointName>>, nullptr};
+const OptionDecl kDataRateOption{
+    "data-rate", N_("KBIT"),
+    N_("Bitrate der Datenphase in kbit/s, mindestens die der Arbitrationsphase: eine CAN-FD-Einstellung eines "
+       "FD-Controllers"),
+    false, checked<double, readDataRate>, nullptr};
+const OptionDecl kDataSamplePointOption{
+    kDataSamplePointName, N_("PROZENT"),
+    N_("vorgegebener Abtastpunkt der Datenphase in %: ein Ziel oder ein Fenster (Vorgabe 80)"), false,
+    checked<std::optional<SamplePointRule>, readSamplePoint<kDataSamplePointName>>, nullptr};
 const OptionDecl kControllerOption{"controller", N_("NAME"),
                                    N_("der CAN-Controller: %s (Vorgabe: der eigene, canbt; varnolt-calc controllers)"),
                                    false, checked<const CanFamily*, readController>, controllerHelp};
@@ -286,7 +308,8 @@ const std::vector<const OptionDecl*>& allOptions()
         &kBestOption,       &kFormatOption,          &kNameOption,         &kFrameOption,
         &kPartnerOption,    &kPartnerAccuracyOption, &kSjwOption,          &kOversamplingOption,
         &kNoOversamplingOption, &kBusLengthOption,   &kNodeDelayOption,    &kClockAccuracyOption,
-        &kSamplePointOption, &kControllerOption,     &kNodeOption,         &kCanFrameOption,
+        &kSamplePointOption, &kDataRateOption,      &kDataSamplePointOption, &kControllerOption,
+        &kNodeOption,        &kCanFrameOption,
         &kHelpOption,       &kVersionOption};
     return options;
 }
@@ -360,8 +383,24 @@ BusInputs busOf(const Call& call)
         value && !readBusNumber("", *value, number))
         bus.clockAccuracyPercent = number;
     if (const std::string* value = lastValue(call, kSamplePointOption))
-        readSamplePoint(*value, bus.samplePoint);
+        readSamplePoint<kSamplePointName>(*value, bus.samplePoint);
     return bus;
+}
+
+std::optional<double> dataRateOf(const Call& call)
+{
+    double rate = 0;
+    if (const std::string* value = lastValue(call, kDataRateOption); value && !readDataRate(*value, rate))
+        return rate;
+    return std::nullopt;
+}
+
+std::optional<SamplePointRule> dataSamplePointOf(const Call& call)
+{
+    std::optional<SamplePointRule> rule;
+    if (const std::string* value = lastValue(call, kDataSamplePointOption))
+        readSamplePoint<kDataSamplePointName>(*value, rule);
+    return rule;
 }
 
 UartFrame frameOf(const Call& call)

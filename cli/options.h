@@ -32,7 +32,8 @@ struct OptionDecl {
 
 extern const OptionDecl kBestOption, kFormatOption, kNameOption, kFrameOption, kPartnerOption,
     kPartnerAccuracyOption, kSjwOption, kOversamplingOption, kNoOversamplingOption, kBusLengthOption,
-    kNodeDelayOption, kClockAccuracyOption, kSamplePointOption, kControllerOption, kNodeOption, kCanFrameOption,
+    kNodeDelayOption, kClockAccuracyOption, kSamplePointOption, kDataRateOption, kDataSamplePointOption,
+    kControllerOption, kNodeOption, kCanFrameOption,
     kHelpOption, kVersionOption;
 
 // Every option, in the order the usage text lists them.
@@ -70,6 +71,10 @@ std::optional<double> partnerAccuracyOf(const Call& call);
 // where the rows keep their own.
 std::optional<int> sjwOf(const Call& call);
 std::optional<bool> oversamplingOf(const Call& call);
+// The data phase's rate (kbit/s) and sample point of a CAN FD setting;
+// none where not given.
+std::optional<double> dataRateOf(const Call& call);
+std::optional<SamplePointRule> dataSamplePointOf(const Call& call);
 const CanFamily* familyOf(const Call& call);  // --controller; none: the own controller
 std::vector<std::string> nodesOf(const Call& call);  // NAME=TAKT[@CONTROLLER][=V1,V2,...]
 std::optional<std::string> canFrameOf(const Call& call);

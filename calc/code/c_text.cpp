@@ -1,6 +1,7 @@
 #include "calc/code/c_text.h"
 
 #include "calc/can/controller_text.h"
+#include "calc/can/fd_text.h"
 #include "calc/can/text.h"
 #include "calc/can/timing.h"
 #include "calc/core/text_format.h"
@@ -142,6 +143,62 @@ std::optional<std::string> canSettingAsHeader(const CanFamily& family, const std
     return guarded(guardOf(prefix.empty() ? nodeDefinePrefix(family.name) : prefix),
                    warningLines(warnings, use) + familyComment(family, fcpu, row, bus, "", use),
                    settingDefines(family, values, prefix));
+}
+
+namespace {
+
+// The comment lines of an FD setting: both phases, the compensation and
+// the tolerance on one line; the ISO bit; the masks.
+std::string fdComment(const CanFamily& family, double fcpu, const CanRow& arbitration, const CanRow& data,
+                      const BusInputs& bus, TextFor use)
+{
+    const auto phase = [&](const char* pattern, const CanRow& row) {
+        return formatFor(use, pattern, shortDecimalC(row.rate).c_str(),
+                         fixedDecimalsC(shownSamplePoint(row.timing), kSamplePointDecimals).c_str(),
+                         row.timing.bitQuanta(), row.timing.sjw);
+    };
+    std::string busLength;
+    if (bus.lengthM)
+        busLength = formatFor(use, ", Bus %s m", shortDecimalC(*bus.lengthM).c_str()) + ", "
+                    + canReachText(arbitration.timing, fcpu, bus.nodeDelayNs, use);
+    const CanFdTolerance tolerance = canFdTolerance(arbitration.timing, data.timing);
+    std::string text = commentLine(
+        family.name,
+        shortDecimalC(fcpu) + " Hz, "
+            + phase(N_("Arbitration %s kbit/s, Abtastpunkt %s %%, %d tq, SJW %d tq"), arbitration) + "; "
+            + phase(N_("Daten %s kbit/s, Abtastpunkt %s %%, %d tq, SJW %d tq"), data) + "; "
+            + canTdcText(data.tdc, use) + "; "
+            + formatFor(use, "Toleranz ±%s %%, %s",
+                        fixedDecimalsC(shownCanFdTolerance(arbitration.timing, data.timing), kToleranceDecimals)
+                            .c_str(),
+                        canFdConditionText(tolerance.condition, use).c_str())
+            + busLength + accuracyText(bus.clockAccuracyPercent, use));
+    text += "\n" + commentLine("", canFdIsoText(family, use));
+    for (const std::string& note : familyFieldsNotes(family, use, true))
+        text += "\n" + commentLine("", note);
+    return text;
+}
+
+} // namespace
+
+std::string canFdSettingAsC(const CanFamily& family, const std::vector<std::uint32_t>& values, double fcpu,
+                            const CanRow& arbitration, const CanRow& data, const BusInputs& bus,
+                            const std::vector<std::string>& warnings, TextFor use)
+{
+    return warningLines(warnings, use) + fdComment(family, fcpu, arbitration, data, bus, use) + "\n"
+           + familyValuesAsC(family, values);
+}
+
+std::optional<std::string> canFdSettingAsHeader(const CanFamily& family, const std::vector<std::uint32_t>& values,
+                                                double fcpu, const CanRow& arbitration, const CanRow& data,
+                                                const std::string& prefix, const BusInputs& bus,
+                                                const std::vector<std::string>& warnings, TextFor use)
+{
+    if (!prefix.empty() && !isCIdentifier(prefix))
+        return std::nullopt;
+    return guarded(guardOf(prefix.empty() ? nodeDefinePrefix(family.name) : prefix),
+                   warningLines(warnings, use) + fdComment(family, fcpu, arbitration, data, bus, use),
+                   familyValuesAsDefines(family, values, prefix));
 }
 
 std::string uartSettingComment(double fcpu, const UartCandidate& row, const UartInputs& inputs,

@@ -49,6 +49,27 @@ std::optional<std::string> canSettingAsHeader(const CanFamily& family, const std
                                               const BusInputs& bus = {}, const std::vector<std::string>& warnings = {},
                                               TextFor use = TextFor::Build);
 
+// An FD setting's register values as C: the warning lines, the comment
+// line of both phases ("/* m_can: 40000000 Hz, Arbitration 500 kbit/s,
+// Abtastpunkt 80.0 %, 80 tq, SJW 16 tq; Daten 2000 kbit/s, Abtastpunkt
+// 80.0 %, 20 tq, SJW 4 tq; TDC an, TDCO 16 Taktperioden; Toleranz ±0.78 %,
+// Bedingung 2: ... */"), the bit that must select ISO CAN FD
+// (canFdIsoText), a note with the mask of every register, then every
+// register merged into what it holds: "NBTP = (NBTP & ~0xFFFF7F7FUL) |
+// 0x1E003E0FUL;".
+std::string canFdSettingAsC(const CanFamily& family, const std::vector<std::uint32_t>& values, double fcpu,
+                            const CanRow& arbitration, const CanRow& data, const BusInputs& bus = {},
+                            const std::vector<std::string>& warnings = {}, TextFor use = TextFor::Build);
+
+// The same as a header: the comment lines, the guard, and each register's
+// value and mask as familyValuesAsDefines. Nothing for a prefix that is no
+// C identifier.
+std::optional<std::string> canFdSettingAsHeader(const CanFamily& family, const std::vector<std::uint32_t>& values,
+                                                double fcpu, const CanRow& arbitration, const CanRow& data,
+                                                const std::string& prefix, const BusInputs& bus = {},
+                                                const std::vector<std::string>& warnings = {},
+                                                TextFor use = TextFor::Build);
+
 // The comment line of a UART setting: "/* 16000000 Hz, 9603.841 bit/s,
 // Fehler -0.04 %, 8N1, 49 Abtastungen je Bit, Toleranz ±2.35 % */" (on one
 // line), with ", Taktgenauigkeit ±0.5 %" where one is given.

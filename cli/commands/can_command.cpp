@@ -2,12 +2,15 @@
 // register values, or the recommended setting.
 
 #include "cli/command.h"
+#include "cli/fd_records.h"
 #include "cli/record_writer.h"
 
 #include "calc/can/choice.h"
 #include "calc/can/columns.h"
 #include "calc/can/controller.h"
 #include "calc/can/controller_text.h"
+#include "calc/can/fd.h"
+#include "calc/can/fd_text.h"
 #include "calc/can/table.h"
 #include "calc/can/text.h"
 #include "calc/can/timing.h"
@@ -67,13 +70,101 @@ struct CanCall {
     bool best;
     Format format;
     std::string name;
+    std::optional<double> dataRate;  // a CAN FD setting's
+    std::optional<SamplePointRule> dataSamplePoint;
 };
 
 CanCall readCanCall(const Call& call)
 {
-    return {call.operands[0], call.operands[1], call.numbers[0], call.numbers[1], familyOf(call), busOf(call),
-            sjwOf(call), oversamplingOf(call), bestOf(call), formatOf(call), nameOf(call)};
+    return {call.operands[0], call.operands[1], call.numbers[0],      call.numbers[1],
+            familyOf(call),   busOf(call),      sjwOf(call),          oversamplingOf(call),
+            bestOf(call),     formatOf(call),   nameOf(call),         dataRateOf(call),
+            dataSamplePointOf(call)};
 }
+
+std::string fdFamilyNames()
+{
+    std::string names;
+    for (const CanFamily& each : canFamilies())
+        if (each.fd)
+            names += (names.empty() ? "" : ", ") + std::string(each.name);
+    return names;
+}
+
+// can with --data-rate: both phases of an FD family.
+int runCanFd(const CanCall& call, const CanFamily& family)
+{
+    const double fcpu = call.fcpu, can = call.can, dataRate = *call.dataRate;
+    const BusInputs& bus = call.bus;
+    if (!family.fd)
+        return usageError(formatMessage("--data-rate: %s kann kein CAN FD; CAN FD können %s", family.name,
+                                        fdFamilyNames().c_str()));
+    if (call.sjw || call.oversampling)
+        return usageError(translated("--sjw, --oversampling und --no-oversampling gelten nicht mit --data-rate"));
+    if (!(dataRate >= can))
+        return usageError(formatMessage("--data-rate %s: mindestens die Bitrate der Arbitrationsphase, %s kbit/s",
+                                        shortDecimal(dataRate).c_str(), shortDecimal(can).c_str()));
+    if (call.format == Format::C || call.format == Format::Header) {
+        if (!handableClock(fcpu))
+            return usageError(clockFault(call.fcpuText));
+        if (!positiveFinite(can))
+            return usageError(rateFault(N_("KBIT"), call.canText));
+    }
+    const CanFdInputs fd{dataRate, call.dataSamplePoint};
+    const CanFdTable table = canFdTable(family, fcpu, can, bus, fd);
+    const bool onlyRecommended = call.best || call.format == Format::C || call.format == Format::Header;
+    if (table.arbitration.empty() || table.data.empty() || (onlyRecommended && table.dataChosen < 0)) {
+        printMessage(table.arbitration.empty() ? canNoOpeningText(family, {table.arbitration, -1}, fcpu, can, bus, "; ")
+                                               : canFdNoPairText(family, table, fcpu, can, bus, fd));
+        return kNoRow;
+    }
+    const CanRow* chosenRows[] = {table.arbitrationChosen >= 0 ? &table.arbitration[table.arbitrationChosen] : nullptr,
+                                  table.dataChosen >= 0 ? &table.data[table.dataChosen] : nullptr};
+    const FdRecords records{family, fcpu, can, dataRate, bus, call.format, {chosenRows[0], chosenRows[1]}};
+    if (onlyRecommended) {
+        const CanRow& a = *chosenRows[0];
+        const CanRow& d = *chosenRows[1];
+        for (const std::string& warning : canFdSettingWarnings(a, d, fcpu, can, bus, fd))
+            printMessage(warning);
+        const std::vector<std::string> inCode = canFdSettingWarnings(a, d, fcpu, can, bus, fd, TextFor::Build);
+        const std::vector<std::uint32_t> values = encodeFamilyFd(family, canFdTimingOf(a, d)).values;
+        if (call.format == Format::C) {
+            std::fputs(canFdSettingAsC(family, values, fcpu, a, d, bus, inCode).c_str(), stdout);
+            return kPrinted;
+        }
+        if (call.format == Format::Header) {
+            std::fputs(canFdSettingAsHeader(family, values, fcpu, a, d, call.name, bus, inCode)->c_str(), stdout);
+            return kPrinted;
+        }
+        if (call.format != Format::Text) {
+            records.writePair(a, d);
+            return kPrinted;
+        }
+    }
+    std::vector<RecordField> fields;
+    for (const auto& [key, title] : kFdRowFields)
+        fields.push_back({key, title});
+    RecordWriter writer(call.format, fields);
+    for (CanPhase phase : {CanPhase::Arbitration, CanPhase::Data}) {
+        const std::vector<CanRow>& rows = phase == CanPhase::Data ? table.data : table.arbitration;
+        const CanRow* other = chosenRows[phase == CanPhase::Arbitration];
+        for (const CanRow& row : rows) {
+            if (onlyRecommended && &row != chosenRows[phase == CanPhase::Data])
+                continue;
+            std::vector<std::string> cells;
+            for (const RecordField& field : fields)
+                cells.push_back(records.cell(writer, field.key, phase, row, other));
+            writer.record(cells);
+        }
+    }
+    writer.finish();
+    if (onlyRecommended) {
+        const CanFdTiming timing = canFdTimingOf(*chosenRows[0], *chosenRows[1]);
+        std::fputs((canFdSettingLine(family, encodeFamilyFd(family, timing).values, timing) + "\n").c_str(), stdout);
+    }
+    return kPrinted;
+}
+
 
 std::vector<RecordField> recordFields(const CanCall& call, const CanFamily& family)
 {
@@ -103,6 +194,10 @@ int runCan(const Call& given)
     const double fcpu = call.fcpu, can = call.can;
     const BusInputs& bus = call.bus;
     const CanFamily& family = call.family ? *call.family : ownCanFamily();
+    if (call.dataRate)
+        return runCanFd(call, family);
+    if (call.dataSamplePoint)
+        return usageError(translated("--data-sample-point nur mit --data-rate"));
     // Code is written only for a clock and a rate it can stand for.
     if (call.format == Format::C || call.format == Format::Header) {
         if (!handableClock(fcpu))
