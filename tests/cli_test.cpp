@@ -5,6 +5,7 @@
 #include "calc/can/choice.h"
 #include "calc/can/controller.h"
 #include "calc/can/controller_text.h"
+#include "calc/can/fd.h"
 #include "calc/can/search.h"
 #include "calc/can/table.h"
 #include "calc/can/text.h"
@@ -502,14 +503,15 @@ void expectCompiles(const std::string& header, const std::string& use)
 // What each register of the family holds after the code ran in a
 // firmware, the header included above it, over registers that held every
 // bit, so that a bit the code clears shows.
-std::vector<std::uint32_t> registersAfter(const CanFamily& family, const std::string& header, const std::string& code)
+std::vector<std::uint32_t> registersAfter(const std::vector<FamilyRegister>& registers, const std::string& header,
+                                          const std::string& code)
 {
     std::string source = "#include <stdio.h>\n" + header;
-    for (const FamilyRegister& reg : family.registers)
+    for (const FamilyRegister& reg : registers)
         source += std::string(reg.width == 8 ? "unsigned char " : reg.width == 16 ? "unsigned short " : "unsigned long ")
                   + reg.name + " = " + (reg.width == 32 ? "0xFFFFFFFFUL" : reg.width == 16 ? "0xFFFF" : "0xFF") + ";\n";
     source += "int main(void)\n{\n" + code;
-    for (const FamilyRegister& reg : family.registers)
+    for (const FamilyRegister& reg : registers)
         source += std::string("    printf(\"%lx\\n\", (unsigned long)") + reg.name + ");\n";
     source += "    return 0;\n}\n";
     char folder[] = "/tmp/varnolt-firmware-XXXXXX";
@@ -533,11 +535,11 @@ std::vector<std::uint32_t> registersAfter(const CanFamily& family, const std::st
 
 // A header's values merged into the registers as its masks say, all of a
 // register that leaves no bits to the firmware.
-std::string headerUse(const CanFamily& family, const std::string& prefix)
+std::string headerUse(const CanFamily& family, const std::vector<FamilyRegister>& registers, const std::string& prefix)
 {
     std::string code;
-    for (std::size_t reg = 0; reg < family.registers.size(); ++reg) {
-        const std::string name = family.registers[reg].name, defined = prefix + "_" + name;
+    for (std::size_t reg = 0; reg < registers.size(); ++reg) {
+        const std::string name = registers[reg].name, defined = prefix + "_" + name;
         code += familyLeavesBits(family, int(reg))
                     ? "    " + name + " = (" + name + " & ~" + defined + "_TIMING_MASK) | " + defined + "_VALUE;\n"
                     : "    " + name + " = " + defined + "_VALUE;\n";
@@ -576,11 +578,11 @@ TEST(Cli, GeneratedCodeKeepsTheFirmwaresBits)
         const std::vector<std::uint32_t> timing = encodeFamilyTiming(family, table.rows[table.opening].timing).values;
         if (family.registerStem) {
             // Every bit a field or reserved as 0: each byte assigned whole.
-            expectKept(family, registersAfter(family, "", c.out), timing, "canbt c");
+            expectKept(family, registersAfter(family.registers, "", c.out), timing, "canbt c");
             continue;
         }
-        expectKept(family, registersAfter(family, "", c.out), timing, std::string(family.name) + " c");
-        expectKept(family, registersAfter(family, h.out, headerUse(family, "P")), timing,
+        expectKept(family, registersAfter(family.registers, "", c.out), timing, std::string(family.name) + " c");
+        expectKept(family, registersAfter(family.registers, h.out, headerUse(family, family.registers, "P")), timing,
                    std::string(family.name) + " h");
     }
     const struct {
@@ -618,11 +620,104 @@ TEST(Cli, GeneratedCodeKeepsTheFirmwaresBits)
             const Result c = run(code), h = run(header);
             ASSERT_NE(c.out, "") << node << c.err;
             ASSERT_NE(h.out, "") << node << h.err;
-            expectKept(family, registersAfter(family, "", c.out), timing, call[0] + " " + node + " c");
-            expectKept(family, registersAfter(family, h.out, headerUse(family, "P")), timing,
+            expectKept(family, registersAfter(family.registers, "", c.out), timing, call[0] + " " + node + " c");
+            expectKept(family, registersAfter(family.registers, h.out, headerUse(family, family.registers, "P")), timing,
                        call[0] + " " + node + " h");
         }
     }
+}
+
+// An FD controller's setting: both phases, every register with its mask
+// over registers that hold the firmware's bits, the pair as one record,
+// read back as it was handed out.
+TEST(Cli, CanFdHandsOutBothPhasesAndEveryRegister)
+{
+    for (const char* name : {"m_can", "mcp2518fd", "flexcan_fd"}) {
+        SCOPED_TRACE(name);
+        const CanFamily& family = *findCanFamily(name);
+        const std::vector<FamilyRegister> registers = familyFdRegisters(family);
+        const std::vector<std::string> call = {"can", "40000000", "500", "--controller", name, "--data-rate", "2000"};
+        std::vector<std::string> code = call, header = call;
+        code.insert(code.end(), {"--format", "c"});
+        header.insert(header.end(), {"--format", "h", "--name", "P"});
+        const Result c = run(code), h = run(header);
+        ASSERT_EQ(c.status, 0) << c.err;
+        ASSERT_EQ(h.status, 0) << h.err;
+        EXPECT_NE(c.out.find(family.fd->isoBit), std::string::npos) << c.out;
+        const CanFdTable table = canFdTable(family, 40e6, 500, {}, {2000, std::nullopt});
+        const std::vector<std::uint32_t> values =
+            encodeFamilyFd(family, canFdTimingOf(table.arbitration[table.arbitrationChosen], table.data[table.dataChosen]))
+                .values;
+        const std::vector<std::uint32_t> masks = familyFdMasks(family);
+        for (const auto& [what, after] : {std::pair{"c", registersAfter(registers, "", c.out)},
+                                          {"h", registersAfter(registers, h.out, headerUse(family, registers, "P"))}}) {
+            ASSERT_EQ(after.size(), registers.size()) << what;
+            for (std::size_t reg = 0; reg < after.size(); ++reg) {
+                EXPECT_EQ(after[reg] & ~masks[reg], ~masks[reg]) << what << " " << registers[reg].name;
+                EXPECT_EQ(after[reg] & masks[reg], values[reg]) << what << " " << registers[reg].name;
+            }
+        }
+        // The pair as one record, and read back to the same record but the
+        // errors, which values read back have none of.
+        std::vector<std::string> best = call;
+        best.insert(best.end(), {"--best", "--format", "json"});
+        const Result pair = run(best);
+        ASSERT_EQ(pair.status, 0) << pair.err;
+        std::vector<std::string> decode = {"decode", "40000000", "--controller", name, "--format", "json"};
+        std::string joined;
+        for (std::size_t reg = 0; reg < values.size(); ++reg) {
+            decode.push_back(std::to_string(values[reg]));
+            joined += (joined.empty() ? "" : " ") + std::string(registers[reg].name) + "="
+                      + familyValueHex(family, int(reg), values[reg]);
+        }
+        EXPECT_NE(pair.out.find("\"registers\": \"" + joined + "\""), std::string::npos) << pair.out;
+        EXPECT_NE(pair.out.find("\"tdc\": true, \"tdco\": 16, \"tolerance_percent\": 0.78125, \"tolerance_condition\": 2"),
+                  std::string::npos)
+            << pair.out;
+        const Result back = run(decode);
+        ASSERT_EQ(back.status, 0) << back.err;
+        std::string expected = pair.out;
+        for (const char* key : {"\"error_percent\": 0,", "\"data_error_percent\": 0,"})
+            expected.replace(expected.find(key), std::strlen(key), std::string(key).replace(std::strlen(key) - 2, 1, "null"));
+        EXPECT_EQ(back.out, expected);
+    }
+    // A data sample point prescribed; a classic call of an FD family is its
+    // arbitration register alone.
+    const Result late = run({"can", "40000000", "500", "--controller", "m_can", "--data-rate", "2000",
+                             "--data-sample-point", "70", "--best", "--format", "csv"});
+    ASSERT_EQ(late.status, 0) << late.err;
+    EXPECT_NE(late.out.find(",2000,0,70,1,"), std::string::npos) << late.out;
+    const Result classic = run({"can", "40000000", "500", "--controller", "m_can", "--best", "--format", "csv"});
+    EXPECT_NE(classic.out.find("NBTP=0x"), std::string::npos);
+    EXPECT_EQ(classic.out.find("DBTP"), std::string::npos);
+
+    const struct {
+        std::vector<std::string> args;
+        const char* line;
+    } wrong[] = {
+        {{"can", "40000000", "500", "--data-rate", "2000"},
+         "--data-rate: canbt kann kein CAN FD; CAN FD können m_can, mcp2518fd, flexcan_fd"},
+        {{"can", "40000000", "500", "--controller", "m_can", "--data-rate", "250"},
+         "--data-rate 250: mindestens die Bitrate der Arbitrationsphase, 500 kbit/s"},
+        {{"can", "40000000", "500", "--controller", "m_can", "--data-sample-point", "70"},
+         "--data-sample-point nur mit --data-rate"},
+        {{"can", "40000000", "500", "--controller", "m_can", "--data-rate", "2000", "--data-sample-point", "40"},
+         "--data-sample-point 40: Abtastpunkt: von 50 bis 100 % erwartet"},
+        {{"decode", "40000000", "0x003E0F0F", "0x000E0303", "--controller", "mcp2518fd"},
+         "TAKT, NBTCFG, DBTCFG und TDC erwartet (varnolt-calc decode --help)"},
+    };
+    for (const auto& w : wrong) {
+        const Result result = run(w.args);
+        EXPECT_EQ(result.status, 2) << w.line;
+        EXPECT_EQ(result.err, "varnolt-calc: " + std::string(w.line) + "\n");
+    }
+    // A loop delay past the data sample point without compensation.
+    const Result slow = run({"decode", "40000000", "0x1E003E0F", "0x00000E33", "0x00001000", "--controller", "m_can",
+                             "--node-delay", "500"});
+    EXPECT_EQ(slow.status, 0);
+    EXPECT_NE(slow.err.find("ohne Verzögerungskompensation liegt der Abtastpunkt vor der Schleifenverzögerung"),
+              std::string::npos)
+        << slow.err;
 }
 
 TEST(Cli, HWritesAHeaderABuildIncludes)

@@ -2,15 +2,19 @@
 // read back into their setting, CANBT1..CANBT3 without a family named.
 
 #include "cli/command.h"
+#include "cli/fd_records.h"
 #include "cli/record_writer.h"
 
 #include "calc/can/controller.h"
 #include "calc/can/controller_text.h"
 #include "calc/can/decode.h"
+#include "calc/can/fd.h"
+#include "calc/can/fd_text.h"
 #include "calc/can/text.h"
 #include "calc/can/timing.h"
 #include "calc/code/c_text.h"
 #include "calc/core/rate_match.h"
+#include "calc/core/translated_later.h"
 #include "calc/core/text_format.h"
 #include "calc/network/columns.h"
 
@@ -63,6 +67,81 @@ DecodeCall readDecodeCall(const Call& call)
             busOf(call), formatOf(call), nameOf(call)};
 }
 
+// An FD family's values of every register: both phases and the
+// compensation read back.
+int decodeFd(const DecodeCall& call, const CanFamily& family, const std::vector<std::uint32_t>& values)
+{
+    const double fcpu = call.fcpu;
+    const CanFdDecoded decoded = decodeFamilyFd(family, values);
+    if (!decoded.timing) {
+        printMessage(canRefusalText(family, decoded.refusal));
+        return kNoRow;
+    }
+    const CanFdTiming& timing = *decoded.timing;
+    const auto rowOf = [&](const CanTiming& t) {
+        CanRow row{t, canRateKbit(t, fcpu), 0, canSamplePoint(t)};
+        row.maxBusLength = canMaxBusLength(t, fcpu, call.bus.nodeDelayNs);
+        row.shownMaxBusLength = shownCanReach(t, fcpu, call.bus.nodeDelayNs);
+        return row;
+    };
+    const CanRow arbitration = rowOf(timing.arbitration);
+    CanRow data = rowOf(timing.data);
+    data.tdc = timing.tdc;
+    const DataDelayFault delay = canDataDelayFault(family, timing.data, timing.tdc, fcpu, call.bus.nodeDelayNs);
+    data.suitsBus = delay == DataDelayFault::None;
+    const CanFdInputs fd{data.rate, std::nullopt};
+    std::vector<std::string> warnings = canFdSettingWarnings(arbitration, data, fcpu, arbitration.rate, call.bus, fd);
+    std::vector<std::string> inCode =
+        canFdSettingWarnings(arbitration, data, fcpu, arbitration.rate, call.bus, fd, TextFor::Build);
+    if (delay != DataDelayFault::None) {
+        warnings.push_back(dataDelayFaultText(delay));
+        inCode.push_back(dataDelayFaultText(delay, TextFor::Build));
+    }
+    if (data.rate < arbitration.rate) {
+        warnings.push_back(translated("die Datenphase ist langsamer als die Arbitrationsphase"));
+        inCode.push_back(patternFor(TextFor::Build, N_("die Datenphase ist langsamer als die Arbitrationsphase")));
+    }
+    for (const std::string& warning : warnings)
+        printMessage(warning);
+    const FdRecords records{family, fcpu, std::nullopt, std::nullopt, call.bus, call.format, {&arbitration, &data}};
+    switch (call.format) {
+    case Format::Text: {
+        const CanFdTolerance tolerance = canFdTolerance(timing.arbitration, timing.data);
+        std::fputs((canFdSettingLine(family, values, timing) + "\n"
+                    + formatMessage("Arbitration: %s", canTimingText(arbitration, fcpu, call.bus).c_str()) + "\n"
+                    + formatMessage("Daten: %s kbit/s, Abtastpunkt %s %%, %d tq", shortDecimal(data.rate).c_str(),
+                                    fixedDecimalsFor(TextFor::Message, shownSamplePoint(timing.data),
+                                                     kSamplePointDecimals)
+                                        .c_str(),
+                                    timing.data.bitQuanta())
+                    + "\n"
+                    + formatMessage("CAN-FD-Toleranz ±%s %% (%s)",
+                                    fixedDecimalsFor(TextFor::Message,
+                                                     shownCanFdTolerance(timing.arbitration, timing.data),
+                                                     kToleranceDecimals)
+                                        .c_str(),
+                                    canFdConditionText(tolerance.condition).c_str())
+                    + "\n")
+                       .c_str(),
+                   stdout);
+        break;
+    }
+    case Format::C:
+        std::fputs(canFdSettingAsC(family, values, fcpu, arbitration, data, call.bus, inCode).c_str(), stdout);
+        break;
+    case Format::Header:
+        std::fputs(
+            canFdSettingAsHeader(family, values, fcpu, arbitration, data, call.name, call.bus, inCode)->c_str(),
+            stdout);
+        break;
+    case Format::Csv:
+    case Format::Json:
+        records.writePair(arbitration, data);
+        break;
+    }
+    return kPrinted;
+}
+
 } // namespace
 
 int runDecode(const Call& given)
@@ -72,10 +151,12 @@ int runDecode(const Call& given)
     if (!handableClock(fcpu))
         return usageError(clockFault(call.fcpuText));
     const CanFamily& family = call.family ? *call.family : ownCanFamily();
+    const bool fd = call.values.size() > family.registers.size();
+    const std::vector<FamilyRegister> registers = fd ? familyFdRegisters(family) : family.registers;
     std::vector<std::uint32_t> values;
-    for (std::size_t reg = 0; reg < family.registers.size(); ++reg) {
+    for (std::size_t reg = 0; reg < registers.size(); ++reg) {
         const std::string& typed = call.values[reg];
-        const FamilyRegister& each = family.registers[reg];
+        const FamilyRegister& each = registers[reg];
         if (const std::optional<LeadingZero> value = leadingZeroInteger(typed))
             return usageError(std::string(each.name) + " "
                               + leadingZeroText(std::string(trimmedSpace(typed)), *value, true));
@@ -89,6 +170,8 @@ int runDecode(const Call& given)
         }
         values.push_back(std::uint32_t(*value));
     }
+    if (fd)
+        return decodeFd(call, family, values);
     const Decoded decoded = decodeCanRegisters(family, values, fcpu, call.bus.nodeDelayNs);
     if (!decoded.setting) {
         printMessage(canRefusalText(family, decoded.refusal));
