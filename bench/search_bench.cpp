@@ -2,6 +2,7 @@
 // toolkit.
 
 #include "calc/can/controller.h"
+#include "calc/can/fd.h"
 #include "calc/can/search.h"
 #include "calc/network/plan.h"
 #include "calc/proof/model.h"
@@ -46,7 +47,7 @@ void CanSearch(benchmark::State& state, double fcpu, double can)
     const CanFamily& own = ownCanFamily();
     const LengthRange prop = own.listing->prop;
     runSearch(state, [&own](double f, double c) { return searchCan(own, f, c); },
-              double(own.divider.max) * (prop.max - prop.min + 1) * 36, fcpu, can);
+              double(own.limits.divider.max) * (prop.max - prop.min + 1) * 36, fcpu, can);
 }
 
 BENCHMARK_CAPTURE(UartSearch, typical_16MHz_9600, 16000000, 9600)->Unit(benchmark::kMillisecond);
@@ -69,6 +70,23 @@ void BxcanSearch(benchmark::State& state, double fcpu, double can)
 
 BENCHMARK_CAPTURE(BxcanSearch, typical_48MHz_500, 48000000, 500)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BxcanSearch, many_rows_72MHz_10, 72000000, 10)->Unit(benchmark::kMicrosecond);
+
+// An FD node's tables of both phases and the choice of a pair; m_can at
+// 80 MHz and 125/1000 kbit/s has the largest arbitration table.
+void CanFdTable(benchmark::State& state, const char* family, double fcpu, double can, double data)
+{
+    const CanFamily& fd = *findCanFamily(family);
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        const ::CanFdTable table = canFdTable(fd, fcpu, can, {}, {data, std::nullopt});
+        rows = table.arbitration.size() + table.data.size();
+        benchmark::DoNotOptimize(table.dataChosen);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+BENCHMARK_CAPTURE(CanFdTable, m_can_80MHz_125_1000, "m_can", 80e6, 125, 1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CanFdTable, m_can_40MHz_500_2000, "m_can", 40e6, 500, 2000)->Unit(benchmark::kMillisecond);
 
 // Sixteen nodes at 500 kbit/s, each with its own clock, and the number of
 // candidates each brings to the plan.
