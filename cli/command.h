@@ -84,5 +84,6 @@ struct NetworkNode;
 int readNetworkNodes(const std::vector<std::string>& given, const std::string& rateText, double can, Format format,
                      std::vector<NetworkNode>& nodes);
 
-// The families' names, "canbt, sja1000, ...".
-std::string familyNames();
+// The families' names, "canbt, sja1000, ...": of those which takes where
+// it is given.
+std::string familyNames(bool (*which)(const CanFamily& family) = nullptr);

@@ -383,11 +383,12 @@ std::optional<std::string> closeFailure(std::FILE* stream)
 
 } // namespace
 
-std::string familyNames()
+std::string familyNames(bool (*which)(const CanFamily& family))
 {
     std::string names;
     for (const CanFamily& family : canFamilies())
-        names += (names.empty() ? "" : ", ") + std::string(family.name);
+        if (!which || which(family))
+            names += (names.empty() ? "" : ", ") + std::string(family.name);
     return names;
 }
 

@@ -112,7 +112,12 @@ bool canReaches(const CanTiming& timing, double fcpu, double nodeDelayNs, double
 bool canSuitsBusAt(const CanRow& row, double fcpu, double can, const BusInputs& bus)
 {
     return (!bus.asksTolerance() || canWithinTolerance(row, fcpu, can, bus))
-           && (!bus.lengthM || canReaches(row.timing, fcpu, bus.nodeDelayNs, *bus.lengthM))
+           && canReachesAndSamplesInWindow(row, fcpu, bus);
+}
+
+bool canReachesAndSamplesInWindow(const CanRow& row, double fcpu, const BusInputs& bus)
+{
+    return (!bus.lengthM || canReaches(row.timing, fcpu, bus.nodeDelayNs, *bus.lengthM))
            && (!bus.samplePoint || canInSamplePointWindow(row, *bus.samplePoint));
 }
 

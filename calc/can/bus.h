@@ -115,8 +115,10 @@ bool canSuitsBus(const CanRow& row, double fcpu, double can, const BusInputs& bu
 
 // The bus rules alone: |rate error| plus the accuracy within the row's
 // tolerance (where the bus asks for it), the reach, the
-// sample-point window.
+// sample-point window; and the last two alone (a CAN FD node's
+// tolerance is its pair's).
 bool canSuitsBusAt(const CanRow& row, double fcpu, double can, const BusInputs& bus);
+bool canReachesAndSamplesInWindow(const CanRow& row, double fcpu, const BusInputs& bus);
 
 // Whether the |rate error| plus the clock accuracy (0 where none is typed)
 // is within the row's tolerance, whatever the bus asks: a setting

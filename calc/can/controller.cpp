@@ -53,7 +53,7 @@ CanRefusal refused(CanRefusal::Kind kind, Role role = Role::Prescaler, CanPhase 
 std::int64_t heldValue(const CanFamily& family, const FamilyField& field, const CanTiming& timing,
                        const CanTdc& tdc)
 {
-    const auto length = [&](int quanta) { return std::int64_t(quanta) - field.lengthBias; };
+    const auto length = [&](int quanta) { return std::int64_t(lengthFieldValue(quanta, field.lengthBias)); };
     switch (field.role) {
     case Role::Prescaler:
         return familyDivider(family, timing) - 1;
@@ -120,7 +120,7 @@ ReadPhase readPhase(const CanFamily& family, CanPhase phase, const std::vector<s
     bool threeSamples = false, phase2Programmed = true;
     for (const FamilyField& field : fields) {
         const int raw = int((values[field.bits.reg] & fieldMask(field.bits)) >> field.bits.shift);
-        const int length = raw + field.lengthBias;
+        const int length = fieldLength(raw, field.lengthBias);
         switch (field.role) {
         case Role::Prescaler:
             divider += raw << field.valueShift;
@@ -169,6 +169,24 @@ ReadPhase readPhase(const CanFamily& family, CanPhase phase, const std::vector<s
                       ? splitTseg1(quantumPeriods, tseg1, phase2, sjw, threeSamples, phase)
                       : CanTiming{quantumPeriods, prop, phase1, phase2, sjw, threeSamples};
     return read;
+}
+
+// The fault, or where there is none, the first fixed bit of the phases
+// read (in their order) not at its value.
+CanRefusal orFixedBitFault(const CanRefusal& fault, std::initializer_list<const ReadPhase*> phases)
+{
+    if (fault.kind != CanRefusal::Kind::None)
+        return fault;
+    CanPhase phase = CanPhase::Arbitration;
+    for (const ReadPhase* read : phases) {
+        if (read->wrongFixed) {
+            CanRefusal refusal = refused(CanRefusal::Kind::FixedBit, Role::Fixed, phase);
+            refusal.field = read->wrongFixed->name;
+            return refusal;
+        }
+        phase = CanPhase::Data;
+    }
+    return fault;
 }
 
 // The refusal of values of the wrong count or wider than their registers;
@@ -342,18 +360,18 @@ const std::vector<CanFamily>& canFamilies()
           {"NTSEG2", Role::Phase2, {0, 0, 7}}},
          {lengths(9), {2, 256}, kNone, kNone, {2, 128}, lengths(7)}, false, false, false, false, false, 1,
          std::nullopt, true, nullptr,
-        CanFdPart{{{"DBTP", 32}, {"TDCR", 32}},
-                  {{"DBRP", Role::Prescaler, {1, 16, 5}},
-                   {"DTSEG1", Role::Tseg1, {1, 8, 5}},
-                   {"DTSEG2", Role::Phase2, {1, 4, 4}},
-                   {"DSJW", Role::Sjw, {1, 0, 4}},
-                   {"TDC", Role::TdcEnable, {1, 23, 1}},
-                   {"TDCO", Role::TdcOffset, {2, 8, 7}},
-                   {"TDCF", Role::TdcFilter, {2, 0, 7}}},
-                  {lengths(5), lengths(5), kNone, kNone, lengths(4), lengths(4)},
-                  // TDCV, the measured delay plus TDCO, is 7 bits wide.
-                  {127, 127, true, N_("der Linux-Treiber m_can schaltet sie nur über 2,5 Mbit/s ein")},
-                  "CCCR.NISO = 0"}},
+         CanFdPart{{{"DBTP", 32}, {"TDCR", 32}},
+                   {{"DBRP", Role::Prescaler, {1, 16, 5}},
+                    {"DTSEG1", Role::Tseg1, {1, 8, 5}},
+                    {"DTSEG2", Role::Phase2, {1, 4, 4}},
+                    {"DSJW", Role::Sjw, {1, 0, 4}},
+                    {"TDC", Role::TdcEnable, {1, 23, 1}},
+                    {"TDCO", Role::TdcOffset, {2, 8, 7}},
+                    {"TDCF", Role::TdcFilter, {2, 0, 7}}},
+                   {lengths(5), lengths(5), kNone, kNone, lengths(4), lengths(4)},
+                   // TDCV, the measured delay plus TDCO, is 7 bits wide.
+                   {127, 127, true, N_("der Linux-Treiber m_can schaltet sie nur über 2,5 Mbit/s ein")},
+                   "CCCR.NISO = 0"}},
         {"mcp2518fd", N_("SYSCLK"),
          N_("SYSCLK, wie eingestellt: der Oszillator, mit der PLL mal 10, mit SCLKDIV durch 2; höchstens 40 MHz"), 1,
          {{"NBTCFG", 32}},
@@ -363,19 +381,19 @@ const std::vector<CanFamily>& canFamilies()
           {"SJW", Role::Sjw, {0, 0, 7}}},
          {lengths(8), {2, 256}, kNone, kNone, lengths(7), lengths(7)}, false, false, false, false, false, 1,
          std::nullopt, true, nullptr,
-        CanFdPart{{{"DBTCFG", 32}, {"TDC", 32}},
-                  {{"BRP", Role::Prescaler, {1, 24, 8}},
-                   {"TSEG1", Role::Tseg1, {1, 16, 5}},
-                   {"TSEG2", Role::Phase2, {1, 8, 4}},
-                   {"SJW", Role::Sjw, {1, 0, 4}},
-                   // TDCMOD 2: automatic, the controller measures TDCV.
-                   {"TDCMOD", Role::TdcEnable, {2, 16, 2}, 0, 1, 2},
-                   // TDCO is signed; it is written as the non-negative offset.
-                   {"TDCO", Role::TdcOffset, {2, 8, 7}}},
-                  {lengths(8), lengths(5), kNone, kNone, lengths(4), lengths(4)},
-                  // TDCV, the measured delay alone, is 6 bits wide.
-                  {63, 63, false, N_("der Linux-Treiber mcp251xfd setzt TDCMOD auf automatisch")},
-                  "CiCON.ISOCRCEN = 1"}},
+         CanFdPart{{{"DBTCFG", 32}, {"TDC", 32}},
+                   {{"BRP", Role::Prescaler, {1, 24, 8}},
+                    {"TSEG1", Role::Tseg1, {1, 16, 5}},
+                    {"TSEG2", Role::Phase2, {1, 8, 4}},
+                    {"SJW", Role::Sjw, {1, 0, 4}},
+                    // TDCMOD 2: automatic, the controller measures TDCV.
+                    {"TDCMOD", Role::TdcEnable, {2, 16, 2}, 0, 1, 2},
+                    // TDCO is signed; it is written as the non-negative offset.
+                    {"TDCO", Role::TdcOffset, {2, 8, 7}}},
+                   {lengths(8), lengths(5), kNone, kNone, lengths(4), lengths(4)},
+                   // TDCV, the measured delay alone, is 6 bits wide.
+                   {63, 63, false, N_("der Linux-Treiber mcp251xfd setzt TDCMOD auf automatisch")},
+                   "CiCON.ISOCRCEN = 1"}},
         {"flexcan_fd", N_("Takt der Protokoll-Engine"),
          N_("der Takt der Protokoll-Engine, den CLK_SRC in CTRL1 wählt: der Oszillator oder der Peripherietakt"), 1,
          {{"CBT", 32}},
@@ -388,20 +406,20 @@ const std::vector<CanFamily>& canFamilies()
           {"EPSEG2", Role::Phase2, {0, 0, 5}}},
          {lengths(10), {2, 96}, lengths(6), lengths(5), {2, 32}, lengths(5), 16}, false, false, false, false, false, 1,
          std::nullopt, true, nullptr,
-        CanFdPart{{{"FDCBT", 32}, {"FDCTRL", 32}},
-                  {{"FPRESDIV", Role::Prescaler, {1, 20, 10}},
-                   {"FRJW", Role::Sjw, {1, 16, 3}},
-                   {"FPROPSEG", Role::Prop, {1, 10, 5}, 0, 0},  // the length itself
-                   {"FPSEG1", Role::Phase1, {1, 5, 3}},
-                   {"FPSEG2", Role::Phase2, {1, 0, 3}},
-                   // FDRATE 1: the data phase runs at FDCBT's rate.
-                   {"FDRATE", Role::Fixed, {2, 31, 1}},
-                   {"TDCEN", Role::TdcEnable, {2, 15, 1}},
-                   {"TDCOFF", Role::TdcOffset, {2, 8, 5}}},
-                  {lengths(10), {2, 39}, {0, 31}, lengths(3), {2, 8}, lengths(3), 4},
-                  // TDCVAL, the measured delay plus TDCOFF, is 6 bits wide.
-                  {31, 63, true, N_("der Linux-Treiber flexcan schaltet sie in jeder FD-Betriebsart ein")},
-                  "CTRL2.ISOCANFDEN = 1"}},
+         CanFdPart{{{"FDCBT", 32}, {"FDCTRL", 32}},
+                   {{"FPRESDIV", Role::Prescaler, {1, 20, 10}},
+                    {"FRJW", Role::Sjw, {1, 16, 3}},
+                    {"FPROPSEG", Role::Prop, {1, 10, 5}, 0, 0},  // the length itself
+                    {"FPSEG1", Role::Phase1, {1, 5, 3}},
+                    {"FPSEG2", Role::Phase2, {1, 0, 3}},
+                    // FDRATE 1: the data phase runs at FDCBT's rate.
+                    {"FDRATE", Role::Fixed, {2, 31, 1}},
+                    {"TDCEN", Role::TdcEnable, {2, 15, 1}},
+                    {"TDCOFF", Role::TdcOffset, {2, 8, 5}}},
+                   {lengths(10), {2, 39}, {0, 31}, lengths(3), {2, 8}, lengths(3), 4},
+                   // TDCVAL, the measured delay plus TDCOFF, is 6 bits wide.
+                   {31, 63, true, N_("der Linux-Treiber flexcan schaltet sie in jeder FD-Betriebsart ein")},
+                   "CTRL2.ISOCANFDEN = 1"}},
     };
     return families;
 }
@@ -464,34 +482,55 @@ std::vector<FamilyRegister> familyFdRegisters(const CanFamily& family)
     return registers;
 }
 
+const FamilyRegister& familyRegister(const CanFamily& family, std::size_t reg)
+{
+    return reg < family.registers.size() ? family.registers[reg] : family.fd->registers[reg - family.registers.size()];
+}
+
+std::size_t familyFdRegisterCount(const CanFamily& family)
+{
+    return family.registers.size() + (family.fd ? family.fd->registers.size() : 0);
+}
+
 CanEncoded encodeFamilyFd(const CanFamily& family, const CanFdTiming& timing)
 {
     CanEncoded encoded;
     encoded.refusal = familyFdTimingFault(family, timing);
     if (encoded.refusal.kind != CanRefusal::Kind::None)
         return encoded;
-    std::vector<std::uint64_t> values(familyFdRegisters(family).size(), 0);
+    std::vector<std::uint64_t> values(familyFdRegisterCount(family), 0);
     packFields(family, family.fields, timing.arbitration, timing.tdc, values);
     packFields(family, family.fd->fields, timing.data, timing.tdc, values);
     encoded.values.assign(values.begin(), values.end());
     return encoded;
 }
 
+std::uint32_t familyRegisterMask(const CanFamily& family, std::size_t reg)
+{
+    std::uint32_t mask = 0;
+    for (CanPhase phase : {CanPhase::Arbitration, CanPhase::Data}) {
+        if (phase == CanPhase::Data && !family.fd)
+            break;
+        for (const FamilyField& field : familyPhaseFields(family, phase))
+            if (std::size_t(field.bits.reg) == reg)
+                mask |= std::uint32_t(fieldMask(field.bits));
+    }
+    return mask;
+}
+
 std::vector<std::uint32_t> familyTimingMasks(const CanFamily& family)
 {
-    std::vector<std::uint32_t> masks(family.registers.size(), 0);
-    for (const FamilyField& field : family.fields)
-        masks[field.bits.reg] |= std::uint32_t(fieldMask(field.bits));
+    std::vector<std::uint32_t> masks;
+    for (std::size_t reg = 0; reg < family.registers.size(); ++reg)
+        masks.push_back(familyRegisterMask(family, reg));
     return masks;
 }
 
 std::vector<std::uint32_t> familyFdMasks(const CanFamily& family)
 {
-    std::vector<std::uint32_t> masks = familyTimingMasks(family);
-    masks.resize(familyFdRegisters(family).size(), 0);
-    if (family.fd)
-        for (const FamilyField& field : family.fd->fields)
-            masks[field.bits.reg] |= std::uint32_t(fieldMask(field.bits));
+    std::vector<std::uint32_t> masks;
+    for (std::size_t reg = 0; reg < familyFdRegisterCount(family); ++reg)
+        masks.push_back(familyRegisterMask(family, reg));
     return masks;
 }
 
@@ -522,11 +561,7 @@ CanDecoded decodeFamilyRegisters(const CanFamily& family, const std::vector<std:
             }
     }
     const ReadPhase read = readPhase(family, CanPhase::Arbitration, values);
-    decoded.refusal = familyTimingFault(family, read.timing);
-    if (decoded.refusal.kind == CanRefusal::Kind::None && read.wrongFixed) {
-        decoded.refusal = refused(CanRefusal::Kind::FixedBit);
-        decoded.refusal.field = read.wrongFixed->name;
-    }
+    decoded.refusal = orFixedBitFault(familyTimingFault(family, read.timing), {&read});
     if (decoded.refusal.kind == CanRefusal::Kind::None)
         decoded.timing = read.timing;
     return decoded;
@@ -541,13 +576,7 @@ CanFdDecoded decodeFamilyFd(const CanFamily& family, const std::vector<std::uint
     const ReadPhase arbitration = readPhase(family, CanPhase::Arbitration, values);
     const ReadPhase data = readPhase(family, CanPhase::Data, values);
     const CanFdTiming timing{arbitration.timing, data.timing, data.tdc};
-    decoded.refusal = familyFdTimingFault(family, timing);
-    const FamilyField* wrongFixed = arbitration.wrongFixed ? arbitration.wrongFixed : data.wrongFixed;
-    if (decoded.refusal.kind == CanRefusal::Kind::None && wrongFixed) {
-        decoded.refusal = refused(CanRefusal::Kind::FixedBit, Role::Fixed,
-                                  arbitration.wrongFixed ? CanPhase::Arbitration : CanPhase::Data);
-        decoded.refusal.field = wrongFixed->name;
-    }
+    decoded.refusal = orFixedBitFault(familyFdTimingFault(family, timing), {&arbitration, &data});
     if (decoded.refusal.kind == CanRefusal::Kind::None)
         decoded.timing = timing;
     return decoded;

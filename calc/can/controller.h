@@ -33,15 +33,16 @@ struct CanRegisterField {
     constexpr int mask() const { return max() << shift; }
 };
 
-// A length field holds the length minus one: what it holds for a length,
-// and the length a value stands for.
-constexpr int lengthFieldValue(int length)
+// A length field holds the length minus its bias, one unless its
+// description says otherwise: what it holds for a length, and the length
+// a value stands for.
+constexpr int lengthFieldValue(int length, int bias = 1)
 {
-    return length - 1;
+    return length - bias;
 }
-constexpr int fieldLength(int value)
+constexpr int fieldLength(int value, int bias = 1)
 {
-    return value + 1;
+    return value + bias;
 }
 
 // The two phases of a CAN FD frame; a classic frame has the first alone.
@@ -286,8 +287,11 @@ CanEncoded encodeFamilyTiming(const CanFamily& family, const CanTiming& timing);
 CanEncoded encodeFamilyFd(const CanFamily& family, const CanFdTiming& timing);
 
 // Every register an FD family's setting writes: the arbitration phase's,
-// then the FD part's.
+// then the FD part's; the register at a place among them, and how many
+// there are.
 std::vector<FamilyRegister> familyFdRegisters(const CanFamily& family);
+const FamilyRegister& familyRegister(const CanFamily& family, std::size_t reg);
+std::size_t familyFdRegisterCount(const CanFamily& family);
 
 // The values the timing's lengths give the fields, whatever the family's
 // rules say of them; none where a length does not fit its field (it would
@@ -300,8 +304,9 @@ std::optional<std::vector<std::uint32_t>> familyFieldValues(const CanFamily& fam
 std::vector<std::uint32_t> familyTimingMasks(const CanFamily& family);
 
 // The same over every register of an FD setting, the compensation's fields
-// with the timing's.
+// with the timing's; and the mask of one register among them.
 std::vector<std::uint32_t> familyFdMasks(const CanFamily& family);
+std::uint32_t familyRegisterMask(const CanFamily& family, std::size_t reg);
 
 
 // The values' timing fields alone: what typed or read-back values hand on,

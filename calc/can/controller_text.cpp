@@ -56,7 +56,7 @@ LengthRange rangeOf(const CanFamily& family, Role role, CanPhase phase)
 // so that ~MASK stays within an unsigned int instead of turning negative.
 std::string suffixOf(const CanFamily& family, int reg)
 {
-    if (familyFdRegisters(family)[reg].width == 32)
+    if (familyRegister(family, reg).width == 32)
         return "UL";
     return familyLeavesBits(family, reg) ? "u" : "";
 }
@@ -71,26 +71,24 @@ std::uint32_t fullMask(const FamilyRegister& reg)
 std::string familyValueHex(const CanFamily& family, int reg, std::uint32_t value)
 {
     char text[16];
-    std::snprintf(text, sizeof text, "0x%0*X", familyFdRegisters(family)[reg].width / 4, value);
+    std::snprintf(text, sizeof text, "0x%0*X", familyRegister(family, reg).width / 4, value);
     return text;
 }
 
 std::string familyRegistersText(const CanFamily& family, const std::vector<std::uint32_t>& values)
 {
-    const std::vector<FamilyRegister> registers = familyFdRegisters(family);
     std::string text;
-    for (std::size_t reg = 0; reg < values.size() && reg < registers.size(); ++reg)
-        text += (reg ? " · " : "") + std::string(registers[reg].name) + " "
+    for (std::size_t reg = 0; reg < values.size() && reg < familyFdRegisterCount(family); ++reg)
+        text += (reg ? " · " : "") + std::string(familyRegister(family, reg).name) + " "
                 + familyValueHex(family, int(reg), values[reg]);
     return text;
 }
 
 std::string familyRegistersKey(const CanFamily& family, const std::vector<std::uint32_t>& values)
 {
-    const std::vector<FamilyRegister> registers = familyFdRegisters(family);
     std::string text;
-    for (std::size_t reg = 0; reg < values.size() && reg < registers.size(); ++reg)
-        text += (reg ? " " : "") + std::string(registers[reg].name) + "="
+    for (std::size_t reg = 0; reg < values.size() && reg < familyFdRegisterCount(family); ++reg)
+        text += (reg ? " " : "") + std::string(familyRegister(family, reg).name) + "="
                 + familyValueHex(family, int(reg), values[reg]);
     return text;
 }
@@ -119,7 +117,7 @@ std::string familyRefusalText(const CanFamily& family, const CanRefusal& refusal
     case Kind::Count:
         return familyValuesExpectedText(family);
     case Kind::NotInRegister: {
-        const FamilyRegister& reg = familyFdRegisters(family)[refusal.reg];
+        const FamilyRegister& reg = familyRegister(family, refusal.reg);
         return formatMessage("%s: Wert breiter als %d Bit", reg.name, reg.width);
     }
     case Kind::ReservedBits:
@@ -156,7 +154,7 @@ std::string familyRefusalText(const CanFamily& family, const CanRefusal& refusal
 
 bool familyLeavesBits(const CanFamily& family, int reg)
 {
-    return !family.reservedBitsRefused && familyFdMasks(family)[reg] != fullMask(familyFdRegisters(family)[reg]);
+    return !family.reservedBitsRefused && familyRegisterMask(family, reg) != fullMask(familyRegister(family, reg));
 }
 
 std::vector<std::string> familyFieldsNotes(const CanFamily& family, TextFor use, bool fd)

@@ -106,8 +106,7 @@ CanFdTable canFdTable(const CanFamily& family, double fcpu, double can, const Bu
     for (CanRow& row : table.arbitration) {
         row.maxBusLength = canMaxBusLength(row.timing, fcpu, bus.nodeDelayNs);
         row.shownMaxBusLength = shownCanReach(row.timing, fcpu, bus.nodeDelayNs);
-        row.suitsBus = row.encodable && (!bus.lengthM || canReaches(row.timing, fcpu, bus.nodeDelayNs, *bus.lengthM))
-                       && (!bus.samplePoint || canInSamplePointWindow(row, *bus.samplePoint));
+        row.suitsBus = row.encodable && canReachesAndSamplesInWindow(row, fcpu, bus);
     }
     for (CanRow& row : table.data) {
         row.tdc = canDataTdc(family, row.timing);

@@ -82,13 +82,9 @@ CanCall readCanCall(const Call& call)
             dataSamplePointOf(call)};
 }
 
-std::string fdFamilyNames()
+bool timesCanFd(const CanFamily& family)
 {
-    std::string names;
-    for (const CanFamily& each : canFamilies())
-        if (each.fd)
-            names += (names.empty() ? "" : ", ") + std::string(each.name);
-    return names;
+    return family.fd.has_value();
 }
 
 // can with --data-rate: both phases of an FD family.
@@ -98,18 +94,12 @@ int runCanFd(const CanCall& call, const CanFamily& family)
     const BusInputs& bus = call.bus;
     if (!family.fd)
         return usageError(formatMessage("--data-rate: %s kann kein CAN FD; CAN FD können %s", family.name,
-                                        fdFamilyNames().c_str()));
+                                        familyNames(timesCanFd).c_str()));
     if (call.sjw || call.oversampling)
         return usageError(translated("--sjw, --oversampling und --no-oversampling gelten nicht mit --data-rate"));
     if (!(dataRate >= can))
         return usageError(formatMessage("--data-rate %s: mindestens die Bitrate der Arbitrationsphase, %s kbit/s",
                                         shortDecimal(dataRate).c_str(), shortDecimal(can).c_str()));
-    if (call.format == Format::C || call.format == Format::Header) {
-        if (!handableClock(fcpu))
-            return usageError(clockFault(call.fcpuText));
-        if (!positiveFinite(can))
-            return usageError(rateFault(N_("KBIT"), call.canText));
-    }
     const CanFdInputs fd{dataRate, call.dataSamplePoint};
     const CanFdTable table = canFdTable(family, fcpu, can, bus, fd);
     const bool onlyRecommended = call.best || call.format == Format::C || call.format == Format::Header;
@@ -165,7 +155,6 @@ int runCanFd(const CanCall& call, const CanFamily& family)
     return kPrinted;
 }
 
-
 std::vector<RecordField> recordFields(const CanCall& call, const CanFamily& family)
 {
     std::vector<RecordField> fields;
@@ -194,10 +183,6 @@ int runCan(const Call& given)
     const double fcpu = call.fcpu, can = call.can;
     const BusInputs& bus = call.bus;
     const CanFamily& family = call.family ? *call.family : ownCanFamily();
-    if (call.dataRate)
-        return runCanFd(call, family);
-    if (call.dataSamplePoint)
-        return usageError(translated("--data-sample-point nur mit --data-rate"));
     // Code is written only for a clock and a rate it can stand for.
     if (call.format == Format::C || call.format == Format::Header) {
         if (!handableClock(fcpu))
@@ -205,14 +190,13 @@ int runCan(const Call& given)
         if (!positiveFinite(can))
             return usageError(rateFault(N_("KBIT"), call.canText));
     }
-    if (call.oversampling.value_or(false) && !familySamplesThrice(family)) {
-        std::string names;
-        for (const CanFamily& each : canFamilies())
-            if (familySamplesThrice(each))
-                names += (names.empty() ? "" : ", ") + std::string(each.name);
+    if (call.dataRate)
+        return runCanFd(call, family);
+    if (call.dataSamplePoint)
+        return usageError(translated("--data-sample-point nur mit --data-rate"));
+    if (call.oversampling.value_or(false) && !familySamplesThrice(family))
         return usageError(formatMessage("--oversampling: %s tastet nur einmal ab; dreifach tasten %s ab", family.name,
-                                        names.c_str()));
-    }
+                                        familyNames(familySamplesThrice).c_str()));
     const SearchTable<CanRow> table = canTable(family, fcpu, can, bus);
     // With the SJW or the sampling mode prescribed, every row takes it, and
     // the best row that takes it is the one to take, in every format.
