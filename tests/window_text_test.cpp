@@ -232,6 +232,18 @@ TEST(ProofLayout, ARowANodeTheBarsInOneColumn)
     EXPECT_EQ(layout.axisTicks, (std::vector<double>{first.barX, first.barX + first.barWidth}));
     EXPECT_LT(layout.axisY, first.barY);
     EXPECT_TRUE(layoutProof({}, 600, 16, width).rows.empty());
+
+    // Where a margin does not fit beside a bar, it goes under it, inside
+    // the width, and the next row below it.
+    const ProofLayout narrow = layoutProof(nodes, 240, 16, width);
+    ASSERT_EQ(narrow.rows.size(), 2u);
+    for (const ProofRowLayout& row : narrow.rows) {
+        EXPECT_LE(row.barX + row.barWidth, 240);
+        EXPECT_EQ(row.margin.x, row.barX);
+        EXPECT_GE(row.margin.y, row.barY + row.barHeight);
+    }
+    EXPECT_GE(narrow.rows[1].barY, narrow.rows[0].margin.y + 16);
+    EXPECT_GE(narrow.height, narrow.rows[1].margin.y + 16);
 }
 
 } // namespace

@@ -29,9 +29,12 @@ ProofLayout layoutProof(const std::vector<ProofPictureNode>& nodes, double width
         margins.push_back(nodeProofText(node.proof));
         marginWidth = std::max(marginWidth, textWidth(margins.back()));
     }
-    // The bars take what the texts leave, at least a fifth of the width.
+    // The bars take what the texts leave, at least a fifth of the width;
+    // where the margins do not fit beside such bars, the bars take the
+    // width and each margin a line under its bar.
     const double barX = nameWidth + kGap;
-    const double barWidth = std::max(width / 5, width - barX - kGap - marginWidth);
+    const bool marginsBeside = width - barX - kGap - marginWidth >= width / 5;
+    const double barWidth = marginsBeside ? width - barX - kGap - marginWidth : std::max(width / 5, width - barX);
     // The legend first, an item after the other, a new line where one
     // would leave the width.
     double x = 0, y = 0;
@@ -73,13 +76,14 @@ ProofLayout layoutProof(const std::vector<ProofPictureNode>& nodes, double width
                            proof.sawBits ? at(proof.startLatestNs) : sp,
                            proof.sawBits ? at(proof.endEarliestNs) : sp,
                            proof.sawBits ? at(proof.endLatestNs) : sp,
-                           {margins[n], barX + barWidth + kGap, y, textWidth(margins[n])},
+                           {margins[n], marginsBeside ? barX + barWidth + kGap : barX,
+                            marginsBeside ? y : y + lineHeight, textWidth(margins[n])},
                            !proof.ok,
                            {}};
         for (int q = 1; q < node.quanta; ++q)
             row.quantumXs.push_back(barX + barWidth * q / node.quanta);
         layout.rows.push_back(row);
-        y += lineHeight + kRowGap;
+        y += (marginsBeside ? lineHeight : 2 * lineHeight) + kRowGap;
     }
     layout.height = y - kRowGap;
     return layout;

@@ -47,7 +47,9 @@ struct ProofPictureNode {
 
 // The drawing at that width, with text lines of lineHeight: the names in a
 // column as wide as the widest, the bars in the same width, each its own
-// bit from start to end, the margins after them; over them the legend,
+// bit from start to end, the margins after them (where they do not fit
+// beside bars of a fifth of the width, each on a line under its bar); over
+// them the legend,
 // its items on as many lines as keep them inside the width, and the axis.
 ProofLayout layoutProof(const std::vector<ProofPictureNode>& nodes, double width, double lineHeight,
                         const TextWidth& textWidth);
