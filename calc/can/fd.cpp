@@ -74,6 +74,39 @@ DataDelayFault canDataDelayFault(const CanFamily& family, const CanTiming& data,
     return DataDelayFault::None;
 }
 
+CanAsymmetry canAsymmetry(double dataRateKbit, std::optional<double> receiverNs)
+{
+    // The two rates' bits and figures: 500 ns at 2 Mbit/s, 200 ns at 5.
+    constexpr double kSlowBitNs = 500, kFastBitNs = 200;
+    constexpr CanAsymmetry kSlow{130, 100}, kFast{90, 80};
+    const double bitNs = std::clamp(1e6 / dataRateKbit, kFastBitNs, kSlowBitNs);
+    const double share = (bitNs - kFastBitNs) / (kSlowBitNs - kFastBitNs);
+    const CanAsymmetry iso{kFast.receiverNs + share * (kSlow.receiverNs - kFast.receiverNs),
+                           kFast.transmitterNs + share * (kSlow.transmitterNs - kFast.transmitterNs)};
+    if (!receiverNs)
+        return iso;
+    return {*receiverNs, *receiverNs * iso.transmitterNs / iso.receiverNs};
+}
+
+AsymmetryFault canDataAsymmetryFault(const CanTiming& data, const CanTdc& tdc, double fcpu, double nodeDelayNs,
+                                     const CanAsymmetry& asymmetry, double accuracyPercent)
+{
+    for (double figure : {fcpu, nodeDelayNs, asymmetry.receiverNs, asymmetry.transmitterNs, accuracyPercent})
+        if (!std::isfinite(figure))
+            return AsymmetryFault::ReceiverSamplesTooEarly;
+    // Exactly, in ns.
+    const mpq_class period = mpq_class(1000000000) / mpq_class(fcpu);
+    const mpq_class samplePoint = long(data.samplePointQuanta()) * data.quantumPeriods * period;
+    const mpq_class drift = 2 * (mpq_class(accuracyPercent) / 100) * 10 * data.bitPeriods() * period;
+    if (!(samplePoint > mpq_class(asymmetry.receiverNs) + drift))
+        return AsymmetryFault::ReceiverSamplesTooEarly;
+    if (tdc.on && !(tdc.offset * period > mpq_class(asymmetry.transmitterNs)))
+        return AsymmetryFault::OffsetWithinAsymmetry;
+    if (!tdc.on && !(samplePoint > mpq_class(nodeDelayNs) + mpq_class(asymmetry.transmitterNs)))
+        return AsymmetryFault::TransmitterSamplesTooEarly;
+    return AsymmetryFault::None;
+}
+
 double fdDataSamplePoint(const CanFdInputs& fd)
 {
     return fd.dataSamplePoint ? fd.dataSamplePoint->target() : kCanFdSamplePoint;

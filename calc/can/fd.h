@@ -37,6 +37,35 @@ enum class DataDelayFault { None, SamplesBeforeLoopDelay, MeasuredBeyondField, S
 DataDelayFault canDataDelayFault(const CanFamily& family, const CanTiming& data, const CanTdc& tdc, double fcpu,
                                  double nodeDelayNs);
 
+// The bit asymmetry of an FD network's data phase: how much later than a
+// recessive-to-dominant edge a dominant-to-recessive edge arrives, so that
+// a recessive bit after a dominant one comes out that much short, at a
+// remote receiver and at a transmitter's own RXD, in ns.
+struct CanAsymmetry {
+    double receiverNs = 0;
+    double transmitterNs = 0;
+};
+
+// ISO 11898-2:2016's limits as transceiver datasheets quote them: at 2
+// Mbit/s (a 500 ns bit) a receiver sees a recessive bit up to 130 ns short
+// (the bus bit 435 ns, its own symmetry -65 ns), a transmitter its own up
+// to 100 ns (its loop 400 ns); at 5 Mbit/s (200 ns) 90 ns and 80 ns.
+// Linear in the bit time between the two rates, held at the nearer end
+// outside them. A receiver's figure given (--asymmetry) sets it, the
+// transmitter's then scaled by the same ratio.
+CanAsymmetry canAsymmetry(double dataRateKbit, std::optional<double> receiverNs = std::nullopt);
+
+// Why the asymmetry leaves a data timing unusable in a network at the
+// clock accuracy: a receiver's sample point in time not later than its
+// asymmetry plus the drift two nodes build up over the data phase's
+// longest stretch without a resynchronising edge (2 * accuracy * 10 data
+// bits); with compensation, an offset not longer than the transmitter's
+// own asymmetry; without it, the transmitter's sample point not later than
+// its loop delay plus its asymmetry.
+enum class AsymmetryFault { None, ReceiverSamplesTooEarly, OffsetWithinAsymmetry, TransmitterSamplesTooEarly };
+AsymmetryFault canDataAsymmetryFault(const CanTiming& data, const CanTdc& tdc, double fcpu, double nodeDelayNs,
+                                     const CanAsymmetry& asymmetry, double accuracyPercent);
+
 // What an FD node is asked for beside the bus: the data rate (kbit/s) and
 // the data phase's sample point (none: kCanFdSamplePoint).
 struct CanFdInputs {

@@ -163,7 +163,7 @@ std::optional<PlannedNode> plannedFixedNode(const NetworkNode& node, double can,
 } // namespace
 
 NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const BusInputs& bus,
-                        std::vector<std::vector<PlanCandidate>> candidates)
+                        std::vector<std::vector<PlanCandidate>> candidates, CanPhase phase)
 {
     NetworkPlan plan;
     plan.can = can;
@@ -335,7 +335,8 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
             kept[preferredCanRow(rows, [](std::size_t) { return true; }, targetSamplePoint(bus, can))];
         node.row = taken.row;
         node.tolerancePercent = toleranceOf(taken);
-        node.values = encodeFamilyTiming(*node.family, node.row.timing).values;
+        if (phase == CanPhase::Arbitration)
+            node.values = encodeFamilyTiming(*node.family, node.row.timing).values;
         const double at = node.row.samplePoint;
         lows.erase(std::remove_if(lows.begin(), lows.end(),
                                   [&](double low) {
@@ -368,7 +369,7 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
                    > plan.tolerancePercent + kEqualPercent)
             plan.warnings.push_back({NetworkWarning::Kind::RateErrorBeyondNetwork, i});
         if (!node.fixed) {
-            if (node.row.maxBusLength == 0)
+            if (phase == CanPhase::Arbitration && node.row.maxBusLength == 0)
                 plan.warnings.push_back({NetworkWarning::Kind::NoBusReach, i});
             continue;
         }

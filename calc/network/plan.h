@@ -161,9 +161,11 @@ std::vector<PlanCandidate> networkCandidates(const CanFamily& family, double fcp
                                              const BusInputs& bus);
 
 // planNetwork with every free node's candidates given (networkCandidates;
-// fixed nodes' are not read).
+// fixed nodes' are not read). For a CAN FD network's data phase the
+// candidates are data rows: the nodes' register values are left to the FD
+// plan, and the data phase has no bus length to cover.
 NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const BusInputs& bus,
-                        std::vector<std::vector<PlanCandidate>> candidates);
+                        std::vector<std::vector<PlanCandidate>> candidates, CanPhase phase = CanPhase::Arbitration);
 
 // The register values as typed, apart by spaces or commas, each
 // hexadecimal with 0x or decimal; none where one is not such a number.
