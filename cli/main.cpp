@@ -60,7 +60,7 @@ const std::vector<Command>& commands()
         {"network", {{N_("KBIT"), true}},
          N_("Plant eine Einstellung je Knoten eines Netzes, feste Knoten mit ihren Registerwerten."),
          {&kNodeOption, &kBusLengthOption, &kNodeDelayOption, &kClockAccuracyOption, &kSamplePointOption,
-          &kFormatOption},
+          &kDataRateOption, &kDataSamplePointOption, &kAsymmetryOption, &kFormatOption},
          all, runNetwork, {&kNodeOption}},
         {"prove", {{N_("KBIT"), true}},
          N_("Plant wie network und prüft den Plan Bit für Bit auf dem Bus: die Reserve jedes Knotens, der "

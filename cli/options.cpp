@@ -146,7 +146,8 @@ std::optional<std::string> checkedBusNumber(const std::string& value)
 
 constexpr char kBusLengthName[] = "bus-length", kNodeDelayName[] = "node-delay",
                kClockAccuracyName[] = "clock-accuracy", kPartnerAccuracyName[] = "partner-accuracy",
-               kSamplePointName[] = "sample-point", kDataSamplePointName[] = "data-sample-point";
+               kSamplePointName[] = "sample-point", kDataSamplePointName[] = "data-sample-point",
+               kAsymmetryName[] = "asymmetry";
 
 // What a format writes, for --format's help; none where its name says it.
 const char* formatNote(Format format)
@@ -282,6 +283,11 @@ const OptionDecl kDataRateOption{
     N_("Bitrate der Datenphase in kbit/s, mindestens die der Arbitrationsphase: eine CAN-FD-Einstellung eines "
        "FD-Controllers"),
     false, checked<double, readDataRate>, nullptr};
+const OptionDecl kAsymmetryOption{
+    kAsymmetryName, "NS",
+    N_("Bitasymmetrie am Empfänger in ns: so viel kürzer kommt ein rezessives Bit nach einem dominanten an "
+       "(Vorgabe: die Grenzen von ISO 11898-2 zur Datenrate)"),
+    false, checkedBusNumber<kAsymmetryName>, nullptr};
 const OptionDecl kDataSamplePointOption{
     kDataSamplePointName, N_("PROZENT"),
     N_("vorgegebener Abtastpunkt der Datenphase in %: ein Ziel oder ein Fenster (Vorgabe 80)"), false,
@@ -308,7 +314,7 @@ const std::vector<const OptionDecl*>& allOptions()
         &kBestOption,       &kFormatOption,          &kNameOption,         &kFrameOption,
         &kPartnerOption,    &kPartnerAccuracyOption, &kSjwOption,          &kOversamplingOption,
         &kNoOversamplingOption, &kBusLengthOption,   &kNodeDelayOption,    &kClockAccuracyOption,
-        &kSamplePointOption, &kDataRateOption,      &kDataSamplePointOption, &kControllerOption,
+        &kSamplePointOption, &kDataRateOption,      &kDataSamplePointOption, &kAsymmetryOption, &kControllerOption,
         &kNodeOption,        &kCanFrameOption,
         &kHelpOption,       &kVersionOption};
     return options;
@@ -392,6 +398,14 @@ std::optional<double> dataRateOf(const Call& call)
     double rate = 0;
     if (const std::string* value = lastValue(call, kDataRateOption); value && !readDataRate(*value, rate))
         return rate;
+    return std::nullopt;
+}
+
+std::optional<double> asymmetryOf(const Call& call)
+{
+    double number = 0;
+    if (const std::string* value = lastValue(call, kAsymmetryOption); value && !readBusNumber("", *value, number))
+        return number;
     return std::nullopt;
 }
 

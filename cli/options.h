@@ -32,7 +32,7 @@ struct OptionDecl {
 
 extern const OptionDecl kBestOption, kFormatOption, kNameOption, kFrameOption, kPartnerOption,
     kPartnerAccuracyOption, kSjwOption, kOversamplingOption, kNoOversamplingOption, kBusLengthOption,
-    kNodeDelayOption, kClockAccuracyOption, kSamplePointOption, kDataRateOption, kDataSamplePointOption,
+    kNodeDelayOption, kClockAccuracyOption, kSamplePointOption, kDataRateOption, kDataSamplePointOption, kAsymmetryOption,
     kControllerOption, kNodeOption, kCanFrameOption,
     kHelpOption, kVersionOption;
 
@@ -75,6 +75,7 @@ std::optional<bool> oversamplingOf(const Call& call);
 // none where not given.
 std::optional<double> dataRateOf(const Call& call);
 std::optional<SamplePointRule> dataSamplePointOf(const Call& call);
+std::optional<double> asymmetryOf(const Call& call);  // the receivers' bit asymmetry, ns
 const CanFamily* familyOf(const Call& call);  // --controller; none: the own controller
 std::vector<std::string> nodesOf(const Call& call);  // NAME=TAKT[@CONTROLLER][=V1,V2,...]
 std::optional<std::string> canFrameOf(const Call& call);

@@ -13,6 +13,7 @@
 #include "calc/code/c_text.h"
 #include "calc/core/result_order.h"
 #include "calc/core/text_format.h"
+#include "calc/network/fd_plan.h"
 #include "calc/network/plan.h"
 #include "calc/proof/model.h"
 #include "calc/proof/text.h"
@@ -718,6 +719,65 @@ TEST(Cli, CanFdHandsOutBothPhasesAndEveryRegister)
     EXPECT_NE(slow.err.find("ohne Verzögerungskompensation liegt der Abtastpunkt vor der Schleifenverzögerung"),
               std::string::npos)
         << slow.err;
+}
+
+// An FD network: every node's every register over registers that hold the
+// firmware's bits, the data phase's keys in the records, classic nodes
+// refused by name.
+TEST(Cli, AnFdNetworkHandsOutEveryNodesRegisters)
+{
+    const std::vector<std::string> call = {"network", "500", "--data-rate", "2000", "--node", "mcu=80000000@m_can",
+                                           "--node", "gw=60000000@flexcan_fd"};
+    std::vector<std::string> code = call, header = call, json = call;
+    code.insert(code.end(), {"--format", "c"});
+    header.insert(header.end(), {"--format", "h"});
+    json.insert(json.end(), {"--format", "json"});
+    const Result c = run(code), h = run(header), records = run(json);
+    ASSERT_EQ(c.status, 0) << c.err;
+    ASSERT_EQ(h.status, 0) << h.err;
+    ASSERT_EQ(records.status, 0) << records.err;
+    const std::vector<NetworkNode> nodes = {{"mcu", 80e6, std::nullopt, findCanFamily("m_can")},
+                                            {"gw", 60e6, std::nullopt, findCanFamily("flexcan_fd")}};
+    const FdNetworkPlan plan = planFdNetwork(500, nodes, {}, {2000, std::nullopt, std::nullopt});
+    ASSERT_FALSE(plan.failure);
+    for (std::size_t n = 0; n < nodes.size(); ++n) {
+        const CanFamily& family = *nodes[n].family;
+        const std::vector<FamilyRegister> registers = familyFdRegisters(family);
+        const std::vector<std::uint32_t> masks = familyFdMasks(family);
+        // Each node's code on its own registers: its block, the nodes'
+        // apart by a blank line.
+        std::string ownC = c.out;
+        for (std::size_t skip = 0; skip < n; ++skip)
+            ownC.erase(0, ownC.find("\n\n") + 2);
+        ownC = ownC.substr(0, ownC.find("\n\n"));
+        ASSERT_EQ(ownC.rfind("/* " + nodes[n].name + " (" + family.name + "): ", 0), 0u) << ownC;
+        std::string prefix = nodes[n].name;
+        for (char& ch : prefix)
+            ch = char(std::toupper(static_cast<unsigned char>(ch)));
+        for (const auto& [what, after] :
+             {std::pair{"c", registersAfter(registers, "", ownC)},
+              {"h", registersAfter(registers, h.out, headerUse(family, registers, prefix))}}) {
+            ASSERT_EQ(after.size(), registers.size()) << what << nodes[n].name;
+            for (std::size_t reg = 0; reg < after.size(); ++reg) {
+                EXPECT_EQ(after[reg] & ~masks[reg], ~masks[reg]) << what << " " << registers[reg].name;
+                EXPECT_EQ(after[reg] & masks[reg], plan.nodes[n].values[reg]) << what << " " << registers[reg].name;
+            }
+        }
+        EXPECT_NE(c.out.find(family.fd->isoBit), std::string::npos);
+    }
+    for (const char* key : {"\"data_rate_kbit\": 2000", "\"data_sample_point_percent\": 80", "\"tdc\": true",
+                            "\"tdco\": 32", "\"asymmetry_ns\": 130", "\"tolerance_condition\": 2",
+                            "\"registers\": \"NBTP=0x3E007E1F DBTP=0x00801E77 TDCR=0x00002000\""})
+        EXPECT_NE(records.out.find(key), std::string::npos) << key << "\n" << records.out;
+
+    const Result classic = run({"network", "500", "--data-rate", "2000", "--node", "a=80000000@m_can", "--node",
+                                "b=16000000"});
+    EXPECT_EQ(classic.status, 1);
+    EXPECT_EQ(classic.err,
+              "varnolt-calc: CAN FD: klassische Knoten zerstören jeden FD-Rahmen mit einem Fehlerflag: b (canbt)\n");
+    const Result alone = run({"network", "500", "--asymmetry", "100", "--node", "a=80000000@m_can"});
+    EXPECT_EQ(alone.status, 2);
+    EXPECT_EQ(alone.err, "varnolt-calc: --data-sample-point und --asymmetry nur mit --data-rate\n");
 }
 
 TEST(Cli, HWritesAHeaderABuildIncludes)

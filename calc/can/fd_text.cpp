@@ -65,6 +65,25 @@ std::string dataDelayFaultText(DataDelayFault fault, TextFor use)
     return "";
 }
 
+std::string canAsymmetryFaultText(AsymmetryFault fault, const CanAsymmetry& asymmetry, TextFor use)
+{
+    const std::string receiver = shortDecimalFor(use, asymmetry.receiverNs),
+                      transmitter = shortDecimalFor(use, asymmetry.transmitterNs);
+    switch (fault) {
+    case AsymmetryFault::None:
+        break;
+    case AsymmetryFault::ReceiverSamplesTooEarly:
+        return formatFor(use, "der Abtastpunkt liegt nicht hinter %s ns Bitasymmetrie und der Drift", receiver.c_str());
+    case AsymmetryFault::OffsetWithinAsymmetry:
+        return formatFor(use, "TDCO liegt nicht hinter %s ns Bitasymmetrie am Sender", transmitter.c_str());
+    case AsymmetryFault::TransmitterSamplesTooEarly:
+        return formatFor(use, "ohne Verzögerungskompensation liegt der Abtastpunkt nicht hinter Schleifenverzögerung "
+                              "und %s ns Bitasymmetrie",
+                         transmitter.c_str());
+    }
+    return "";
+}
+
 std::string canFdNoPairText(const CanFamily& family, const CanFdTable& table, double fcpu, double can,
                             const BusInputs& bus, const CanFdInputs& fd)
 {

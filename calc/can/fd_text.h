@@ -34,6 +34,11 @@ std::string canFdIsoText(const CanFamily& family, TextFor use = TextFor::Message
 // Why the node delay leaves a data timing unusable (DataDelayFault).
 std::string dataDelayFaultText(DataDelayFault fault, TextFor use = TextFor::Message);
 
+// Why the asymmetry leaves a data timing unusable (AsymmetryFault), with
+// the figures taken.
+std::string canAsymmetryFaultText(AsymmetryFault fault, const CanAsymmetry& asymmetry,
+                                  TextFor use = TextFor::Message);
+
 // Why an FD table gives no pair: no data row is listed; none the node
 // delay leaves usable (with the first row's reason); none inside the data
 // window; no arbitration row to take; no pair whose tolerance takes the

@@ -150,7 +150,7 @@ namespace {
 // The comment lines of an FD setting: both phases, the compensation and
 // the tolerance on one line; the ISO bit; the masks.
 std::string fdComment(const CanFamily& family, double fcpu, const CanRow& arbitration, const CanRow& data,
-                      const BusInputs& bus, TextFor use)
+                      const BusInputs& bus, TextFor use, const std::string& label = "")
 {
     const auto phase = [&](const char* pattern, const CanRow& row) {
         return formatFor(use, pattern, shortDecimalC(row.rate).c_str(),
@@ -163,7 +163,7 @@ std::string fdComment(const CanFamily& family, double fcpu, const CanRow& arbitr
                     + canReachText(arbitration.timing, fcpu, bus.nodeDelayNs, use);
     const CanFdTolerance tolerance = canFdTolerance(arbitration.timing, data.timing);
     std::string text = commentLine(
-        family.name,
+        label.empty() ? std::string(family.name) : label + " (" + family.name + ")",
         shortDecimalC(fcpu) + " Hz, "
             + phase(N_("Arbitration %s kbit/s, Abtastpunkt %s %%, %d tq, SJW %d tq"), arbitration) + "; "
             + phase(N_("Daten %s kbit/s, Abtastpunkt %s %%, %d tq, SJW %d tq"), data) + "; "
@@ -250,6 +250,37 @@ std::string networkPlanAsC(const NetworkPlan& plan, TextFor use)
     for (const PlannedNode& node : plan.nodes)
         text += (text.empty() ? "" : "\n") + plannedNodeAsC(node, plan, use);
     return planWarningLines(plan, use) + text;
+}
+
+std::string fdNetworkPlanAsC(const FdNetworkPlan& plan, TextFor use)
+{
+    const NetworkPlan view = fdArbitrationView(plan);
+    std::string text;
+    for (std::size_t i = 0; i < view.nodes.size(); ++i) {
+        const PlannedNode& node = view.nodes[i];
+        text += (text.empty() ? "" : "\n")
+                + fdComment(*node.family, node.fcpu, node.row, plan.nodes[i].data, view.bus, use, node.name) + "\n"
+                + familyValuesAsC(*node.family, node.values);
+    }
+    return planWarningLines(view, use) + text;
+}
+
+std::optional<std::string> fdNetworkPlanAsHeader(const FdNetworkPlan& plan, TextFor use)
+{
+    const NetworkPlan view = fdArbitrationView(plan);
+    std::vector<std::string> names;
+    for (const PlannedNode& node : view.nodes)
+        names.push_back(node.name);
+    if (networkPrefixClash(names))
+        return std::nullopt;
+    std::string body;
+    for (std::size_t i = 0; i < view.nodes.size(); ++i) {
+        const PlannedNode& node = view.nodes[i];
+        body += fdComment(*node.family, node.fcpu, node.row, plan.nodes[i].data, view.bus, use, node.name) + "\n"
+                + familyValuesAsDefines(*node.family, node.values, nodeDefinePrefix(node.name));
+    }
+    const std::string guard = guardOf("CAN_NETWORK");
+    return planWarningLines(view, use) + "#ifndef " + guard + "\n#define " + guard + "\n" + body + "#endif\n";
 }
 
 std::string nodeDefinePrefix(const std::string& name)

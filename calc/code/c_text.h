@@ -4,6 +4,7 @@
 #include "calc/can/controller.h"
 #include "calc/can/search.h"
 #include "calc/core/text_format.h"
+#include "calc/network/fd_plan.h"
 #include "calc/network/plan.h"
 #include "calc/uart/search.h"
 #include "calc/uart/tolerance.h"
@@ -99,6 +100,12 @@ std::string plannedNodeAsC(const PlannedNode& node, const NetworkPlan& plan,
 // comment line for each of the plan's warnings: "/* Warnung: Knoten gw:
 // ... */".
 std::string networkPlanAsC(const NetworkPlan& plan, TextFor use = TextFor::Build);
+
+// Every node of a CAN FD plan as C and as one header: the plan's warnings,
+// then each node's comment lines of both phases (canFdSettingAsC's,
+// labelled with its name) and every register with its mask.
+std::string fdNetworkPlanAsC(const FdNetworkPlan& plan, TextFor use = TextFor::Build);
+std::optional<std::string> fdNetworkPlanAsHeader(const FdNetworkPlan& plan, TextFor use = TextFor::Build);
 
 // A node's name as the prefix of its #defines: upper case, '-' and '.' as
 // '_' ("gw-2.a" gives "GW_2_A").

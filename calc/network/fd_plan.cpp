@@ -157,3 +157,15 @@ FdNetworkPlan planFdNetwork(double can, const std::vector<NetworkNode>& nodes, c
     }
     return plan;
 }
+
+NetworkPlan fdArbitrationView(const FdNetworkPlan& plan)
+{
+    NetworkPlan view = plan.arbitration;
+    for (std::size_t i = 0; i < view.nodes.size() && i < plan.nodes.size(); ++i) {
+        view.nodes[i].values = plan.nodes[i].values;
+        view.nodes[i].tolerancePercent = plan.nodes[i].tolerance.percent;
+    }
+    view.tolerancePercent = plan.tolerance.percent;
+    view.limitingNode = plan.limitingNode;
+    return view;
+}

@@ -72,3 +72,8 @@ struct FdNetworkPlan {
 // planNetwork makes them, aiming at the data target.
 FdNetworkPlan planFdNetwork(double can, const std::vector<NetworkNode>& nodes, const BusInputs& bus,
                             const FdNetworkInputs& fd);
+
+// The arbitration plan as the FD plan hands it out: each node with every
+// register value of its FD setting and its five-condition tolerance, the
+// network's tolerance and limiting node the FD plan's.
+NetworkPlan fdArbitrationView(const FdNetworkPlan& plan);

@@ -439,10 +439,10 @@ std::optional<std::vector<std::uint32_t>> parseRegisterValues(const std::string&
 
 bool valuesFitRegisters(const CanFamily& family, const std::vector<std::uint32_t>& values)
 {
-    if (values.size() != family.registers.size())
+    if (values.size() != family.registers.size() && (!family.fd || values.size() != familyFdRegisterCount(family)))
         return false;
     for (std::size_t reg = 0; reg < values.size(); ++reg)
-        if (values[reg] > (std::uint64_t{1} << family.registers[reg].width) - 1)
+        if (values[reg] > (std::uint64_t{1} << familyRegister(family, reg).width) - 1)
             return false;
     return true;
 }

@@ -171,8 +171,9 @@ NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const
 // hexadecimal with 0x or decimal; none where one is not such a number.
 std::optional<std::vector<std::uint32_t>> parseRegisterValues(const std::string& text);
 
-// Whether the values fit the family's registers: one per register, each
-// within its width.
+// Whether the values fit the family's registers: one per register of a
+// classic setting or, for an FD family, of its FD setting
+// (familyFdRegisters), each within its width.
 bool valuesFitRegisters(const CanFamily& family, const std::vector<std::uint32_t>& values);
 
 // A node of the family as typed: its name, its clock in the given

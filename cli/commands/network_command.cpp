@@ -2,6 +2,7 @@
 // setting for every node of a network.
 
 #include "cli/command.h"
+#include "cli/fd_records.h"
 #include "cli/record_writer.h"
 
 #include "calc/code/c_text.h"
@@ -10,6 +11,8 @@
 #include "calc/core/text_format.h"
 #include "calc/core/translated_later.h"
 #include "calc/network/columns.h"
+#include "calc/network/fd_plan.h"
+#include "calc/network/fd_text.h"
 #include "calc/network/plan.h"
 #include "calc/network/text.h"
 
@@ -126,11 +129,115 @@ struct NetworkCall {
     std::vector<std::string> nodes;
     BusInputs bus;
     Format format;
+    std::optional<double> dataRate;  // a CAN FD network's
+    std::optional<SamplePointRule> dataSamplePoint;
+    std::optional<double> asymmetryNs;
 };
 
 NetworkCall readNetworkCall(const Call& call)
 {
-    return {call.operands[0], call.numbers[0], nodesOf(call), busOf(call), formatOf(call)};
+    return {call.operands[0], call.numbers[0],          nodesOf(call),          busOf(call),
+            formatOf(call),   dataRateOf(call),         dataSamplePointOf(call), asymmetryOf(call)};
+}
+
+// An FD plan's records: the plan's columns of the arbitration phase, every
+// register and the five-condition tolerance in them, then the data
+// phase's keys of an FD setting and the asymmetry taken.
+void writeFdRecords(Format format, const FdNetworkPlan& plan, const BusInputs& bus)
+{
+    const NetworkPlan view = fdArbitrationView(plan);
+    static const std::vector<const char*> kDataKeys = {"data_rate_kbit", "data_error_percent",
+                                                       "data_sample_point_percent", "data_prescaler",
+                                                       "data_prop_tq", "data_phase1_tq", "data_phase2_tq",
+                                                       "data_sjw_tq", "data_tq_ns", "tdc", "tdco",
+                                                       "tolerance_condition", "asymmetry_ns"};
+    static const std::vector<std::pair<const char*, const char*>> kTitles = {
+        {"data_sample_point_percent", N_("D-Abtastpunkt[%]")}, {"data_error_percent", N_("D-Fehler[%]")},
+        {"tdco", N_("TDC")}, {"data_prescaler", N_("D-Vorteiler")}, {"data_prop_tq", N_("D-Prop[tq]")},
+        {"data_phase1_tq", N_("D-Phase1[tq]")}, {"data_phase2_tq", N_("D-Phase2[tq]")},
+        {"data_sjw_tq", N_("D-SJW[tq]")}};
+    std::vector<RecordField> fields;
+    for (const NetworkColumn& column : networkColumns())
+        fields.push_back({column.key, column.title});
+    for (const char* key : kDataKeys) {
+        const auto titled = std::find_if(kTitles.begin(), kTitles.end(),
+                                         [&](const auto& title) { return std::string(title.first) == key; });
+        fields.push_back({key, titled == kTitles.end() ? nullptr : titled->second});
+    }
+    RecordWriter writer(format, fields);
+    for (std::size_t i = 0; i < view.nodes.size(); ++i) {
+        const PlannedNode& node = view.nodes[i];
+        const CanRow& data = plan.nodes[i].data;
+        const FdRecords records{*node.family, node.fcpu, plan.arbitration.can, plan.dataRate, bus, format,
+                                {&node.row, &data}};
+        std::vector<std::string> cells;
+        for (const NetworkColumn& column : networkColumns())
+            cells.push_back(format == Format::Text  ? networkCellText(column, node)
+                            : format == Format::Csv ? networkCsvCell(column, node)
+                                                    : networkJsonCell(column, node));
+        for (const char* key : kDataKeys) {
+            const std::string name = key;
+            if (name == "asymmetry_ns")
+                cells.push_back(writer.number(plan.asymmetry.receiverNs, false));
+            else if (name == "tolerance_condition")
+                cells.push_back(writer.number(plan.nodes[i].tolerance.condition, true));
+            else if (name == "tdco" && format == Format::Text)
+                cells.push_back(data.tdc.on ? std::to_string(data.tdc.offset) : translated("aus"));
+            else if (name.rfind("data_", 0) == 0)
+                cells.push_back(records.cell(writer, name.substr(5), CanPhase::Data, data, &node.row));
+            else
+                cells.push_back(records.cell(writer, name, CanPhase::Data, data, &node.row));
+        }
+        writer.record(cells);
+    }
+    writer.finish(false);
+}
+
+// network with --data-rate: one plan of both phases for FD nodes.
+int runFdNetwork(const NetworkCall& call, const std::vector<NetworkNode>& nodes)
+{
+    const double can = call.can, dataRate = *call.dataRate;
+    if (!(dataRate >= can))
+        return usageError(formatMessage("--data-rate %s: mindestens die Bitrate der Arbitrationsphase, %s kbit/s",
+                                        shortDecimal(dataRate).c_str(), shortDecimal(can).c_str()));
+    const FdNetworkPlan plan =
+        planFdNetwork(can, nodes, call.bus, {dataRate, call.dataSamplePoint, call.asymmetryNs});
+    if (plan.failure) {
+        printMessage(fdNetworkFailureText(plan, nodes));
+        return kNoRow;
+    }
+    const NetworkPlan view = fdArbitrationView(plan);
+    for (const NetworkWarning& warning : view.warnings)
+        printMessage(networkWarningText(warning, view));
+    switch (call.format) {
+    case Format::Text:
+        writeFdRecords(Format::Text, plan, call.bus);
+        std::fputs((fdNetworkSummaryText(plan) + "\n").c_str(), stdout);
+        break;
+    case Format::C:
+        std::fputs(fdNetworkPlanAsC(plan).c_str(), stdout);
+        break;
+    case Format::Header:
+        std::fputs(fdNetworkPlanAsHeader(plan)->c_str(), stdout);
+        break;
+    case Format::Csv:
+        writeFdRecords(Format::Csv, plan, call.bus);
+        break;
+    case Format::Json:
+        std::fputs("{\"nodes\": ", stdout);
+        writeFdRecords(Format::Json, plan, call.bus);
+        std::fputs((", \"network\": {\"sample_point_spread_percent\": " + jsonNumberC(view.samplePointSpread)
+                    + ", \"data_sample_point_spread_percent\": " + jsonNumberC(plan.data.samplePointSpread)
+                    + ", \"tolerance_percent\": " + jsonNumberC(plan.tolerance.percent)
+                    + ", \"tolerance_condition\": " + std::to_string(plan.tolerance.condition)
+                    + ", \"limiting_node\": \"" + plan.limitingNode
+                    + "\", \"max_bus_length_m\": " + jsonNumberC(view.maxBusLength)
+                    + ", \"asymmetry_ns\": " + jsonNumberC(plan.asymmetry.receiverNs) + "}}\n")
+                       .c_str(),
+                   stdout);
+        break;
+    }
+    return planBreaksItsRules(view) ? kNoRow : kPrinted;
 }
 
 } // namespace
@@ -142,6 +249,10 @@ int runNetwork(const Call& given)
     std::vector<NetworkNode> nodes;
     if (const int status = readNetworkNodes(call.nodes, call.canText, can, call.format, nodes); status != kPrinted)
         return status;
+    if (call.dataRate)
+        return runFdNetwork(call, nodes);
+    if (call.dataSamplePoint || call.asymmetryNs)
+        return usageError(translated("--data-sample-point und --asymmetry nur mit --data-rate"));
     const NetworkPlan plan = planNetwork(can, nodes, call.bus);
     if (plan.failure) {
         printMessage(networkFailureText(plan));
