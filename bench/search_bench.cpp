@@ -4,6 +4,7 @@
 #include "calc/can/controller.h"
 #include "calc/can/fd.h"
 #include "calc/can/search.h"
+#include "calc/network/fd_plan.h"
 #include "calc/network/plan.h"
 #include "calc/proof/model.h"
 #include "calc/uart/search.h"
@@ -105,6 +106,25 @@ void NetworkPlan16Nodes(benchmark::State& state)
 }
 
 BENCHMARK(NetworkPlan16Nodes)->Unit(benchmark::kMillisecond);
+
+// An FD network at 500/2000 kbit/s, the three FD families in turn, each
+// node its own clock of 20 to 80 MHz in steps of 4 MHz, every search
+// included.
+void FdNetworkPlanNodes(benchmark::State& state)
+{
+    const std::size_t count = static_cast<std::size_t>(state.range(0));
+    const char* const families[] = {"m_can", "mcp2518fd", "flexcan_fd"};
+    std::vector<NetworkNode> nodes;
+    for (std::size_t i = 0; i < count; ++i)
+        nodes.push_back({"node" + std::to_string(i), 20e6 + 4e6 * double(i % 16), {}, findCanFamily(families[i % 3])});
+    for (auto _ : state) {
+        ::FdNetworkPlan plan = planFdNetwork(500, nodes, {}, {2000, std::nullopt, std::nullopt});
+        benchmark::DoNotOptimize(plan.nodes.data());
+    }
+    state.counters["nodes"] = double(count);
+}
+
+BENCHMARK(FdNetworkPlanNodes)->Arg(6)->Arg(64)->Arg(1024)->Unit(benchmark::kMillisecond);
 
 // The plan alone for many nodes at 250 kbit/s, each with its own clock
 // from 8 to 40 MHz, their candidates searched beforehand.
