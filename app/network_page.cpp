@@ -610,11 +610,11 @@ void NetworkPage::proveShownPlan()
         return;
     cancelProof();
     clearProof("");
-    const std::optional<ProofFrame> frame = parseProofFrame(std::string(trimmedSpace(frameEntry.get_text().raw())));
+    const ProofFrameRead frame = readProofFrame(std::string(trimmedSpace(frameEntry.get_text().raw())));
     proofExpander.set_expanded(true);
-    if (!frame)
-        return clearProof(translated("Rahmen: Kennung bis 0x7FF und bis zu acht Bytes erwartet, z. B. 123#DEADBEEF"));
-    prover.emplace(proofInputsOf(*plan, *frame));
+    if (const std::string wrong = proofFrameErrorText(frame, false); !wrong.empty())
+        return clearProof(formatMessage("Rahmen: %s", wrong.c_str()));
+    prover.emplace(proofInputsOf(*plan, *frame.frame));
     proofProgress.set_fraction(0);
     progressBox.show();
     proveButton.set_sensitive(false);

@@ -66,7 +66,7 @@ const std::vector<Command>& commands()
          N_("Plant wie network und prüft den Plan Bit für Bit auf dem Bus: die Reserve jedes Knotens, der "
             "größte Taktfehler und der längste Bus, bei denen jedes Bit richtig gelesen wird."),
          {&kNodeOption, &kBusLengthOption, &kNodeDelayOption, &kClockAccuracyOption, &kSamplePointOption,
-          &kCanFrameOption, &kFormatOption},
+          &kDataRateOption, &kDataSamplePointOption, &kAsymmetryOption, &kCanFrameOption, &kFormatOption},
          {Format::Text, Format::Csv, Format::Json}, runProve, {&kNodeOption}},
         {"controllers", {},
          N_("Die CAN-Controller, die can, decode und network kennen: Name, Takt, Register, Grenzen der Felder."),

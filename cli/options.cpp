@@ -302,7 +302,8 @@ const OptionDecl kNodeOption{"node", N_("NAME=TAKT[@CONTROLLER][=W1,W2,...]"),
 const OptionDecl kCanFrameOption{
     "can-frame", N_("KENNUNG#DATEN"),
     N_("der Rahmen, den prove außer den festen Stimuli sendet: Kennung bis 0x7FF, bis zu acht Bytes "
-       "hexadezimal (Vorgabe 123#DEADBEEF01234567)"),
+       "hexadezimal (Vorgabe 123#DEADBEEF01234567); mit --data-rate auch ein FD-Rahmen, KENNUNG##FLAGS DATEN "
+       "(Flags 1 BRS, 2 ESI; 0 bis 8, 12, 16, 20, 24, 32, 48 oder 64 Bytes; Vorgabe 123##1 und 64 Bytes)"),
     false, nullptr, nullptr};
 const OptionDecl kHelpOption{"help", nullptr, N_("diese Hilfe, nach einem Befehl die des Befehls"), false, nullptr,
                              nullptr};

@@ -380,8 +380,9 @@ TEST(ProofFrames, AFrameAsTheWireCarriesIt)
 {
     // Identifier 0, no data: the start of frame and the first four
     // identifier bits dominant, then a stuff bit.
-    std::size_t ack = 0;
-    const std::vector<bool> bits = frameBits({0, {}}, ack);
+    const FrameBits empty = frameBits({0, {}});
+    const std::vector<bool>& bits = empty.bits;
+    std::size_t ack = empty.ackSlot;
     ASSERT_GT(bits.size(), 6u);
     for (int i = 0; i < 5; ++i)
         EXPECT_TRUE(bits[i]);
@@ -389,7 +390,8 @@ TEST(ProofFrames, AFrameAsTheWireCarriesIt)
     EXPECT_EQ(bits.size(), ack + 9);
     // Never six equal bits before the CRC delimiter.
     for (const ProofFrame& frame : {ProofFrame{}, ProofFrame{0x7FF, {0xFF, 0xFF}}, ProofFrame{0, std::vector<std::uint8_t>(8, 0)}}) {
-        const std::vector<bool> wire = frameBits(frame, ack);
+        const std::vector<bool> wire = frameBits(frame).bits;
+        ack = frameBits(frame).ackSlot;
         int run = 1;
         for (std::size_t i = 1; i + 1 < ack; ++i) {
             run = wire[i] == wire[i - 1] ? run + 1 : 1;
@@ -403,7 +405,8 @@ TEST(ProofFrames, AFrameAsTheWireCarriesIt)
         std::uint32_t crc;
     } crcs[] = {{ProofFrame{}, 0x52F3}, {ProofFrame{0x7FF, {0x00, 0x11}}, 0x0792}, {ProofFrame{0, {}}, 0}};
     for (const auto& c : crcs) {
-        const std::vector<bool> wire = frameBits(c.frame, ack);
+        const std::vector<bool> wire = frameBits(c.frame).bits;
+        ack = frameBits(c.frame).ackSlot;
         std::vector<int> plain;  // 1 recessive, as the CRC is reckoned
         int run = 0, last = -1;
         for (std::size_t i = 0; i + 1 < ack; ++i) {
@@ -422,13 +425,14 @@ TEST(ProofFrames, AFrameAsTheWireCarriesIt)
             crc = crc << 1 | std::uint32_t(plain[i]);
         EXPECT_EQ(crc, c.crc) << c.frame.id;
     }
-    const std::optional<ProofFrame> read = parseProofFrame("0x123#DEADbeef");
+    const std::optional<ProofFrame> read = readProofFrame("0x123#DEADbeef").frame;
     ASSERT_TRUE(read);
     EXPECT_EQ(read->id, 0x123u);
     EXPECT_EQ(read->data, (std::vector<std::uint8_t>{0xDE, 0xAD, 0xBE, 0xEF}));
-    EXPECT_TRUE(parseProofFrame("7FF#"));
-    for (const char* wrong : {"800#", "123", "123#ABC", "123#00112233445566778899", "12G#00"})
-        EXPECT_FALSE(parseProofFrame(wrong)) << wrong;
+    EXPECT_FALSE(read->fd);
+    EXPECT_TRUE(readProofFrame("7FF#").frame);
+    for (const char* wrong : {"800#", "123", "123#ABC", "123#00112233445566778899", "12G#00", "123##", "123##4"})
+        EXPECT_FALSE(readProofFrame(wrong).frame) << wrong;
 }
 
 // Three samples carry the majority: the margin is that of the two

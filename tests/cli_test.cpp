@@ -1481,6 +1481,70 @@ TEST(Cli, ProveProvesThePlanNetworkMakes)
     EXPECT_EQ(run({"prove", "250", "--node", "a=16000000@sja1000=0x00,0x1C"}).status, 1);
 }
 
+// prove --data-rate: the FD plan proven with FD frames; the records add
+// the data phase's and the secondary sample point's margins and the data
+// sweeps; status 1 naming the node and the phase; FD frames only with a
+// data rate, of FD lengths.
+TEST(Cli, ProveProvesAnFdPlanInBothPhases)
+{
+    const std::vector<std::string> call = {"prove", "500", "--data-rate", "2000", "--node", "mcu=80000000@m_can",
+                                           "--node", "spi=40000000@mcp2518fd", "--bus-length", "20"};
+    std::vector<std::string> args = call;
+    args.insert(args.end(), {"--format", "csv"});
+    Result result = run(args);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<std::string> shown = lines(result.out);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0], "name,margin_ns,margin_tq,stimulus,bit,point,data_margin_ns,ssp_margin_ns,ok,"
+                        "clock_error_limit_percent,formula_tolerance_percent,length_limit_m,formula_reach_m,"
+                        "data_rate_limit_kbit,asymmetry_limit_ns,asymmetry_ns\r");
+    const std::vector<NetworkNode> nodes = {{"mcu", 80e6, std::nullopt, findCanFamily("m_can")},
+                                            {"spi", 40e6, std::nullopt, findCanFamily("mcp2518fd")}};
+    BusInputs bus;
+    bus.lengthM = 20;
+    const FdNetworkPlan plan = planFdNetwork(500, nodes, bus, {2000, std::nullopt, std::nullopt});
+    const PlanProof proof = proveFdPlan(plan);
+    for (std::size_t n = 0; n < 2; ++n) {
+        const std::map<std::string, std::string> cells =
+            byKey(headerOf(shown), shown[n + 1].substr(0, shown[n + 1].size() - 1));
+        EXPECT_EQ(std::strtod(cells.at("data_margin_ns").c_str(), nullptr), proof.nodes[n].dataMarginNs);
+        EXPECT_EQ(std::strtod(cells.at("ssp_margin_ns").c_str(), nullptr), proof.nodes[n].secondaryMarginNs);
+        EXPECT_EQ(cells.at("point"), proofPointKey(proof.nodes[n].point));
+        EXPECT_EQ(std::strtod(cells.at("data_rate_limit_kbit").c_str(), nullptr), proof.dataRateLimitKbit);
+        EXPECT_EQ(std::strtod(cells.at("asymmetry_ns").c_str(), nullptr), 130);
+        EXPECT_EQ(cells.at("ok"), "1");
+    }
+    EXPECT_GT(proof.dataRateLimitKbit, 2000);
+    EXPECT_GT(proof.asymmetryLimitNs, 130);
+
+    args = call;
+    result = run(args);
+    EXPECT_NE(result.out.find("\nDatenrate hält bis "), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("\nBitasymmetrie hält bis "), std::string::npos) << result.out;
+    args.insert(args.end(), {"--format", "json"});
+    result = run(args);
+    EXPECT_NE(result.out.find(", \"data_rate_limit_kbit\": "), std::string::npos) << result.out;
+
+    // Within the five conditions, beyond what the data phase's prescaler
+    // of 1 leaves with edges seen up to a clock period late.
+    args = {"prove", "500", "--data-rate", "2000", "--node", "spi=40000000@mcp2518fd", "--clock-accuracy", "0.7"};
+    result = run(args);
+    EXPECT_EQ(result.status, 1) << result.out;
+    EXPECT_EQ(result.err.rfind("varnolt-calc: Knoten spi verliert bei ±0.7 % Taktfehler den Takt ab Bit ", 0), 0u)
+        << result.err;
+    EXPECT_NE(result.err.find(" der Datenphase"), std::string::npos) << result.err;
+
+    args = call;
+    args.insert(args.end(), {"--can-frame", "123##1" + std::string(24, '0')});
+    EXPECT_EQ(run(args).status, 0);
+    args.back() = "123##1" + std::string(18, '0');
+    EXPECT_EQ(run(args).err, "varnolt-calc: --can-frame \"123##1000000000000000000\": ein FD-Rahmen hat 0 bis 8, "
+                             "12, 16, 20, 24, 32, 48 oder 64 Bytes\n");
+    EXPECT_EQ(run({"prove", "500", "--node", "a=16000000", "--can-frame", "123##1DEAD"}).err,
+              "varnolt-calc: --can-frame \"123##1DEAD\": ein FD-Rahmen braucht eine Datenrate\n");
+    EXPECT_EQ(run({"prove", "500", "--node", "a=16000000", "--asymmetry", "100"}).status, 2);
+}
+
 TEST(Cli, NetworkPrintsThePlanOfTheCore)
 {
     const std::vector<NetworkNode> nodes = {

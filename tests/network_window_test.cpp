@@ -474,7 +474,7 @@ TEST_F(NetworkWindowTest, ThePlanIsProvenInStepsAndCanBeCancelled)
     frame.set_text("800#00");
     prove.clicked();
     EXPECT_TRUE(prove.get_sensitive());
-    EXPECT_EQ(lines.get_text(), "Rahmen: Kennung bis 0x7FF und bis zu acht Bytes erwartet, z. B. 123#DEADBEEF");
+    EXPECT_EQ(lines.get_text(), "Rahmen: Kennung bis 0x7FF und bis zu acht Bytes erwartet, z. B. 123#DEADBEEF oder 123##1DEADBEEF");
     frame.set_text(" 7FF#0011 ");
 
     prove.clicked();

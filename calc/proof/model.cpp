@@ -21,6 +21,10 @@ struct Party {
     Bits tx;
     bool starts;
     bool reads = true;  // samples the bus; one that only sends stops at its hard synchronisation
+    // The bits at whose sample point it switches to its data timing (true)
+    // or back, in their order.
+    std::vector<std::pair<std::size_t, bool>> switches = {};
+    bool echo = false;  // sees its own signal where it does not read: its secondary sampling
 };
 
 // What a party did, bit by bit from its start of frame: when it began
@@ -39,18 +43,36 @@ double quantumNs(const ProofNode& node, double error)
     return canQuantumNs(node.timing, node.clockHz) * (1 + error);
 }
 
+// Its data quantum, scaled by the data rate sweep.
+double dataQuantumNs(const ProofNode& node, double error, double dataScale)
+{
+    return canQuantumNs(node.fd->data, node.clockHz) * dataScale * (1 + error);
+}
+
+// The switches of a node reading or sending a frame: none for a classic
+// node or a frame without a data phase.
+std::vector<std::pair<std::size_t, bool>> switchesOf(const ProofNode& node, const FrameBits& frame)
+{
+    if (!node.fd || !frame.brsBit)
+        return {};
+    return {{*frame.brsBit, true}, {*frame.backBit, false}};
+}
+
 // The runs' event loop: every party's bit timing, the signals between
 // them and the synchronisation rules.
 class Run {
 public:
-    Run(std::vector<Party> parties, double nodeDelayNs) : parties(std::move(parties)), nodeDelayNs(nodeDelayNs)
+    Run(std::vector<Party> parties, double nodeDelayNs, const CanAsymmetry& asymmetry = {}, double dataScale = 1)
+        : parties(std::move(parties)), nodeDelayNs(nodeDelayNs), asymmetry(asymmetry), dataScale(dataScale)
     {
         const std::size_t count = this->parties.size();
         links.resize(count * count);
         states.resize(count);
         traces.resize(count);
-        for (std::size_t p = 0; p < count; ++p)
+        for (std::size_t p = 0; p < count; ++p) {
+            states[p].timing = &this->parties[p].node->timing;
             states[p].q = quantumNs(*this->parties[p].node, this->parties[p].error);
+        }
     }
 
     // Runs until every party has passed that many bits, or nothing is left
@@ -80,7 +102,7 @@ public:
                     earlier(Event::Kind::EdgeSeen, *s.edgeSeenAt, p);
                 if (s.idle || s.bit >= bits)
                     continue;
-                if (!s.sampled && parties[p].reads)
+                if (!s.sampled && (parties[p].reads || switchesAt(p)))
                     earlier(Event::Kind::SamplePoint, samplePoint(p), p);
                 earlier(Event::Kind::BitEnd, bitEnd(p), p);
             }
@@ -143,6 +165,9 @@ private:
     // start, moved on where a resynchronisation lengthens phase 1; its
     // end is base plus endCount quanta, or where an edge ended it.
     struct State {
+        const CanTiming* timing = nullptr;  // the phase's
+        bool data = false;
+        std::size_t nextSwitch = 0;
         double q = 0;
         bool idle = true;
         double base = 0;
@@ -163,14 +188,20 @@ private:
 
     bool bitOf(std::size_t p, std::size_t bit) const { return bit < parties[p].tx.size() && parties[p].tx[bit]; }
 
-    int bitQuanta(std::size_t p) const { return parties[p].node->timing.bitQuanta(); }
+    int bitQuanta(std::size_t p) const { return states[p].timing->bitQuanta(); }
+
+    bool switchesAt(std::size_t p) const
+    {
+        const auto& switches = parties[p].switches;
+        return states[p].nextSwitch < switches.size() && switches[states[p].nextSwitch].first == states[p].bit;
+    }
 
     double origin(std::size_t p) const { return states[p].base + states[p].originCount * states[p].q; }
 
     double samplePoint(std::size_t p) const
     {
         const State& s = states[p];
-        return s.base + (s.originCount + parties[p].node->timing.samplePointQuanta()) * s.q;
+        return s.base + (s.originCount + s.timing->samplePointQuanta()) * s.q;
     }
 
     double bitEnd(std::size_t p) const
@@ -186,9 +217,20 @@ private:
         if (states[p].driving == dominant)
             return;
         states[p].driving = dominant;
-        for (std::size_t r = 0; r < parties.size(); ++r)
-            if (parties[r].reads || states[r].idle)
-                links[p * parties.size() + r].pending.push_back({at + delayNs(p, r), dominant});
+        for (std::size_t r = 0; r < parties.size(); ++r) {
+            if (!(parties[r].reads || states[r].idle || (r == p && parties[p].echo)))
+                continue;
+            // A recessive level arrives late by the asymmetry; a recessive
+            // bit shorter than that is lost.
+            Link& link = links[p * parties.size() + r];
+            const double arrival =
+                at + delayNs(p, r) + (dominant ? 0 : r == p ? asymmetry.transmitterNs : asymmetry.receiverNs);
+            if (dominant && link.waiting() && !link.pending.back().second && link.pending.back().first >= arrival) {
+                link.pending.pop_back();
+                continue;
+            }
+            link.pending.push_back({arrival, dominant});
+        }
     }
 
     bool busAt(std::size_t r) const
@@ -220,8 +262,8 @@ private:
         // The controller takes the edge at the first period of its clock
         // after it arrives and counts its quanta from there: as its clock's
         // phase against the edge is any, a whole period late.
-        if (now && !states[r].edgeSeenAt)
-            states[r].edgeSeenAt = at + states[r].q / parties[r].node->timing.quantumPeriods;
+        if (now && !states[r].edgeSeenAt && (parties[r].reads || states[r].idle))
+            states[r].edgeSeenAt = at + states[r].q / states[r].timing->quantumPeriods;
     }
 
     void startBit(std::size_t p, double at)
@@ -235,7 +277,11 @@ private:
     void edge(std::size_t p, double at)
     {
         State& s = states[p];
-        const CanTiming& t = parties[p].node->timing;
+        const CanTiming& t = *s.timing;
+        // The transmitter sees its own bits late in the data phase and
+        // takes none of their edges.
+        if (s.data && parties[p].starts)
+            return;
         const EdgeAction action = edgeAction({s.idle, s.syncedSinceSample, s.lastDominant,
                                               s.driving && bitOf(p, s.bit), (at - origin(p)) / s.q,
                                               t.samplePointQuanta(), (bitEnd(p) - origin(p)) / s.q, t.sjw});
@@ -279,9 +325,35 @@ private:
     {
         State& s = states[p];
         const double at = samplePoint(p);
+        if (parties[p].reads)
+            record(p, at);
+        s.sampled = true;
+        s.syncedSinceSample = false;
+        if (switchesAt(p))
+            switchPhase(p, at);
+    }
+
+    // At the sample point: the bit's phase 2 and the bits after it at the
+    // other timing.
+    void switchPhase(std::size_t p, double at)
+    {
+        State& s = states[p];
+        const ProofNode& node = *parties[p].node;
+        s.data = parties[p].switches[s.nextSwitch++].second;
+        s.timing = s.data ? &node.fd->data : &node.timing;
+        s.q = s.data ? dataQuantumNs(node, parties[p].error, dataScale) : quantumNs(node, parties[p].error);
+        s.base = at;
+        s.originCount = -s.timing->samplePointQuanta();
+        s.endCount = s.originCount + s.timing->bitQuanta();
+        s.endAt.reset();
+    }
+
+    void record(std::size_t p, double at)
+    {
+        State& s = states[p];
         std::array<double, 3> times{at, at, at};
         bool value = busAt(p, at);
-        if (parties[p].node->timing.threeSamples) {
+        if (s.timing->threeSamples && !s.data) {
             const double spacing = parties[p].node->sampleSpacingTq * s.q;
             times = {at - 2 * spacing, at - spacing, at};
             value = busAt(p, times[0]) + busAt(p, times[1]) + busAt(p, times[2]) >= 2;
@@ -291,9 +363,7 @@ private:
         trace.value.resize(s.bit + 1, false);
         trace.samples[s.bit] = times;
         trace.value[s.bit] = value;
-        s.sampled = true;
         s.lastDominant = value;
-        s.syncedSinceSample = false;
     }
 
     void endBit(std::size_t p)
@@ -314,6 +384,8 @@ private:
 
     std::vector<Party> parties;
     double nodeDelayNs;
+    CanAsymmetry asymmetry;
+    double dataScale;
     std::vector<Link> links;                                  // sender * count + receiver
     std::vector<State> states;
     std::vector<PartyTrace> traces;
@@ -335,9 +407,31 @@ double marginOf(const std::array<double, 3>& samples, const std::vector<std::pai
     return std::max(std::min(samples[0] - start, end - samples[1]), std::min(samples[1] - start, end - samples[2]));
 }
 
-// Takes one sampled bit into the node's proof.
+// Takes a margin into the node's proof: its smallest, and its smallest of
+// the data phase and of its secondary sampling.
+void take(NodeProof& proof, double margin, double quantumNs, ProofStimulus stimulus, std::size_t bit,
+          ProofPoint point)
+{
+    if (point == ProofPoint::Data)
+        proof.dataMarginNs = std::min(proof.dataMarginNs, margin);
+    if (point == ProofPoint::Secondary)
+        proof.secondaryMarginNs = std::min(proof.secondaryMarginNs, margin);
+    if (margin < proof.marginNs) {
+        proof.marginNs = margin;
+        proof.marginTq = margin / quantumNs;
+        proof.stimulus = stimulus;
+        proof.bit = static_cast<int>(bit);
+        proof.point = point;
+    }
+    if (!(margin > 0))
+        proof.ok = false;
+}
+
+// Takes one sampled bit into the node's proof; the bit window's spans of
+// the arbitration phase only, whose bits are of one length.
 void account(NodeProof& proof, const ProofNode& node, const PartyTrace& receiver, const PartyTrace& sender,
-             double delayNs, std::size_t bit, bool expected, ProofStimulus stimulus)
+             double delayNs, std::size_t bit, bool expected, ProofStimulus stimulus,
+             ProofPoint point = ProofPoint::Arbitration)
 {
     if (bit >= receiver.samples.size() || bit + 1 >= sender.bitStart.size() || std::isnan(receiver.samples[bit][2])) {
         proof.ok = false;
@@ -354,6 +448,12 @@ void account(NodeProof& proof, const ProofNode& node, const PartyTrace& receiver
         proof.outOfStepBit = static_cast<int>(bit);
         proof.outOfStepStimulus = stimulus;
     }
+    if (receiver.value[bit] != expected)
+        proof.ok = false;
+    if (point != ProofPoint::Arbitration) {
+        take(proof, margin, canQuantumNs(node.fd->data, node.clockHz), stimulus, bit, point);
+        return;
+    }
     if (!proof.sawBits) {
         proof.startEarliestNs = proof.startLatestNs = start - middle;
         proof.endEarliestNs = proof.endLatestNs = end - middle;
@@ -363,14 +463,35 @@ void account(NodeProof& proof, const ProofNode& node, const PartyTrace& receiver
     proof.startLatestNs = std::max(proof.startLatestNs, start - middle);
     proof.endEarliestNs = std::min(proof.endEarliestNs, end - middle);
     proof.endLatestNs = std::max(proof.endLatestNs, end - middle);
-    if (margin < proof.marginNs) {
-        proof.marginNs = margin;
-        proof.marginTq = margin / quantumNs(node, 0);
-        proof.stimulus = stimulus;
-        proof.bit = static_cast<int>(bit);
+    take(proof, margin, quantumNs(node, 0), stimulus, bit, point);
+}
+
+// The transmitter's check of its own data-phase bits: each at its
+// secondary sample point where its compensation is on (the bit's start,
+// the loop delay as it measures it, whole clock periods rounded up, and its
+// offset, scaled with the data quantum), else at its data sample point,
+// against the bus as it saw it.
+void accountSecondary(NodeProof& proof, const ProofNode& node, double error, double nodeDelayNs, double dataScale,
+                      const PartyTrace& own, const Bits& sent, std::size_t from, std::size_t to,
+                      ProofStimulus stimulus)
+{
+    const double periodNs = 1e9 / node.clockHz * (1 + error);
+    const CanTiming& data = node.fd->data;
+    const double offsetNs =
+        node.fd->tdc.on ? (double(canLoopDelayPeriods(node.clockHz, nodeDelayNs)) + node.fd->tdc.offset * dataScale) * periodNs
+                        : data.samplePointQuanta() * dataQuantumNs(node, error, dataScale);
+    for (std::size_t bit = from; bit <= to && bit < own.bitStart.size(); ++bit) {
+        const double at = own.bitStart[bit] + offsetNs;
+        const auto after = std::upper_bound(own.bus.begin(), own.bus.end(), at,
+                                            [](double t, const std::pair<double, bool>& c) { return t < c.first; });
+        const bool value = after != own.bus.begin() && std::prev(after)->second;
+        const bool expected = bit < sent.size() && sent[bit];
+        const double distance = marginOf({at, at, at}, own.bus);
+        if (value != expected)
+            proof.ok = false;
+        take(proof, value == expected ? distance : -distance, canQuantumNs(data, node.clockHz), stimulus, bit,
+             ProofPoint::Secondary);
     }
-    if (!(margin > 0) || receiver.value[bit] != expected)
-        proof.ok = false;
 }
 
 void merge(NodeProof& into, const NodeProof& from)
@@ -382,8 +503,11 @@ void merge(NodeProof& into, const NodeProof& from)
         into.marginTq = from.marginTq;
         into.stimulus = from.stimulus;
         into.bit = from.bit;
+        into.point = from.point;
         into.from = from.from;
     }
+    into.dataMarginNs = std::min(into.dataMarginNs, from.dataMarginNs);
+    into.secondaryMarginNs = std::min(into.secondaryMarginNs, from.secondaryMarginNs);
     into.ok = into.ok && from.ok;
     if (into.outOfStepBit < 0 && from.outOfStepBit >= 0) {
         into.outOfStepBit = from.outOfStepBit;
@@ -486,14 +610,38 @@ EdgeAction edgeAction(const EdgeSeen& edge)
 
 ProofNode proofNodeOf(const PlannedNode& node)
 {
-    return {node.name, node.row.timing, node.fcpu, node.family->threeSampleSpacingTq};
+    return {node.name, node.row.timing, node.fcpu, node.family->threeSampleSpacingTq, std::nullopt};
 }
 
-std::optional<ProofFrame> parseProofFrame(const std::string& text)
+ProofNode proofNodeOf(const PlannedNode& node, const FdPlannedNode& fd)
+{
+    ProofNode proof = proofNodeOf(node);
+    proof.fd = ProofFdNode{fd.data.timing, fd.data.tdc};
+    return proof;
+}
+
+ProofFrame defaultFdProofFrame()
+{
+    ProofFrame frame;
+    const std::vector<std::uint8_t> classic = frame.data;
+    frame.data.clear();
+    while (frame.data.size() < 64)
+        frame.data.insert(frame.data.end(), classic.begin(), classic.end());
+    frame.fd = true;
+    frame.brs = true;
+    return frame;
+}
+
+bool fdFrameLength(std::size_t bytes)
+{
+    return std::find(std::begin(kFdFrameLengths), std::end(kFdFrameLengths), bytes) != std::end(kFdFrameLengths);
+}
+
+ProofFrameRead readProofFrame(const std::string& text)
 {
     const std::size_t hash = text.find('#');
     if (hash == std::string::npos)
-        return std::nullopt;
+        return {};
     const auto hexDigit = [](char c) {
         return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
     };
@@ -501,81 +649,244 @@ std::optional<ProofFrame> parseProofFrame(const std::string& text)
     if (id.size() > 2 && id[0] == '0' && (id[1] == 'x' || id[1] == 'X'))
         id = id.substr(2);
     if (id.empty() || id.size() > 3)
-        return std::nullopt;
+        return {};
     ProofFrame frame;
     frame.id = 0;
     for (char c : id) {
         if (hexDigit(c) < 0)
-            return std::nullopt;
+            return {};
         frame.id = frame.id * 16 + hexDigit(c);
     }
-    const std::string data = text.substr(hash + 1);
-    if (frame.id > 0x7FF || data.size() % 2 != 0 || data.size() > 16)
-        return std::nullopt;
+    std::string data = text.substr(hash + 1);
+    if (!data.empty() && data[0] == '#') {
+        // The flags as can-utils writes them: BRS 1, ESI 2.
+        if (data.size() < 2 || hexDigit(data[1]) < 0 || hexDigit(data[1]) > 3)
+            return {};
+        frame.fd = true;
+        frame.brs = (hexDigit(data[1]) & 1) != 0;
+        frame.esi = (hexDigit(data[1]) & 2) != 0;
+        data = data.substr(2);
+    }
+    if (frame.id > 0x7FF || data.size() % 2 != 0)
+        return {};
     frame.data.clear();
     for (std::size_t i = 0; i < data.size(); i += 2) {
         if (hexDigit(data[i]) < 0 || hexDigit(data[i + 1]) < 0)
-            return std::nullopt;
+            return {};
         frame.data.push_back(static_cast<std::uint8_t>(hexDigit(data[i]) * 16 + hexDigit(data[i + 1])));
     }
-    return frame;
+    if (frame.fd ? !fdFrameLength(frame.data.size()) : frame.data.size() > 8)
+        return {std::nullopt, frame.fd};
+    return {frame};
 }
 
-std::vector<bool> frameBits(const ProofFrame& frame, std::size_t& ackSlot)
+std::uint32_t canCrc(const std::vector<bool>& ones, int width, std::uint32_t polynomial, std::uint32_t init)
 {
-    // Dominant is 0 on the wire; true here.
-    std::vector<int> plain = {0};
+    const std::uint32_t mask = (std::uint32_t(1) << width) - 1;
+    std::uint32_t crc = init;
+    for (bool bit : ones) {
+        const bool next = ((crc >> (width - 1)) & 1) != bit;
+        crc = (crc << 1) & mask;
+        if (next)
+            crc ^= polynomial;
+    }
+    return crc;
+}
+
+namespace {
+
+// The data length code of a length: 0 to 8 themselves, then 12, 16, 20,
+// 24, 32, 48, 64 as 9 to 15.
+std::uint32_t dataLengthCode(std::size_t bytes)
+{
+    std::uint32_t code = 0;
+    while (kFdFrameLengths[code] < bytes)
+        ++code;
+    return code;
+}
+
+} // namespace
+
+FrameBits frameBits(const ProofFrame& frame)
+{
+    // The bits as sent, a recessive 1 true; dominant true on the wire.
+    std::vector<bool> plain = {false};
     const auto put = [&](std::uint32_t value, int width) {
         for (int b = width - 1; b >= 0; --b)
             plain.push_back((value >> b) & 1);
     };
     put(frame.id, 11);
-    put(0, 1);  // RTR
+    put(0, 1);  // RTR (FD: RRS)
     put(0, 1);  // IDE
-    put(0, 1);  // r0
-    put(static_cast<std::uint32_t>(frame.data.size()), 4);
+    std::size_t brsPlain = 0;
+    if (frame.fd) {
+        put(1, 1);  // FDF
+        put(0, 1);  // res
+        brsPlain = plain.size();
+        put(frame.brs, 1);
+        put(frame.esi, 1);
+        put(dataLengthCode(frame.data.size()), 4);
+    } else {
+        put(0, 1);  // r0
+        put(static_cast<std::uint32_t>(frame.data.size()), 4);
+    }
     for (std::uint8_t byte : frame.data)
         put(byte, 8);
-    std::uint32_t crc = 0;
-    for (int bit : plain) {
-        const bool next = ((crc >> 14) & 1) ^ bit;
-        crc = (crc << 1) & 0x7FFF;
-        if (next)
-            crc ^= 0x4599;
-    }
-    put(crc, 15);
-    Bits bits;
-    int run = 0, last = -1;
-    for (int bit : plain) {
-        bits.push_back(bit == 0);
-        run = bit == last ? run + 1 : 1;
-        last = bit;
-        if (run == 5) {
-            bits.push_back(bit != 0);
-            last = !bit;
-            run = 1;
+    FrameBits result;
+    std::vector<bool> ones;  // stuffed, as sent
+    const auto stuff = [&](const std::vector<bool>& bits, bool lastStuffed) {
+        int run = 0;
+        bool last = false;
+        for (std::size_t i = 0; i < bits.size(); ++i) {
+            if (frame.fd && i == brsPlain && frame.brs)
+                result.brsBit = ones.size();
+            ones.push_back(bits[i]);
+            run = i > 0 && bits[i] == last ? run + 1 : 1;
+            last = bits[i];
+            if (run == 5 && (lastStuffed || i + 1 < bits.size())) {
+                ones.push_back(!last);
+                ++result.stuffBits;
+                last = !last;
+                run = 1;
+            }
+        }
+    };
+    if (!frame.fd) {
+        put(canCrc(plain, 15, 0x4599, 0), 15);
+        stuff(plain, true);
+    } else {
+        stuff(plain, false);
+        const bool crc17 = frame.data.size() <= 16;
+        const int width = crc17 ? 17 : 21;
+        const std::uint32_t count = std::uint32_t(result.stuffBits % 8);
+        const std::uint32_t gray = count ^ (count >> 1);
+        const std::uint32_t parity = ((gray >> 2) ^ (gray >> 1) ^ gray) & 1;
+        std::vector<bool> field;
+        for (int b = 2; b >= 0; --b)
+            field.push_back((gray >> b) & 1);
+        field.push_back(parity);
+        std::vector<bool> covered = ones;
+        covered.insert(covered.end(), field.begin(), field.end());
+        const std::uint32_t crc =
+            canCrc(covered, width, crc17 ? 0x1685B : 0x102899, std::uint32_t(1) << (width - 1));
+        for (int b = width - 1; b >= 0; --b)
+            field.push_back((crc >> b) & 1);
+        for (std::size_t i = 0; i < field.size(); ++i) {
+            if (i % 4 == 0)
+                ones.push_back(!ones.back());
+            ones.push_back(field[i]);
         }
     }
+    Bits bits;
+    for (bool one : ones)
+        bits.push_back(!one);
+    if (result.brsBit)
+        result.backBit = bits.size();
     bits.push_back(false);  // CRC delimiter
-    ackSlot = bits.size();
+    result.ackSlot = bits.size();
     bits.push_back(false);  // the acknowledgement slot, as its transmitter sends it
     bits.insert(bits.end(), 8, false);  // its delimiter and the end of frame
+    result.bits = std::move(bits);
+    return result;
+}
+
+namespace {
+
+// An FD stimulus's frame: the typed frame's identifier with BRS and 64
+// bytes, its data phase's bits given, the bits around them kept.
+FrameBits withDataPhase(std::uint32_t id, const std::function<bool(std::size_t)>& dataBit)
+{
+    ProofFrame frame = defaultFdProofFrame();
+    frame.id = id;
+    FrameBits bits = frameBits(frame);
+    for (std::size_t bit = *bits.brsBit + 1; bit < *bits.backBit; ++bit)
+        bits.bits[bit] = dataBit(bit - *bits.brsBit - 1);
     return bits;
 }
 
+// The data phase's longest stretch between resynchronising edges: after
+// BRS (recessive) four more recessive bits, then five dominant and five
+// recessive in turn.
+FrameBits dataStuffingBits(std::uint32_t id)
+{
+    return withDataPhase(id, [](std::size_t i) { return (i + 1) / 5 % 2 == 1; });
+}
+
+// The rate switch followed by the longest stretch the stuffing allows:
+// BRS, ESI and the first three bits of DLC 15 recessive, the stuff bit the
+// first edge; the data bytes all recessive.
+FrameBits rateSwitchBits(std::uint32_t id)
+{
+    ProofFrame frame = defaultFdProofFrame();
+    frame.id = id;
+    frame.esi = true;
+    frame.data.assign(64, 0xFF);
+    return frameBits(frame);
+}
+
+// An error in the data phase: after BRS four more recessive bits, an edge
+// and six dominant bits at the data rate, at whose last sample point every
+// node detects the stuff error and switches back; the transmitter's and
+// the receiver's flags from the next bit, six dominant bits at the
+// arbitration timing, then the delimiter. flagFrom is the first flag bit.
+struct DataErrorBits {
+    FrameBits transmitter;
+    Bits receiver;
+    std::size_t flagFrom;
+};
+
+DataErrorBits dataErrorBits(std::uint32_t id)
+{
+    FrameBits frame = withDataPhase(id, [](std::size_t) { return false; });
+    const std::size_t edge = *frame.brsBit + 5;
+    const std::size_t flagFrom = edge + 6;
+    frame.backBit = flagFrom - 1;
+    frame.bits.resize(edge, false);
+    frame.bits.insert(frame.bits.end(), 6 + kErrorFlagBits, true);
+    frame.bits.insert(frame.bits.end(), 8, false);
+    Bits receiver(flagFrom, false);
+    receiver.insert(receiver.end(), kErrorFlagBits, true);
+    receiver.insert(receiver.end(), 8, false);
+    return {frame, receiver, flagFrom};
+}
+
+// Whether the receiver samples the bit in the data phase.
+ProofPoint pointOf(const ProofNode& node, const FrameBits& frame, std::size_t bit)
+{
+    return node.fd && frame.brsBit && bit > *frame.brsBit && bit <= *frame.backBit ? ProofPoint::Data
+                                                                                    : ProofPoint::Arbitration;
+}
+
+} // namespace
+
 PairRun runStimulus(ProofStimulus stimulus, const ProofNode& transmitter, double transmitterError,
                     const ProofNode& receiver, double receiverError, double distanceM, double nodeDelayNs,
-                    const ProofFrame& frame)
+                    const ProofFrame& frame, const CanAsymmetry& asymmetry, double dataScale)
 {
     PairRun result;
-    std::size_t ackSlot = 0;
+    // A frame sent by the transmitter alone and read by the receiver; the
+    // transmitter checks its data phase at its secondary sample point.
+    const auto sendFrame = [&](const FrameBits& sent) {
+        Party sender{&transmitter, transmitterError, 0, sent.bits, true, false, switchesOf(transmitter, sent)};
+        sender.echo = !sender.switches.empty();
+        Run run({sender, {&receiver, receiverError, distanceM, {}, false, true, switchesOf(receiver, sent)}},
+                nodeDelayNs, asymmetry, dataScale);
+        const std::size_t last = receivedBits(sent.bits);
+        run.until(last + 2);
+        for (std::size_t bit = 0; bit < last; ++bit)
+            account(result.receiver, receiver, run.trace(1), run.trace(0), run.delayNs(0, 1), bit, sent.bits[bit],
+                    stimulus, pointOf(receiver, sent, bit));
+        if (sender.echo)
+            accountSecondary(result.transmitter, transmitter, transmitterError, nodeDelayNs, dataScale, run.trace(0),
+                             sent.bits, *sent.brsBit + 1, *sent.backBit, stimulus);
+    };
     switch (stimulus) {
     case ProofStimulus::ErrorFlag: {
         // Both nodes' flags on the bus, each read by both to the
         // delimiter.
         Run run({{&transmitter, transmitterError, 0, errorFlagBits(), true},
                  {&receiver, receiverError, distanceM, echoedFlagBits(), false}},
-                nodeDelayNs);
+                nodeDelayNs, asymmetry, dataScale);
         run.until(kErrorFlagLastBit + 2);
         for (std::size_t bit = 0; bit <= kErrorFlagLastBit; ++bit) {
             const bool dominant = bit == 0 || (bit >= 2 && bit < kErrorFlagLastBit);
@@ -587,27 +898,50 @@ PairRun runStimulus(ProofStimulus stimulus, const ProofNode& transmitter, double
         break;
     }
     case ProofStimulus::Stuffing:
-    case ProofStimulus::Frame: {
-        const Bits bits = stimulus == ProofStimulus::Stuffing ? stuffingBits() : frameBits(frame, ackSlot);
-        Run run({{&transmitter, transmitterError, 0, bits, true, false}, {&receiver, receiverError, distanceM, {}, false}},
-                nodeDelayNs);
-        const std::size_t last = receivedBits(bits);
-        run.until(last + 2);
-        for (std::size_t bit = 0; bit < last; ++bit)
-            account(result.receiver, receiver, run.trace(1), run.trace(0), run.delayNs(0, 1), bit, bits[bit],
-                    stimulus);
+        sendFrame({stuffingBits()});
+        break;
+    case ProofStimulus::Frame:
+        sendFrame(frameBits(frame));
+        break;
+    case ProofStimulus::DataStuffing:
+        sendFrame(dataStuffingBits(frame.id));
+        break;
+    case ProofStimulus::RateSwitch:
+        sendFrame(rateSwitchBits(frame.id));
+        break;
+    case ProofStimulus::DataErrorFlag: {
+        const DataErrorBits bits = dataErrorBits(frame.id);
+        const FrameBits& sent = bits.transmitter;
+        Run run({{&transmitter, transmitterError, 0, sent.bits, true, true, switchesOf(transmitter, sent)},
+                 {&receiver, receiverError, distanceM, bits.receiver, false, true, switchesOf(receiver, sent)}},
+                nodeDelayNs, asymmetry, dataScale);
+        const std::size_t delimiter = bits.flagFrom + kErrorFlagBits;
+        run.until(delimiter + 2);
+        for (std::size_t bit = 0; bit <= delimiter; ++bit) {
+            account(result.receiver, receiver, run.trace(1), run.trace(0), run.delayNs(0, 1), bit, sent.bits[bit],
+                    stimulus, pointOf(receiver, sent, bit));
+            if (bit >= bits.flagFrom)
+                account(result.transmitter, transmitter, run.trace(0), run.trace(1), run.delayNs(1, 0), bit,
+                        sent.bits[bit], stimulus);
+        }
+        if (transmitter.fd)
+            accountSecondary(result.transmitter, transmitter, transmitterError, nodeDelayNs, dataScale, run.trace(0),
+                             sent.bits, *sent.brsBit + 1, *sent.backBit, stimulus);
         break;
     }
     case ProofStimulus::Arbitration: {
         // The near node starts a frame and loses arbitration to the far
         // one, which started on its start of frame; from the bit it lost
         // on, it sends recessive but for its acknowledgement, and reads
-        // the far node's frame to its end.
+        // the far node's frame to its end. Classic frames: the arbitration
+        // phase is what is proven.
+        const std::vector<std::uint8_t> data(frame.data.begin(),
+                                             frame.data.begin() + long(std::min<std::size_t>(frame.data.size(), 8)));
         for (const auto& [winner, loser] : kArbitrationPairs) {
-            std::size_t ackSlot = 0;
-            Bits far = frameBits({winner, frame.data}, ackSlot);
-            std::size_t unused = 0;
-            const Bits own = frameBits({loser, frame.data}, unused);
+            const FrameBits farFrame = frameBits({winner, data});
+            const Bits& far = farFrame.bits;
+            const std::size_t ackSlot = farFrame.ackSlot;
+            const Bits own = frameBits({loser, data}).bits;
             std::size_t lost = 0;
             while (own[lost] == far[lost])
                 ++lost;
@@ -617,7 +951,7 @@ PairRun runStimulus(ProofStimulus stimulus, const ProofNode& transmitter, double
             Bits read = far;
             read[ackSlot] = true;
             Run run({{&transmitter, transmitterError, 0, near, true}, {&receiver, receiverError, distanceM, far, false}},
-                    nodeDelayNs);
+                    nodeDelayNs, asymmetry, dataScale);
             run.until(far.size());
             NodeProof loserProof;
             for (std::size_t bit = lost; bit + 1 < far.size(); ++bit)
@@ -629,11 +963,13 @@ PairRun runStimulus(ProofStimulus stimulus, const ProofNode& transmitter, double
         break;
     }
     case ProofStimulus::Acknowledge: {
-        const Bits bits = frameBits(frame, ackSlot);
+        const FrameBits sent = frameBits(frame);
+        const std::size_t ackSlot = sent.ackSlot;
         Bits ack(ackSlot + 1, false);
         ack[ackSlot] = true;
-        Run run({{&transmitter, transmitterError, 0, bits, true}, {&receiver, receiverError, distanceM, ack, false}},
-                nodeDelayNs);
+        Run run({{&transmitter, transmitterError, 0, sent.bits, true, true, switchesOf(transmitter, sent)},
+                 {&receiver, receiverError, distanceM, ack, false, true, switchesOf(receiver, sent)}},
+                nodeDelayNs, asymmetry, dataScale);
         run.until(ackSlot + 3);
         account(result.transmitter, transmitter, run.trace(0), run.trace(1), run.delayNs(1, 0), ackSlot, true,
                 stimulus);
@@ -677,8 +1013,8 @@ Prover::Prover(ProofInputs given) : inputs(std::move(given))
     proof.nodes.assign(inputs.nodes.size(), NodeProof{});
     const std::size_t count = inputs.nodes.size();
     const auto same = [](const ProofNode& a, const ProofNode& b) {
-        return a.timing == b.timing && a.clockHz == b.clockHz
-               && a.sampleSpacingTq == b.sampleSpacingTq;
+        return a.timing == b.timing && a.clockHz == b.clockHz && a.sampleSpacingTq == b.sampleSpacingTq
+               && a.fd == b.fd;
     };
     std::vector<std::size_t> first;  // of each setting
     std::vector<std::size_t> members;
@@ -725,6 +1061,14 @@ Prover::Prover(ProofInputs given) : inputs(std::move(given))
                 }
             for (ProofStimulus s : {ProofStimulus::Stuffing, ProofStimulus::ErrorFlag, ProofStimulus::Frame})
                 jobs.push_back({s, first[t], receiver});
+            if (inputs.nodes[first[t]].fd && inputs.nodes[receiver].fd)
+                for (ProofStimulus s :
+                     {ProofStimulus::DataStuffing, ProofStimulus::DataErrorFlag, ProofStimulus::RateSwitch}) {
+                    jobs.push_back({s, first[t], receiver});
+                    dataJobs.push_back(jobs.back());
+                }
+            if (inputs.nodes[first[t]].fd && inputs.frame.brs)
+                dataJobs.push_back({ProofStimulus::Frame, first[t], receiver});
         }
     }
     sweepJobs = jobs;
@@ -761,6 +1105,8 @@ void Prover::planSteps()
     steps.push_back([this] { proof.clockErrorLimitPercent = 100 * clockLimit; });
     planLengthSweep(0, proof.lengthLimitM);
     planLengthSweep(inputs.accuracyPercent / 100, proof.lengthLimitAtAccuracyM);
+    if (!dataJobs.empty())
+        planDataSweeps();
     steps.push_back([this] {
         proof.ok = std::all_of(proof.nodes.begin(), proof.nodes.end(), [](const NodeProof& n) { return n.ok; });
         if (partnerAdded) {
@@ -839,14 +1185,74 @@ void Prover::planLengthSweep(double error, double& limit)
     });
 }
 
+bool Prover::dataJobsHold(double dataScale, const CanAsymmetry& asymmetry)
+{
+    for (const Job& job : dataJobs)
+        if (!runJob(job, inputs.accuracyPercent / 100, inputs.busLengthM, false, dataScale, asymmetry))
+            return false;
+    return true;
+}
+
+// The data sweeps, a probe a step: the data quantum's scale bisected
+// between kScaleRange either side of the plan's, on the side where the
+// plan's holds or fails, to the smallest every data stimulus holds at;
+// the receivers' asymmetry bisected between none and a data bit.
+void Prover::planDataSweeps()
+{
+    const ProofNode& first = inputs.nodes.front();
+    const double bitNs = first.fd->data.bitQuanta() * canQuantumNs(first.fd->data, first.clockHz);
+    steps.push_back([this] {
+        const bool holds = dataJobsHold(1, inputs.asymmetry);
+        sweepLow = holds ? 1 / kScaleRange : 1;
+        sweepTop = holds ? 1 : kScaleRange;
+        if (!holds && !dataJobsHold(kScaleRange, inputs.asymmetry))
+            sweepLow = sweepTop = HUGE_VAL;
+    });
+    for (int probe = 0; probe < kDataSteps; ++probe)
+        steps.push_back([this] {
+            if (std::isinf(sweepTop))
+                return;
+            const double middle = (sweepLow + sweepTop) / 2;
+            (dataJobsHold(middle, inputs.asymmetry) ? sweepTop : sweepLow) = middle;
+        });
+    steps.push_back([this, bitNs] {
+        proof.dataRateLimitKbit = std::isinf(sweepTop) ? 0 : 1e6 / (bitNs * sweepTop);
+    });
+    // The transmitter's figure scaled with the receivers'.
+    const double ratio = inputs.asymmetry.receiverNs > 0
+                             ? inputs.asymmetry.transmitterNs / inputs.asymmetry.receiverNs
+                             : canAsymmetry(1e6 / bitNs).transmitterNs / canAsymmetry(1e6 / bitNs).receiverNs;
+    const auto asymmetryOf = [ratio](double receiverNs) { return CanAsymmetry{receiverNs, receiverNs * ratio}; };
+    steps.push_back([this, bitNs, asymmetryOf] {
+        sweepLow = 0;
+        sweepTop = bitNs;
+        if (!dataJobsHold(1, asymmetryOf(0)))
+            sweepTop = sweepLow = -1;
+    });
+    for (int probe = 0; probe < kDataSteps; ++probe)
+        steps.push_back([this, asymmetryOf] {
+            if (sweepTop < 0)
+                return;
+            const double middle = (sweepLow + sweepTop) / 2;
+            (dataJobsHold(1, asymmetryOf(middle)) ? sweepLow : sweepTop) = middle;
+        });
+    steps.push_back([this] { proof.asymmetryLimitNs = std::max(0.0, sweepLow); });
+}
+
 double Prover::positionOf(std::size_t node, double lengthM) const
 {
     return inputs.nodes.size() < 2 ? 0 : lengthM * double(node) / double(inputs.nodes.size() - 1);
 }
 
+bool Prover::runJob(const Job& job, double error, double lengthM, bool record)
+{
+    return runJob(job, error, lengthM, record, 1, inputs.asymmetry);
+}
+
 // Each job at the clock errors: the first node at +error, the second at
 // -error, and the other way round.
-bool Prover::runJob(const Job& job, double error, double lengthM, bool record)
+bool Prover::runJob(const Job& job, double error, double lengthM, bool record, double dataScale,
+                    const CanAsymmetry& asymmetry)
 {
     bool ok = true;
     // Two settings' error flags may meet from the ends of the bus.
@@ -856,7 +1262,7 @@ bool Prover::runJob(const Job& job, double error, double lengthM, bool record)
     const double signs[] = {1, -1};
     for (double sign : signs) {
         PairRun run = runStimulus(job.stimulus, inputs.nodes[job.first], sign * error, inputs.nodes[job.second],
-                                  -sign * error, distance, inputs.nodeDelayNs, inputs.frame);
+                                  -sign * error, distance, inputs.nodeDelayNs, inputs.frame, asymmetry, dataScale);
         run.transmitter.from = job.second;
         run.receiver.from = job.first;
         ok = ok && run.transmitter.ok && run.receiver.ok;
@@ -897,6 +1303,20 @@ ProofInputs proofInputsOf(const NetworkPlan& plan, const ProofFrame& frame)
     inputs.accuracyPercent = plan.bus.clockAccuracyPercent.value_or(0);
     inputs.frame = frame;
     return inputs;
+}
+
+ProofInputs proofInputsOf(const FdNetworkPlan& plan, const std::optional<ProofFrame>& frame)
+{
+    ProofInputs inputs = proofInputsOf(plan.arbitration, frame.value_or(defaultFdProofFrame()));
+    for (std::size_t n = 0; n < inputs.nodes.size() && n < plan.nodes.size(); ++n)
+        inputs.nodes[n] = proofNodeOf(plan.arbitration.nodes[n], plan.nodes[n]);
+    inputs.asymmetry = plan.asymmetry;
+    return inputs;
+}
+
+PlanProof proveFdPlan(const FdNetworkPlan& plan, const std::optional<ProofFrame>& frame)
+{
+    return prove(proofInputsOf(plan, frame));
 }
 
 PlanProof prove(const ProofInputs& inputs)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "calc/can/controller.h"
+#include "calc/can/fd.h"
+#include "calc/network/fd_plan.h"
 #include "calc/network/plan.h"
 
 #include <cstddef>
@@ -37,13 +39,45 @@
 //   error within SJW restarts the bit at the edge, a larger one lengthens
 //   phase 1 or shortens phase 2 by SJW; edges are taken where they arrive,
 //   without the quantisation of the controller's clock.
+//
+// CAN FD, after ISO 11898-1:2015, ISO CAN FD only:
+// - a frame with BRS switches every node to its data timing at the sample
+//   point of BRS and back at the sample point of the CRC delimiter (or of
+//   the bit at which it detects an error); the data phase samples once;
+// - the transmitter takes no edge in the data phase and checks its own
+//   bits at its secondary sample point, its bit's start plus the loop
+//   delay it measured (whole clock periods, rounded up) plus its offset,
+//   where its compensation is on, else at its data sample point;
+// - a dominant-to-recessive edge arrives later than a recessive-to-dominant
+//   one by the bit asymmetry: the transmitter's figure at its own RXD, the
+//   receivers' elsewhere; a recessive bit shorter than it is lost.
 
 enum class ProofStimulus {
     Stuffing,     // five equal bits, a stuff bit, four more, a stuff bit, over the longest 8-byte frame
     ErrorFlag,    // an edge, twelve dominant bits of superposed error flags, the delimiter
     Arbitration,  // the far node, synchronised to the near node's start, sends dominant against recessive
     Acknowledge,  // the farthest receiver's acknowledgement read by the transmitter
-    Frame         // a standard data frame with the identifier and data given
+    Frame,        // a standard data frame with the identifier and data given
+    // CAN FD: the data phase's longest stretch between resynchronising
+    // edges repeated (five recessive, five dominant bits at the data rate);
+    // an error detected in the data phase, its flag at the arbitration
+    // timing; the rate switch at BRS followed by the longest data-phase
+    // stretch the stuffing allows.
+    DataStuffing,
+    DataErrorFlag,
+    RateSwitch
+};
+
+// Which bits a margin was measured at: sampled in the arbitration phase,
+// in the data phase, or the transmitter's own at its secondary sample
+// point (its data sample point where compensation is off).
+enum class ProofPoint { Arbitration, Data, Secondary };
+
+// A node's data phase: its data timing and its delay compensation.
+struct ProofFdNode {
+    CanTiming data;
+    CanTdc tdc;
+    bool operator==(const ProofFdNode& other) const { return data == other.data && tdc == other.tdc; }
 };
 
 // A node as the proof runs it: its timing, its clock and where its three
@@ -53,25 +87,66 @@ struct ProofNode {
     CanTiming timing;
     double clockHz;
     double sampleSpacingTq;  // between the three samples
+    std::optional<ProofFdNode> fd = std::nullopt;
 };
 
-// The node of a plan as the proof runs it.
+// The node of a plan as the proof runs it; of an FD plan, with its data
+// phase.
 ProofNode proofNodeOf(const PlannedNode& node);
+ProofNode proofNodeOf(const PlannedNode& node, const FdPlannedNode& fd);
 
-// The frame of the Frame stimulus: a standard identifier and 0 to 8 bytes.
+// The frame of the Frame stimulus: a standard identifier and 0 to 8 bytes,
+// or an FD frame of an FD length with its flags.
 struct ProofFrame {
     std::uint32_t id = 0x123;
     std::vector<std::uint8_t> data = {0xDE, 0xAD, 0xBE, 0xEF, 0x01, 0x23, 0x45, 0x67};
+    bool fd = false;
+    bool brs = false;  // the data phase at the data timing
+    bool esi = false;  // the transmitter error passive
 };
 
-// "0x123#DEADBEEF0123": an identifier up to 0x7FF, hexadecimal, then up to
-// eight bytes as hexadecimal digit pairs; none where it is not that.
-std::optional<ProofFrame> parseProofFrame(const std::string& text);
+// The frame an FD network is proven with where none is typed: the
+// classic frame's identifier and bytes repeated to 64, with BRS.
+ProofFrame defaultFdProofFrame();
 
-// The frame's bits on the wire, dominant true, from the start of frame to
+// The lengths an FD frame's data field takes, in bytes.
+constexpr std::size_t kFdFrameLengths[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 16, 20, 24, 32, 48, 64};
+bool fdFrameLength(std::size_t bytes);
+
+// "0x123#DEADBEEF0123": an identifier up to 0x7FF, hexadecimal, then up to
+// eight bytes as hexadecimal digit pairs; "123##1DEADBEEF": an FD frame,
+// the digit after ## its flags as can-utils writes them (1 BRS, 2 ESI),
+// then bytes of an FD length. What is wrong and why, else the frame.
+struct ProofFrameRead {
+    std::optional<ProofFrame> frame;
+    bool wrongLength = false;  // FD bytes of no FD length
+};
+ProofFrameRead readProofFrame(const std::string& text);
+
+// The CRC of CAN frames over bits as sent (true a recessive 1), its
+// register of width bits starting at init: CRC-15 (0x4599, 0), and CAN FD's
+// CRC-17 (0x1685B) and CRC-21 (0x102899), which ISO CAN FD starts with a
+// one in the register's top bit.
+std::uint32_t canCrc(const std::vector<bool>& ones, int width, std::uint32_t polynomial, std::uint32_t init);
+
+// A frame's bits on the wire, dominant true, from the start of frame to
 // the end of frame, stuffed, with its CRC; the acknowledgement slot
-// recessive as its transmitter sends it. ackSlot is the slot's place.
-std::vector<bool> frameBits(const ProofFrame& frame, std::size_t& ackSlot);
+// recessive as its transmitter sends it. An FD frame's data phase runs
+// from the sample point of brsBit to that of backBit, its CRC delimiter;
+// none for a classic frame or one without BRS.
+struct FrameBits {
+    std::vector<bool> bits;
+    std::size_t ackSlot = 0;
+    std::optional<std::size_t> brsBit = std::nullopt;
+    std::optional<std::size_t> backBit = std::nullopt;
+    int stuffBits = 0;  // dynamic ones, from the start of frame to the end of the data field
+};
+// ISO CAN FD: the dynamic stuff bits from the start of frame to the data
+// field's end (none after its last bit: the fixed one follows), in the CRC;
+// the stuff count (mod 8, Gray coded) with its even parity, in the CRC as
+// well; a fixed stuff bit, the complement of the bit before it, ahead of
+// the stuff count and after every four bits of the CRC field.
+FrameBits frameBits(const ProofFrame& frame);
 
 // What a node's sampling came to: its smallest margin, the time from a
 // sample point to the nearest change of the bus it saw, either side (the
@@ -84,6 +159,11 @@ struct NodeProof {
     double marginTq = std::numeric_limits<double>::infinity();
     ProofStimulus stimulus = ProofStimulus::Stuffing;
     int bit = 0;
+    ProofPoint point = ProofPoint::Arbitration;
+    // An FD node's smallest margins in the data phase and, as a
+    // transmitter, at its secondary sample point.
+    double dataMarginNs = std::numeric_limits<double>::infinity();
+    double secondaryMarginNs = std::numeric_limits<double>::infinity();
     std::size_t from = 0;  // in a plan's proof: the node whose signal it read there
     bool ok = true;
     // The first bit it sampled nearer another bit than the one it reads
@@ -102,6 +182,7 @@ struct ProofInputs {
     double nodeDelayNs = 0;
     double accuracyPercent = 0;    // each node off by up to this
     ProofFrame frame;
+    CanAsymmetry asymmetry;        // an FD network's; 0 in a classic one
 };
 
 struct PlanProof {
@@ -110,6 +191,12 @@ struct PlanProof {
     double clockErrorLimitPercent = 0;  // the largest error every bit is read right at
     double lengthLimitM = 0;            // at exact clocks
     double lengthLimitAtAccuracyM = 0;  // at the accuracy
+    // An FD network's, at the accuracy: the highest data rate every bit is
+    // read right at, each node's data timing in quanta kept and its
+    // quantum scaled, and the largest receivers' asymmetry (the
+    // transmitter's scaled along).
+    double dataRateLimitKbit = 0;
+    double asymmetryLimitNs = 0;
 };
 
 // The proof, in steps so that a window stays responsive: a list of steps
@@ -131,6 +218,10 @@ public:
     static constexpr double kSweepHighest = 0.05;
     static constexpr int kSweepSteps = 24;
     static constexpr int kLengthSteps = 30;
+    // The data rate sweep's range, as the data quantum's scale either side
+    // of the plan's, and the asymmetry sweep's bisection steps.
+    static constexpr double kScaleRange = 8;
+    static constexpr int kDataSteps = 20;
 
 private:
     // A stimulus between two nodes: the transmitter (for arbitration the
@@ -144,14 +235,19 @@ private:
 
     double positionOf(std::size_t node, double lengthM) const;
     bool runJob(const Job& job, double error, double lengthM, bool record);
+    bool runJob(const Job& job, double error, double lengthM, bool record, double dataScale,
+                const CanAsymmetry& asymmetry);
+    bool dataJobsHold(double dataScale, const CanAsymmetry& asymmetry);
     void planSteps();
     void narrowClockLimit(const Job& job);
     void planLengthSweep(double error, double& limit);
+    void planDataSweeps();
 
     ProofInputs inputs;
     PlanProof proof;
     std::vector<Job> jobs;       // every node's margins
     std::vector<Job> sweepJobs;  // what the sweeps run: the acknowledgement of a setting's farthest node alone
+    std::vector<Job> dataJobs;   // the data sweeps': the stimuli with a data phase
     std::vector<std::size_t> settingOf;  // each node's setting: nodes of one timing at one clock
     bool partnerAdded = false;
     std::vector<std::function<void()>> steps;
@@ -159,6 +255,7 @@ private:
     double clockLimit = kSweepHighest; // the clock sweep's bound so far, a fraction
     bool lengthHeld = true;            // whether the length sweep under way found a bus held on
     double lengthLow = 0, lengthTop = 0;
+    double sweepLow = 0, sweepTop = 0; // a data sweep's bounds under way
 };
 
 // The proof of a plan at the bus it was made for: the nodes in their order
@@ -166,6 +263,10 @@ private:
 // frame given.
 ProofInputs proofInputsOf(const NetworkPlan& plan, const ProofFrame& frame = {});
 PlanProof provePlan(const NetworkPlan& plan, const ProofFrame& frame = {});
+// An FD plan's, with its asymmetry; the frame defaultFdProofFrame where
+// none is given.
+ProofInputs proofInputsOf(const FdNetworkPlan& plan, const std::optional<ProofFrame>& frame = std::nullopt);
+PlanProof proveFdPlan(const FdNetworkPlan& plan, const std::optional<ProofFrame>& frame = std::nullopt);
 
 // The proof run to its end.
 PlanProof prove(const ProofInputs& inputs);
@@ -178,7 +279,7 @@ struct PairRun {
 };
 PairRun runStimulus(ProofStimulus stimulus, const ProofNode& transmitter, double transmitterError,
                     const ProofNode& receiver, double receiverError, double distanceM, double nodeDelayNs,
-                    const ProofFrame& frame = {});
+                    const ProofFrame& frame = {}, const CanAsymmetry& asymmetry = {}, double dataScale = 1);
 
 // What a node does with a recessive-to-dominant edge it sees, by the
 // rules above: the edge's phase error is phaseTq, in quanta from the

@@ -20,6 +20,12 @@ std::string proofStimulusText(ProofStimulus stimulus)
         return translated("Bestätigung");
     case ProofStimulus::Frame:
         return translated("Rahmen");
+    case ProofStimulus::DataStuffing:
+        return translated("Stopfbits der Datenphase");
+    case ProofStimulus::DataErrorFlag:
+        return translated("Fehlerflag in der Datenphase");
+    case ProofStimulus::RateSwitch:
+        return translated("Ratenwechsel");
     }
     return "";
 }
@@ -37,6 +43,66 @@ const char* proofStimulusKey(ProofStimulus stimulus)
         return "acknowledge";
     case ProofStimulus::Frame:
         return "frame";
+    case ProofStimulus::DataStuffing:
+        return "data_stuffing";
+    case ProofStimulus::DataErrorFlag:
+        return "data_error_flag";
+    case ProofStimulus::RateSwitch:
+        return "rate_switch";
+    }
+    return "";
+}
+
+namespace {
+
+// Where a margin was measured, after the stimulus and bit: nothing in the
+// arbitration phase.
+std::string pointText(ProofPoint point)
+{
+    switch (point) {
+    case ProofPoint::Arbitration:
+        return "";
+    case ProofPoint::Data:
+        return translated(" in der Datenphase");
+    case ProofPoint::Secondary:
+        return translated(" am zweiten Abtastpunkt");
+    }
+    return "";
+}
+
+} // namespace
+
+NetworkPlan fdProofView(const FdNetworkPlan& plan)
+{
+    NetworkPlan view = fdArbitrationView(plan);
+    for (std::size_t n = 0; n < view.nodes.size() && n < plan.nodes.size(); ++n)
+        if (std::fabs(plan.nodes[n].data.error) > std::fabs(view.nodes[n].row.error))
+            view.nodes[n].row.error = plan.nodes[n].data.error;
+    return view;
+}
+
+const char* proofPointKey(ProofPoint point)
+{
+    switch (point) {
+    case ProofPoint::Arbitration:
+        return "arbitration";
+    case ProofPoint::Data:
+        return "data";
+    case ProofPoint::Secondary:
+        return "secondary";
+    }
+    return "";
+}
+
+std::string proofPointText(ProofPoint point)
+{
+    switch (point) {
+    case ProofPoint::Arbitration:
+        return translated("Arbitrationsphase");
+    case ProofPoint::Data:
+        return translated("Datenphase");
+    case ProofPoint::Secondary:
+        return translated("zweiter Abtastpunkt");
     }
     return "";
 }
@@ -49,8 +115,20 @@ std::string nodeProofText(const NodeProof& proof)
     const std::string text = formatMessage("Reserve %s ns (%s tq), %s Bit %d",
                                            fixedDecimalsFor(TextFor::Message, proof.marginNs, kTimeDecimals).c_str(),
                                            fixedDecimalsFor(TextFor::Message, proof.marginTq, kQuantaDecimals).c_str(),
-                                           proofStimulusText(proof.stimulus).c_str(), proof.bit);
+                                           proofStimulusText(proof.stimulus).c_str(), proof.bit)
+                             + pointText(proof.point);
     return proof.ok ? text : text + translated(", liest falsch");
+}
+
+std::string proofFrameErrorText(const ProofFrameRead& read, bool fdNetwork)
+{
+    if (read.wrongLength)
+        return translated("ein FD-Rahmen hat 0 bis 8, 12, 16, 20, 24, 32, 48 oder 64 Bytes");
+    if (!read.frame)
+        return translated("Kennung bis 0x7FF und bis zu acht Bytes erwartet, z. B. 123#DEADBEEF oder 123##1DEADBEEF");
+    if (read.frame->fd && !fdNetwork)
+        return translated("ein FD-Rahmen braucht eine Datenrate");
+    return "";
 }
 
 std::vector<std::string> proofSweepLines(const PlanProof& proof, const NetworkPlan& plan)
@@ -96,9 +174,9 @@ std::string proofFailureText(const PlanProof& proof, const NetworkPlan& plan)
                 ? formatMessage("Knoten %s verliert bei ±%s %% Taktfehler den Takt ab Bit %d von %s",
                                 plan.nodes[n].name.c_str(), shortDecimal(accuracyPercent).c_str(), node.outOfStepBit,
                                 proofStimulusText(node.outOfStepStimulus).c_str())
-                : formatMessage("Knoten %s liest bei ±%s %% Taktfehler Bit %d von %s falsch", plan.nodes[n].name.c_str(),
-                                shortDecimal(accuracyPercent).c_str(), node.bit,
-                                proofStimulusText(node.stimulus).c_str());
+                : formatMessage("Knoten %s liest bei ±%s %% Taktfehler Bit %d von %s%s falsch",
+                                plan.nodes[n].name.c_str(), shortDecimal(accuracyPercent).c_str(), node.bit,
+                                proofStimulusText(node.stimulus).c_str(), pointText(node.point).c_str());
         // The cause: of the reader and the node it read, the one farther
         // off the rate; where neither is, the clock error or the bus
         // between them.
@@ -114,4 +192,20 @@ std::string proofFailureText(const PlanProof& proof, const NetworkPlan& plan)
         return cause.empty() ? read : read + ": " + cause;
     }
     return "";
+}
+
+std::vector<std::string> proofSweepLines(const PlanProof& proof, const FdNetworkPlan& plan)
+{
+    std::vector<std::string> lines = proofSweepLines(proof, fdProofView(plan));
+    lines.push_back(formatMessage(
+        "Datenrate hält bis %s kbit/s; geplant %s kbit/s",
+        fixedDecimalsFor(TextFor::Message, roundedFigure(proof.dataRateLimitKbit, 0, Rounding::Down), 0).c_str(),
+        shortDecimal(plan.dataRate).c_str()));
+    lines.push_back(formatMessage(
+        "Bitasymmetrie hält bis %s ns; angenommen %s ns",
+        fixedDecimalsFor(TextFor::Message, roundedFigure(proof.asymmetryLimitNs, kTimeDecimals, Rounding::Down),
+                         kTimeDecimals)
+            .c_str(),
+        fixedDecimalsFor(TextFor::Message, plan.asymmetry.receiverNs, kTimeDecimals).c_str()));
+    return lines;
 }

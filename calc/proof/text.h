@@ -18,6 +18,11 @@ const char* proofStimulusKey(ProofStimulus stimulus);
 // von Rahmen" where it sampled a bit nearer another (NodeProof::outOfStepBit).
 std::string nodeProofText(const NodeProof& proof);
 
+// Why a typed frame is not one the proof sends, after "Rahmen: " or the
+// option: not a frame, an FD frame of a length FD does not have, or an FD
+// frame where the network has no data rate; "" where it is one.
+std::string proofFrameErrorText(const ProofFrameRead& read, bool fdNetwork);
+
 // The sweeps' lines beside what the formulas give the plan: "hält bis
 // ±0.34 % Taktfehler; die Formeln geben ±0.31 %" (the plan's rule: the
 // network tolerance less the largest rate error; "die Formeln geben
@@ -36,3 +41,19 @@ std::vector<std::string> proofSweepLines(const PlanProof& proof, const NetworkPl
 // (NodeProof::outOfStepBit) "verliert bei ±0 % Taktfehler den Takt ab Bit
 // 37 von Rahmen"; "" where every bit is read right.
 std::string proofFailureText(const PlanProof& proof, const NetworkPlan& plan);
+
+// Where a margin was measured, in csv and json ("data") and as the window
+// and text name it ("Datenphase").
+const char* proofPointKey(ProofPoint point);
+std::string proofPointText(ProofPoint point);
+
+// An FD plan as the texts above read it: the arbitration plan with every
+// node's FD registers and the five-condition tolerance, each node off the
+// rate by the larger error of its two phases. A margin is named with its
+// phase (" in der Datenphase", " am zweiten Abtastpunkt").
+NetworkPlan fdProofView(const FdNetworkPlan& plan);
+
+// An FD plan's sweep lines: those of its view, then "Datenrate hält bis
+// 2650 kbit/s; geplant 2000 kbit/s" and "Bitasymmetrie hält bis 160.0 ns;
+// angenommen 130.0 ns".
+std::vector<std::string> proofSweepLines(const PlanProof& proof, const FdNetworkPlan& plan);
