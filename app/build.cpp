@@ -191,7 +191,14 @@ void MainWindow::build()
                   N_("Vorgegebener Abtastpunkt in %: ein Ziel (87,5), das die Wahl nach dem "
                      "Ratenfehler anstrebt, oder ein Fenster (80–85), in das sie fallen muss; die "
                      "Zeilen außerhalb sind grau; leer: der Abtastpunkt, den CAN für die Rate empfiehlt"));
-    for (Gtk::HBox* row : {&busLengthRow, &nodeDelayRow, &samplePointRow})
+    // A CAN FD network's transceivers: how much shorter a recessive bit
+    // after a dominant one arrives.
+    buildInputRow(asymmetryRow, "hbox_asymmetry", asymmetryLabel, "label_asymmetry", N_("Bitasymmetrie [ns]"),
+                  asymmetryEntry, "entry_asymmetry",
+                  N_("Um wie viel später als eine rezessiv-dominante Flanke eine dominant-rezessive ankommt, am "
+                     "Empfänger, in ns (der Sender im selben Verhältnis); nur in einem CAN-FD-Netz; leer: die "
+                     "Grenzen von ISO 11898-2:2016 zur Datenrate"));
+    for (Gtk::HBox* row : {&busLengthRow, &nodeDelayRow, &samplePointRow, &asymmetryRow})
         busBox.pack_start(*row, false, false);
     busExpander.add(busBox);
     inputPane.pack_start(busExpander, false, false);
@@ -354,8 +361,9 @@ void MainWindow::connectHandlers()
 
     // Enter in an input presses "Berechnen" itself, so both take one path.
     // Ctrl+Q is handled before the focused widget could take it as text.
+    networkPage.dataRateInput().signal_activate().connect(sigc::mem_fun(calculateButton, &Gtk::Button::clicked));
     for (Gtk::Entry* input : {&clockEntry, &uartEntry, &canEntry, &busLengthEntry, &nodeDelayEntry,
-                              &samplePointEntry, &clockAccuracyEntry, &partnerAccuracyEntry}) {
+                              &samplePointEntry, &asymmetryEntry, &clockAccuracyEntry, &partnerAccuracyEntry}) {
         input->signal_activate().connect(sigc::mem_fun(calculateButton, &Gtk::Button::clicked));
         input->signal_changed().connect(
             sigc::bind(sigc::mem_fun(*this, &MainWindow::onInputEdited), input));

@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/text/spin_text.h"
 #include "calc/can/choice.h"
+#include "calc/can/fd_text.h"
 #include "calc/can/text.h"
 #include "calc/can/timing.h"
 #include "calc/code/c_text.h"
@@ -38,6 +39,17 @@ void MainWindow::showCanRegisters()
                        timing ? std::optional(timing->threeSamples) : std::nullopt, false);
         if (!node)
             return showNoSetting(translated("Wählen Sie im Plan einen Knoten, um seine Register zu sehen"));
+        // An FD node: every register by name, both phases' lines.
+        if (const FdNetworkPlan* fd = networkPage.shownFdPlan()) {
+            const std::size_t n = *networkPage.selectedIndex();
+            const CanRow& arbitration = fd->arbitration.nodes[n].row;
+            const CanRow& data = fd->nodes[n].data;
+            showSetting(arbitration, node->fcpu, fd->arbitration.can, fd->arbitration.bus, std::nullopt,
+                        std::string(node->family->name) + ": "
+                            + canFdSettingLine(*node->family, node->values, {arbitration.timing, data.timing, data.tdc}));
+            showText(timingLines, canFdTimingText(arbitration, data, node->fcpu, fd->arbitration.bus));
+            return;
+        }
         // The displays are the own controller's registers; another
         // family's the line names with their values.
         const bool displayed = node->family == &ownCanFamily();

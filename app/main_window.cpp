@@ -119,12 +119,16 @@ void MainWindow::onCalculate()
     BusInputs bus;
     bool clockAccuracyUnreadable = false;
     const std::string busUnreadable = readBusInputs(bus, clockAccuracyUnreadable);
+    bool asymmetryUnreadable = false;
+    const std::optional<double> asymmetry = readFigure(asymmetryEntry, true, asymmetryUnreadable);
     if (!canRate)
         networkPage.clearPlan(translated("CAN-Baud ist keine Zahl"));
     else if (!busUnreadable.empty())
         networkPage.clearPlan(busUnreadable);
+    else if (asymmetryUnreadable)
+        networkPage.clearPlan(translated("Bitasymmetrie ist keine Zahl ab 0"));
     else
-        networkPage.makePlan(*canRate, bus);
+        networkPage.makePlan(*canRate, bus, asymmetry);
     // A table shows what the inputs as they stand give: nothing where an
     // input it needs cannot be read.
     if (!clock) {

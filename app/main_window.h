@@ -179,6 +179,9 @@ private:
     Gtk::HBox samplePointRow;
     Gtk::Label samplePointLabel;
     Gtk::Entry samplePointEntry;
+    Gtk::HBox asymmetryRow;
+    Gtk::Label asymmetryLabel;
+    Gtk::Entry asymmetryEntry;
     Gtk::Button calculateButton;
     Gtk::HSeparator separator;
     Gtk::HBox sjwRow;

@@ -4,9 +4,11 @@
 #include "app/input_limit.h"
 #include "calc/can/controller_text.h"
 #include "calc/can/timing.h"
+#include "calc/can/fd_text.h"
 #include "calc/code/c_text.h"
 #include "calc/core/translated_later.h"
 #include "calc/network/columns.h"
+#include "calc/network/fd_text.h"
 #include "calc/network/text.h"
 #include "calc/proof/text.h"
 
@@ -55,6 +57,19 @@ NetworkPage::NetworkPage() : nodeMenu(nodeView, "menu_nodes"), planMenu(planView
                           "seine Registerwerte ein (0x02 0x28 0x1E). „Berechnen“ plant dann das Netz "
                           "für die CAN-Baud."));
     page.pack_start(hint, false, false);
+    // The data rate above the nodes: empty, a classic network.
+    dataRateBox.set_spacing(6);
+    dataRateLabel.set_text(translated("Datenrate [kbit/s]"));
+    boundLabel(dataRateLabel, "Datenrate [kbit/s]");
+    dataRateLabel.set_mnemonic_widget(dataRateEntry);
+    dataRateEntry.set_name("entry_data_rate");
+    dataRateEntry.set_max_length(kInputTextMax);
+    dataRateEntry.set_width_chars(10);
+    dataRateEntry.set_tooltip_text(translated("Bitrate der Datenphase eines CAN-FD-Netzes; leer: ein klassisches Netz"));
+    dataRateEntry.signal_changed().connect(sigc::mem_fun(*this, &NetworkPage::onNodesChanged));
+    dataRateBox.pack_start(dataRateLabel, false, false);
+    dataRateBox.pack_start(dataRateEntry, false, false);
+    page.pack_start(dataRateBox, false, false);
 
     // The nodes: name, clock and fixed bytes, each edited in place.
     nodes = Gtk::ListStore::create(nodeColumns);
@@ -163,7 +178,7 @@ NetworkPage::NetworkPage() : nodeMenu(nodeView, "menu_nodes"), planMenu(planView
         [this] { onRemoveNode(); });
 
     // The plan: a row a node, the columns every front end shows.
-    for (std::size_t i = 0; i < networkViewColumns().size(); ++i)
+    for (std::size_t i = 0; i < std::max(networkViewColumns().size(), fdNetworkViewColumns().size()); ++i)
         planColumns.emplace_back();
     for (auto& column : planColumns)
         planRecord.add(column);
@@ -172,34 +187,7 @@ NetworkPage::NetworkPage() : nodeMenu(nodeView, "menu_nodes"), planMenu(planView
     planRows = Gtk::ListStore::create(planRecord);
     planView.set_name("treeview3");
     planView.set_model(planRows);
-    // The node a warning concerns is marked, as the node list marks a node
-    // it cannot read.
-    auto* planIcon = Gtk::manage(new Gtk::CellRendererPixbuf);
-    auto* planIconColumn = Gtk::manage(new Gtk::TreeViewColumn(""));
-    planIconColumn->pack_start(*planIcon, false);
-    planIconColumn->add_attribute(planIcon->property_stock_id(), planWarning);
-    planView.append_column(*planIconColumn);
-    for (std::size_t i = 0; i < networkViewColumns().size(); ++i) {
-        planView.append_column(translated(networkViewColumns()[i]->title), planColumns[i]);
-        // Headers in the small type and in two lines, so that a column is
-        // no wider than its figures need and the plan's first columns stay
-        // in view: apart at the last space ("max." over "Buslänge[m]"),
-        // else the unit under its name ("Fehler" over "[%]").
-        const std::string title = translated(networkViewColumns()[i]->title);
-        std::size_t apart = title.rfind(' ');
-        const bool atSpace = apart != std::string::npos;
-        if (!atSpace)
-            apart = title.find('[');
-        const bool twoLines = apart != std::string::npos && apart > 0;
-        auto* header = Gtk::manage(new Gtk::Label);
-        header->set_markup(
-            "<small>"
-            + Glib::Markup::escape_text(twoLines ? title.substr(0, apart) + "\n" + title.substr(atSpace ? apart + 1 : apart)
-                                                 : title)
-            + "</small>");
-        header->show();
-        planView.get_column(int(i) + 1)->set_widget(*header);
-    }
+    showPlanColumns(false);
     planView.set_tooltip_column(planReason.index());
     planView.get_selection()->signal_changed().connect([this] { selectedNodeChanged.emit(); });
     planScroller.set_name("GtkScrolledWindowPlan");
@@ -284,6 +272,49 @@ NetworkPage::NetworkPage() : nodeMenu(nodeView, "menu_nodes"), planMenu(planView
 NetworkPage::~NetworkPage()
 {
     proofSteps.disconnect();
+}
+
+void NetworkPage::showPlanColumns(bool fd)
+{
+    if (fd == fdColumns && !planView.get_columns().empty())
+        return;
+    fdColumns = fd;
+    planView.remove_all_columns();
+    // The node a warning concerns is marked, as the node list marks a node
+    // it cannot read.
+    auto* planIcon = Gtk::manage(new Gtk::CellRendererPixbuf);
+    auto* planIconColumn = Gtk::manage(new Gtk::TreeViewColumn(""));
+    planIconColumn->pack_start(*planIcon, false);
+    planIconColumn->add_attribute(planIcon->property_stock_id(), planWarning);
+    planView.append_column(*planIconColumn);
+    std::vector<const char*> titles;
+    if (fd)
+        for (const FdViewColumn& column : fdNetworkViewColumns())
+            titles.push_back(column.title);
+    else
+        for (const NetworkColumn* column : networkViewColumns())
+            titles.push_back(column->title);
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+        planView.append_column(translated(titles[i]), planColumns[i]);
+        // Headers in the small type and in two lines, so that a column is
+        // no wider than its figures need and the plan's first columns stay
+        // in view: apart at the last space ("max." over "Buslänge[m]"),
+        // else the unit under its name ("Fehler" over "[%]").
+        const std::string title = translated(titles[i]);
+        std::size_t apart = title.rfind(' ');
+        const bool atSpace = apart != std::string::npos;
+        if (!atSpace)
+            apart = title.find('[');
+        const bool twoLines = apart != std::string::npos && apart > 0;
+        auto* header = Gtk::manage(new Gtk::Label);
+        header->set_markup(
+            "<small>"
+            + Glib::Markup::escape_text(twoLines ? title.substr(0, apart) + "\n" + title.substr(atSpace ? apart + 1 : apart)
+                                                 : title)
+            + "</small>");
+        header->show();
+        planView.get_column(int(i) + 1)->set_widget(*header);
+    }
 }
 
 void NetworkPage::fitColumnsToRows(Gtk::TreeView& view)
@@ -526,6 +557,7 @@ void NetworkPage::clearPlan(const std::string& why)
     cancelProof();
     clearProof("");
     plan.reset();
+    fdPlan.reset();
     proveButton.set_sensitive(false);
     if (!planRows->children().empty()) {
         planRows->clear();
@@ -537,7 +569,7 @@ void NetworkPage::clearPlan(const std::string& why)
     selectedNodeChanged.emit();
 }
 
-void NetworkPage::makePlan(double can, const BusInputs& bus)
+void NetworkPage::makePlan(double can, const BusInputs& bus, std::optional<double> asymmetryNs)
 {
     std::vector<NetworkNode> network;
     std::unordered_set<std::string> names;
@@ -558,36 +590,75 @@ void NetworkPage::makePlan(double can, const BusInputs& bus)
         readable = readable && why.empty();
         network.push_back(node);
     }
+    // The data rate: none, a classic network; one not below the
+    // arbitration rate, an FD network.
+    const std::string dataRateText = dataRateEntry.get_text().raw();
+    std::optional<double> dataRate;
+    const bool classic = dataRateText.find_first_not_of(" \t") == std::string::npos;
+    if (!classic)
+        dataRate = parseLocaleNumber(dataRateText);
+    const bool dataRateWrong = !classic && !(dataRate && *dataRate >= can);
+    if (dataRateWrong) {
+        dataRateEntry.set_icon_from_stock(Gtk::Stock::DIALOG_WARNING, Gtk::ENTRY_ICON_SECONDARY);
+        dataRateEntry.set_icon_tooltip_text(translated("Datenrate ist keine Zahl ab der CAN-Baud"),
+                                            Gtk::ENTRY_ICON_SECONDARY);
+    } else {
+        gtk_entry_set_icon_from_stock(dataRateEntry.gobj(), GTK_ENTRY_ICON_SECONDARY, nullptr);
+    }
     if (network.empty())
         return clearPlan("");
     if (!readable)
         return clearPlan(translated("Nicht jeder Knoten ist lesbar: siehe die Warnzeichen"));
+    if (dataRateWrong)
+        return clearPlan(translated("Datenrate ist keine Zahl ab der CAN-Baud"));
+    if (dataRate) {
+        FdNetworkPlan fd = planFdNetwork(can, network, bus, {*dataRate, std::nullopt, asymmetryNs});
+        if (fd.failure)
+            return clearPlan(fdNetworkFailureText(fd, network));
+        NetworkPlan view = fdProofView(fd);
+        return showPlan(std::move(view), std::move(fd));
+    }
     NetworkPlan made = planNetwork(can, network, bus);
     if (made.failure)
         return clearPlan(networkFailureText(made));
+    showPlan(std::move(made), std::nullopt);
+}
+
+void NetworkPage::showPlan(NetworkPlan made, std::optional<FdNetworkPlan> fd)
+{
     plan.reset();
+    fdPlan.reset();
     if (!planRows->children().empty()) {
         planRows->clear();
         fitColumnsToRows(planView);
     }
+    showPlanColumns(fd.has_value());
     for (std::size_t n = 0; n < made.nodes.size(); ++n) {
         Gtk::TreeModel::Row row = *planRows->append();
-        for (std::size_t i = 0; i < networkViewColumns().size(); ++i)
-            row[planColumns[i]] = networkCellText(*networkViewColumns()[i], made.nodes[n]);
+        if (fd)
+            for (std::size_t i = 0; i < fdNetworkViewColumns().size(); ++i)
+                row[planColumns[i]] = fdNetworkCellText(fdNetworkViewColumns()[i], made, *fd, n);
+        else
+            for (std::size_t i = 0; i < networkViewColumns().size(); ++i)
+                row[planColumns[i]] = networkCellText(*networkViewColumns()[i], made.nodes[n]);
         std::string reason;
         for (const std::string& warning : nodeWarningTexts(made, n))
             reason += (reason.empty() ? "" : "\n") + warning;
         // A row without a warning keeps no text in its tooltip column,
-        // so that it shows no tooltip; the column holds markup.
-        if (!reason.empty()) {
+        // so that it shows no tooltip; the column holds markup. An FD
+        // node's tells the condition that binds its tolerance.
+        if (!reason.empty())
             row[planWarning] = Gtk::Stock::DIALOG_WARNING.id;
+        if (fd)
+            reason = formatMessage("Toleranz: %s", canFdConditionText(fd->nodes[n].tolerance.condition).c_str())
+                     + (reason.empty() ? "" : "\n") + reason;
+        if (!reason.empty())
             row[planReason] = Glib::Markup::escape_text(reason);
-        }
     }
     // A new plan opens at its first row, whole, wherever the last one was
     // scrolled to.
     planScroller.get_vadjustment()->set_value(0);
-    summary.set_text(networkSummaryText(made, "\n", kWarningsShown));
+    summary.set_text(fd ? fdNetworkSummaryText(*fd) : networkSummaryText(made, "\n", kWarningsShown));
     sizeSummary();
     // Every warning where the lines show only the first.
     std::string all;
@@ -598,6 +669,7 @@ void NetworkPage::makePlan(double can, const BusInputs& bus)
     else
         summary.set_has_tooltip(false);
     plan = std::move(made);
+    fdPlan = std::move(fd);
     cancelProof();
     clearProof("");
     proveButton.set_sensitive(true);
@@ -612,9 +684,12 @@ void NetworkPage::proveShownPlan()
     clearProof("");
     const ProofFrameRead frame = readProofFrame(std::string(trimmedSpace(frameEntry.get_text().raw())));
     proofExpander.set_expanded(true);
-    if (const std::string wrong = proofFrameErrorText(frame, false); !wrong.empty())
+    if (const std::string wrong = proofFrameErrorText(frame, fdPlan.has_value()); !wrong.empty())
         return clearProof(formatMessage("Rahmen: %s", wrong.c_str()));
-    prover.emplace(proofInputsOf(*plan, *frame.frame));
+    if (fdPlan)
+        prover.emplace(proofInputsOf(*fdPlan, frame.frame));
+    else
+        prover.emplace(proofInputsOf(*plan, *frame.frame));
     proofProgress.set_fraction(0);
     progressBox.show();
     proveButton.set_sensitive(false);
@@ -677,29 +752,45 @@ void NetworkPage::showProof(const PlanProof& proof)
     proofScroller.set_size_request(-1, shown == 0 ? -1
                                                   : static_cast<int>(rows[shown - 1].barY + rows[shown - 1].barHeight + 3));
     std::string lines;
-    for (const std::string& line : proofSweepLines(proof, *plan))
+    for (const std::string& line : fdPlan ? proofSweepLines(proof, *fdPlan) : proofSweepLines(proof, *plan))
         lines += (lines.empty() ? "" : "\n") + line;
     if (!proof.ok)
         lines = proofFailureText(proof, *plan) + "\n" + lines;
     proofLines.set_text(lines);
 }
 
-const PlannedNode* NetworkPage::selectedNode()
+std::optional<std::size_t> NetworkPage::selectedIndex()
 {
     const Gtk::TreeModel::iterator selected = planView.get_selection()->get_selected();
     if (!plan || !selected)
-        return nullptr;
+        return std::nullopt;
     const std::size_t node = static_cast<std::size_t>(planRows->get_path(selected)[0]);
-    return node < plan->nodes.size() ? &plan->nodes[node] : nullptr;
+    return node < plan->nodes.size() ? std::optional(node) : std::nullopt;
+}
+
+const PlannedNode* NetworkPage::selectedNode()
+{
+    const std::optional<std::size_t> node = selectedIndex();
+    return node ? &plan->nodes[*node] : nullptr;
 }
 
 std::optional<std::string> NetworkPage::planAsHeader() const
 {
+    if (fdPlan)
+        return fdNetworkPlanAsHeader(*fdPlan, TextFor::Copy);
     return plan ? networkPlanAsHeader(*plan, TextFor::Copy) : std::nullopt;
 }
 
 void NetworkPage::copySelectedNode()
 {
-    if (const PlannedNode* node = selectedNode())
-        Gtk::Clipboard::get()->set_text(plannedNodeAsC(*node, *plan, TextFor::Copy));
+    const std::optional<std::size_t> n = selectedIndex();
+    if (!n)
+        return;
+    const PlannedNode& node = plan->nodes[*n];
+    if (fdPlan)
+        Gtk::Clipboard::get()->set_text(canFdSettingAsC(*node.family, node.values, node.fcpu,
+                                                        fdPlan->arbitration.nodes[*n].row, fdPlan->nodes[*n].data,
+                                                        plan->bus, nodeWarningTexts(*plan, *n), TextFor::Copy));
+    else
+        Gtk::Clipboard::get()->set_text(plannedNodeAsC(node, *plan, TextFor::Copy));
 }

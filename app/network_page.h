@@ -3,6 +3,7 @@
 #include "app/proof_view.h"
 #include "app/view_menu.h"
 #include "calc/can/bus.h"
+#include "calc/network/fd_plan.h"
 #include "calc/network/plan.h"
 
 #include <gtkmm/box.h>
@@ -49,14 +50,23 @@ public:
     // called before anything reads the node list.
     void finishEditing();
     // Plans the network for the rate and bus from the nodes as their cells
-    // show them; the line under the plan says why where there is none.
-    void makePlan(double can, const BusInputs& bus);
+    // show them, an FD network where a data rate is typed (with the bit
+    // asymmetry given, else the ISO figures); the line under the plan says
+    // why where there is none.
+    void makePlan(double can, const BusInputs& bus, std::optional<double> asymmetryNs);
+    // The data rate's input: Enter in it is "Berechnen".
+    Gtk::Entry& dataRateInput() { return dataRateEntry; }
     // Empties the plan, saying why.
     void clearPlan(const std::string& why);
 
-    // The plan shown and its selected node; null where there is none.
+    // The plan shown and its selected node; null where there is none. Of
+    // an FD plan, its arbitration phase as fdProofView gives it (every
+    // register, the five-condition tolerance), and the FD plan itself.
     const NetworkPlan* shownPlan() const { return plan ? &*plan : nullptr; }
+    const FdNetworkPlan* shownFdPlan() const { return fdPlan ? &*fdPlan : nullptr; }
     const PlannedNode* selectedNode();
+    // Its index in the plan.
+    std::optional<std::size_t> selectedIndex();
     // Emitted when the selected node changes, or the plan it is from.
     sigc::signal<void>& signalSelectedNodeChanged() { return selectedNodeChanged; }
 
@@ -103,6 +113,10 @@ private:
     static void fitColumnsToRows(Gtk::TreeView& view);
     std::string firstFreeName() const;
     std::optional<std::string> planAsHeader() const;
+    // The plan's view columns, the FD plan's or the classic ones.
+    void showPlanColumns(bool fd);
+    // The plan shown, with its rows: an FD plan beside its view.
+    void showPlan(NetworkPlan made, std::optional<FdNetworkPlan> fd);
     void copySelectedNode();
 
     NodeColumns nodeColumns;
@@ -123,6 +137,8 @@ private:
     Gtk::TreeModelColumn<Glib::ustring> planReason;   // its tooltip: the node's warnings
     Glib::RefPtr<Gtk::ListStore> planRows;
     std::optional<NetworkPlan> plan;
+    std::optional<FdNetworkPlan> fdPlan;
+    bool fdColumns = false;  // the view shows fdNetworkViewColumns()
     sigc::signal<void> selectedNodeChanged;
     // The proof under way, and its steps run when the window is idle.
     std::optional<Prover> prover;
@@ -134,6 +150,9 @@ private:
     // Widgets, in the order of the widget tree.
     Gtk::VBox page;
     Gtk::Label hint;
+    Gtk::HBox dataRateBox;
+    Gtk::Label dataRateLabel;
+    Gtk::Entry dataRateEntry;
     Gtk::ScrolledWindow nodeScroller;
     Gtk::TreeView nodeView;
     Gtk::HButtonBox buttons;

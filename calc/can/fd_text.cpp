@@ -126,3 +126,19 @@ std::vector<std::string> canFdSettingWarnings(const CanRow& arbitration, const C
         warnings.push_back(canNoBusText(bus.nodeDelayNs, use));
     return warnings;
 }
+
+std::string canFdTimingText(const CanRow& arbitration, const CanRow& data, double fcpu, const BusInputs& bus)
+{
+    const CanFdTolerance tolerance = canFdTolerance(arbitration.timing, data.timing);
+    return formatMessage("Arbitration: %s", canTimingText(arbitration, fcpu, bus).c_str()) + "\n"
+           + formatMessage("Daten: %s kbit/s, Abtastpunkt %s %%, %d tq", shortDecimal(data.rate).c_str(),
+                           fixedDecimalsFor(TextFor::Message, shownSamplePoint(data.timing), kSamplePointDecimals)
+                               .c_str(),
+                           data.timing.bitQuanta())
+           + "\n"
+           + formatMessage("CAN-FD-Toleranz ±%s %% (%s)",
+                           fixedDecimalsFor(TextFor::Message, shownCanFdTolerance(arbitration.timing, data.timing),
+                                            kToleranceDecimals)
+                               .c_str(),
+                           canFdConditionText(tolerance.condition).c_str());
+}

@@ -27,6 +27,11 @@ std::string canTdcText(const CanTdc& tdc, TextFor use = TextFor::Message);
 std::string canFdSettingLine(const CanFamily& family, const std::vector<std::uint32_t>& values,
                              const CanFdTiming& timing);
 
+// The timing lines of an FD setting: "Arbitration: " with the classic
+// lines of its arbitration row, "Daten: 2000 kbit/s, Abtastpunkt 80.0 %,
+// 20 tq" and "CAN-FD-Toleranz ±0.78 % (Bedingung 2: ...)".
+std::string canFdTimingText(const CanRow& arbitration, const CanRow& data, double fcpu, const BusInputs& bus);
+
 // "ISO CAN FD: CCCR.NISO = 0 muss ISO wählen; ein Knoten im anderen
 // Modus zerstört jeden FD-Rahmen": the firmware's bit the setting needs.
 std::string canFdIsoText(const CanFamily& family, TextFor use = TextFor::Message);

@@ -191,3 +191,46 @@ std::string networkJsonCell(const NetworkColumn& column, const PlannedNode& node
     }
     return "";
 }
+
+const std::vector<FdViewColumn>& fdNetworkViewColumns()
+{
+    static const std::vector<FdViewColumn> view = [] {
+        const auto of = [](const char* key) {
+            for (const NetworkColumn& column : networkColumns())
+                if (std::string(column.key) == key)
+                    return &column;
+            return static_cast<const NetworkColumn*>(nullptr);
+        };
+        const auto arbitration = [&](const char* key) { return FdViewColumn{of(key)->title, of(key), false}; };
+        return std::vector<FdViewColumn>{
+            arbitration("name"), arbitration("controller"), arbitration("registers"),
+            arbitration("sample_point_percent"), {N_("D-Abtastpunkt[%]"), of("sample_point_percent"), true},
+            arbitration("tolerance_percent"), arbitration("max_bus_length_m"), arbitration("error_percent"),
+            {N_("D-Fehler[%]"), of("error_percent"), true}, {N_("TDC"), nullptr, true},
+            arbitration("prescaler"), arbitration("prop_tq"), arbitration("phase1_tq"), arbitration("phase2_tq"),
+            arbitration("sjw_tq"), {N_("D-Vorteiler"), of("prescaler"), true},
+            {N_("D-Prop[tq]"), of("prop_tq"), true}, {N_("D-Phase1[tq]"), of("phase1_tq"), true},
+            {N_("D-Phase2[tq]"), of("phase2_tq"), true}, {N_("D-SJW[tq]"), of("sjw_tq"), true},
+            arbitration("clock_hz"), arbitration("fixed"), arbitration("rate_kbit"),
+            {N_("D-BAUD"), of("rate_kbit"), true}, arbitration("tq_ns"),
+            {N_("D-tq[ns]"), of("tq_ns"), true}};
+    }();
+    return view;
+}
+
+std::string tdcCellText(const CanTdc& tdc)
+{
+    return tdc.on ? std::to_string(tdc.offset) : translated("aus");
+}
+
+std::string fdNetworkCellText(const FdViewColumn& column, const NetworkPlan& view, const FdNetworkPlan& plan,
+                              std::size_t node)
+{
+    if (!column.column)
+        return tdcCellText(plan.nodes[node].data.tdc);
+    if (!column.data)
+        return networkCellText(*column.column, view.nodes[node]);
+    PlannedNode data = view.nodes[node];
+    data.row = plan.nodes[node].data;
+    return networkCellText(*column.column, data);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calc/network/fd_plan.h"
 #include "calc/network/plan.h"
 
 #include <functional>
@@ -47,3 +48,22 @@ const std::vector<const NetworkColumn*>& networkViewColumns();
 std::string networkCellText(const NetworkColumn& column, const PlannedNode& node);
 std::string networkCsvCell(const NetworkColumn& column, const PlannedNode& node);
 std::string networkJsonCell(const NetworkColumn& column, const PlannedNode& node);
+
+// An FD plan's view, in the order of the classic one with the data phase
+// beside it: what tells whether the nodes agree in both phases first
+// (sample points, the five-condition tolerance, the reach, the rate
+// errors, the compensation), then both phases' timing in quanta. Each
+// column the classic column of its key over the node as
+// fdArbitrationView gives it, or over its data row in the row's place;
+// none: the compensation, its offset or "aus".
+struct FdViewColumn {
+    const char* title;  // untranslated
+    const NetworkColumn* column;
+    bool data;
+};
+const std::vector<FdViewColumn>& fdNetworkViewColumns();
+std::string fdNetworkCellText(const FdViewColumn& column, const NetworkPlan& view, const FdNetworkPlan& plan,
+                              std::size_t node);
+
+// A compensation as a cell shows it: its offset in clock periods, or "aus".
+std::string tdcCellText(const CanTdc& tdc);

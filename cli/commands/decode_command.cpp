@@ -106,21 +106,7 @@ int decodeFd(const DecodeCall& call, const CanFamily& family, const std::vector<
     const FdRecords records{family, fcpu, std::nullopt, std::nullopt, call.bus, call.format, {&arbitration, &data}};
     switch (call.format) {
     case Format::Text: {
-        const CanFdTolerance tolerance = canFdTolerance(timing.arbitration, timing.data);
-        std::fputs((canFdSettingLine(family, values, timing) + "\n"
-                    + formatMessage("Arbitration: %s", canTimingText(arbitration, fcpu, call.bus).c_str()) + "\n"
-                    + formatMessage("Daten: %s kbit/s, Abtastpunkt %s %%, %d tq", shortDecimal(data.rate).c_str(),
-                                    fixedDecimalsFor(TextFor::Message, shownSamplePoint(timing.data),
-                                                     kSamplePointDecimals)
-                                        .c_str(),
-                                    timing.data.bitQuanta())
-                    + "\n"
-                    + formatMessage("CAN-FD-Toleranz ±%s %% (%s)",
-                                    fixedDecimalsFor(TextFor::Message,
-                                                     shownCanFdTolerance(timing.arbitration, timing.data),
-                                                     kToleranceDecimals)
-                                        .c_str(),
-                                    canFdConditionText(tolerance.condition).c_str())
+        std::fputs((canFdSettingLine(family, values, timing) + "\n" + canFdTimingText(arbitration, data, fcpu, call.bus)
                     + "\n")
                        .c_str(),
                    stdout);

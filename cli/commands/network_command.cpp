@@ -182,7 +182,7 @@ void writeFdRecords(Format format, const FdNetworkPlan& plan, const BusInputs& b
             else if (name == "tolerance_condition")
                 cells.push_back(writer.number(plan.nodes[i].tolerance.condition, true));
             else if (name == "tdco" && format == Format::Text)
-                cells.push_back(data.tdc.on ? std::to_string(data.tdc.offset) : translated("aus"));
+                cells.push_back(tdcCellText(data.tdc));
             else if (name.rfind("data_", 0) == 0)
                 cells.push_back(records.cell(writer, name.substr(5), CanPhase::Data, data, &node.row));
             else
