@@ -60,32 +60,43 @@ void BitView::relayout()
 {
     layoutWidth_ = get_allocation().get_width();
 
-    layout_.reset();
+    layouts_.clear();
     if (setting_) {
         const BitTextMetrics metrics = bitTextMetrics(*this);
         // One pixel in from the right, so that the last cell's edge shows.
         const double drawingWidth = std::max(1, layoutWidth_ - 1);
-        layout_ = layoutBit(setting_->timing, setting_->fcpu, setting_->nodeDelayNs, drawingWidth,
-                            metrics.lineHeight, metrics.textWidth);
+        if (setting_->data)
+            layouts_ = layoutFdBits(setting_->timing, *setting_->data, setting_->fcpu, setting_->nodeDelayNs,
+                                    drawingWidth, metrics.lineHeight, metrics.textWidth);
+        else
+            layouts_.push_back(layoutBit(setting_->timing, setting_->fcpu, setting_->nodeDelayNs, drawingWidth,
+                                         metrics.lineHeight, metrics.textWidth));
     }
-    const std::string words = layout_ ? layout_->description : "";
+    std::string words;
+    for (const BitLayout& layout : layouts_)
+        words += (words.empty() ? "" : "\n") + layout.description;
     if (get_tooltip_text() != words)
         set_tooltip_text(words);
     get_accessible()->set_description(words);
     int requestedWidth = 0, requestedHeight = 0;
     get_size_request(requestedWidth, requestedHeight);
-    if (layout_ && requestedHeight != static_cast<int>(layout_->height + 0.5))
-        set_size_request(-1, static_cast<int>(layout_->height + 0.5));
+    if (!layouts_.empty() && requestedHeight != static_cast<int>(layouts_.back().height + 0.5))
+        set_size_request(-1, static_cast<int>(layouts_.back().height + 0.5));
     queue_draw();
 }
 
 bool BitView::on_expose_event(GdkEventExpose* event)
 {
-    if (!layout_)
-        return true;  // nothing to show: blank
-    const BitLayout& layout = *layout_;
+    // Nothing to show: blank.
+    for (const BitLayout& layout : layouts_)
+        draw(layout, event->area);
+    return true;
+}
+
+void BitView::draw(const BitLayout& layout, const GdkRectangle& area)
+{
     const Cairo::RefPtr<Cairo::Context> cr = get_window()->create_cairo_context();
-    cr->rectangle(event->area.x, event->area.y, event->area.width, event->area.height);
+    cr->rectangle(area.x, area.y, area.width, area.height);
     cr->clip();
     const Glib::RefPtr<Gtk::Style> style = get_style();
     const Gdk::Color ink = style->get_fg(Gtk::STATE_NORMAL);
@@ -129,5 +140,6 @@ bool BitView::on_expose_event(GdkEventExpose* event)
     cr->stroke();
     write(layout.samplePoint);
     write(layout.propagation);
-    return true;
+    if (!layout.title.text.empty())
+        write(layout.title);
 }

@@ -6,8 +6,9 @@
 #include <gtkmm/drawingarea.h>
 
 #include <optional>
+#include <vector>
 
-// The drawing of one CAN setting's bit: its quanta in segments, the sample
+// The drawing of one CAN setting's bit (an FD setting's two): its quanta in segments, the sample
 // point, the jump and the bus its propagation segment covers, in the
 // theme's colours, with the same in words as its tooltip and accessible
 // description. It keeps the layout for its width and asks for the height
@@ -26,6 +27,7 @@ public:
         CanTiming timing;
         double fcpu;
         double nodeDelayNs;
+        std::optional<CanTiming> data = std::nullopt;  // an FD setting's data phase: both bits drawn
     };
 
     BitView();
@@ -43,8 +45,9 @@ private:
     // The layout for the setting at the allocated width; the height asked
     // for, the tooltip and the description follow it. Then a redraw.
     void relayout();
+    void draw(const BitLayout& layout, const GdkRectangle& area);
 
     std::optional<Setting> setting_;
-    std::optional<BitLayout> layout_;
+    std::vector<BitLayout> layouts_;  // one bit, or an FD setting's two
     int layoutWidth_ = -1;
 };

@@ -35,8 +35,13 @@ void MainWindow::showCanRegisters()
     if (networkInFront) {
         const PlannedNode* node = networkPage.selectedNode();
         const CanTiming* timing = node ? &node->row.timing : nullptr;
-        setSjwControls(timing ? std::optional(timing->sjw) : std::nullopt,
+        // A jump beyond the own controller's field (another family's)
+        // leaves the spin empty and is named beside it.
+        const bool inSpin = timing && lengthFieldValue(timing->sjw) <= familySjwValues(ownCanFamily()).max;
+        setSjwControls(inSpin ? std::optional(timing->sjw) : std::nullopt,
                        timing ? std::optional(timing->threeSamples) : std::nullopt, false);
+        if (timing && !inSpin)
+            showText(sjwQuanta, formatMessage("= %d tq", timing->sjw));
         if (!node)
             return showNoSetting(translated("Wählen Sie im Plan einen Knoten, um seine Register zu sehen"));
         // An FD node: every register by name, both phases' lines.
@@ -48,6 +53,8 @@ void MainWindow::showCanRegisters()
                         std::string(node->family->name) + ": "
                             + canFdSettingLine(*node->family, node->values, {arbitration.timing, data.timing, data.tdc}));
             showText(timingLines, canFdTimingText(arbitration, data, node->fcpu, fd->arbitration.bus));
+            bitView.setSetting(BitView::Setting{arbitration.timing, node->fcpu, fd->arbitration.bus.nodeDelayNs,
+                                                data.timing});
             return;
         }
         // The displays are the own controller's registers; another

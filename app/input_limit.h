@@ -5,6 +5,9 @@
 // on every key, so a longer paste is cut, as at the toolkit's own maximum.
 constexpr int kInputTextMax = 64;
 
+// The proof's frame: the longest FD frame, "0x7FF##3" and 64 bytes.
+constexpr int kFrameTextMax = 8 + 2 * 64;
+
 // The characters an input shows at the least, however long its label.
 constexpr int kInputCharsShown = 8;
 

@@ -31,14 +31,17 @@
 
 namespace {
 
-// The default frame as the entry shows it: "123#DEADBEEF01234567".
-std::string defaultFrameText()
+// A frame as the entry shows it: "123#DEADBEEF01234567", or an FD frame
+// "123##1DEADBEEF…" with its flags.
+std::string frameText(const ProofFrame& frame)
 {
-    const ProofFrame frame;
-    char text[40];
-    int at = std::snprintf(text, sizeof text, "%03X#", unsigned(frame.id));
+    std::string text(4 + 2 + 2 * frame.data.size() + 1, '\0');
+    int at = std::snprintf(text.data(), text.size(), "%03X#", unsigned(frame.id));
+    if (frame.fd)
+        at += std::snprintf(text.data() + at, text.size() - at, "#%X", unsigned(frame.brs) | unsigned(frame.esi) << 1);
     for (std::uint8_t byte : frame.data)
-        at += std::snprintf(text + at, sizeof text - at, "%02X", unsigned(byte));
+        at += std::snprintf(text.data() + at, text.size() - at, "%02X", unsigned(byte));
+    text.resize(std::size_t(at));
     return text;
 }
 
@@ -229,8 +232,8 @@ NetworkPage::NetworkPage() : nodeMenu(nodeView, "menu_nodes"), planMenu(planView
     frameLabel.set_text(translated("Rahmen (Kennung#Daten)"));
     boundLabel(frameLabel, "Rahmen (Kennung#Daten)");
     frameEntry.set_name("entry_proof_frame");
-    frameEntry.set_max_length(kInputTextMax);
-    frameEntry.set_text(defaultFrameText());
+    frameEntry.set_max_length(kFrameTextMax);
+    frameEntry.set_text(frameText(ProofFrame{}));
     frameBox.pack_start(frameLabel, false, false);
     frameBox.pack_start(frameEntry, true, true);
     proofBox.pack_start(frameBox, false, false);
@@ -314,6 +317,13 @@ void NetworkPage::showPlanColumns(bool fd)
             + "</small>");
         header->show();
         planView.get_column(int(i) + 1)->set_widget(*header);
+        // An FD node's registers, one a line, in the headers' small type.
+        const NetworkColumn* shown = fd ? fdNetworkViewColumns()[i].column : nullptr;
+        if (shown && std::string(shown->key) == "registers") {
+            GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(planView.get_column(int(i) + 1)->gobj()));
+            g_object_set(cells->data, "scale", PANGO_SCALE_SMALL, nullptr);
+            g_list_free(cells);
+        }
     }
 }
 
@@ -633,6 +643,11 @@ void NetworkPage::showPlan(NetworkPlan made, std::optional<FdNetworkPlan> fd)
         fitColumnsToRows(planView);
     }
     showPlanColumns(fd.has_value());
+    // The frame the proof sends by default follows the kind of network;
+    // one typed stays.
+    const std::string classicFrame = frameText(ProofFrame{}), fdFrame = frameText(defaultFdProofFrame());
+    if (frameEntry.get_text().raw() == (fd ? classicFrame : fdFrame))
+        frameEntry.set_text(fd ? fdFrame : classicFrame);
     for (std::size_t n = 0; n < made.nodes.size(); ++n) {
         Gtk::TreeModel::Row row = *planRows->append();
         if (fd)

@@ -1520,7 +1520,7 @@ TEST(Cli, ProveProvesAnFdPlanInBothPhases)
     args = call;
     result = run(args);
     EXPECT_NE(result.out.find("\nDatenrate hält bis "), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("\nBitasymmetrie hält bis "), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(" kbit/s (geplant 2000), Bitasymmetrie bis "), std::string::npos) << result.out;
     args.insert(args.end(), {"--format", "json"});
     result = run(args);
     EXPECT_NE(result.out.find(", \"data_rate_limit_kbit\": "), std::string::npos) << result.out;
@@ -1532,7 +1532,7 @@ TEST(Cli, ProveProvesAnFdPlanInBothPhases)
     EXPECT_EQ(result.status, 1) << result.out;
     EXPECT_EQ(result.err.rfind("varnolt-calc: Knoten spi verliert bei ±0.7 % Taktfehler den Takt ab Bit ", 0), 0u)
         << result.err;
-    EXPECT_NE(result.err.find(" der Datenphase"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(" von Daten-"), std::string::npos) << result.err;
 
     args = call;
     args.insert(args.end(), {"--can-frame", "123##1" + std::string(24, '0')});

@@ -403,6 +403,104 @@ TEST_F(NetworkWindowTest, ThePlanIsInViewAtTheDefaultSize)
     EXPECT_EQ(cellText(plan(), 0, planColumn("Takt[Hz]")), cellText(nodes(), 0, 2));
 }
 
+// A data rate above the nodes plans an FD network: the FD columns with
+// everything the nodes are compared by in view at the default size, every
+// register by name, the binding condition in the row's tooltip; the
+// selected node's registers and both phases on the left, both bits drawn;
+// copies as the tool writes them; the proof of FD frames; the data rate
+// and the asymmetry read as typed.
+TEST_F(NetworkWindowTest, AnFdNetworkIsPlannedInBothPhasesAndProven)
+{
+    widget<Gtk::Notebook>(window, "notebook1").set_current_page(2);
+    const struct {
+        const char* name;
+        const char* clock;
+        const char* family;
+    } network[] = {{"mcu", "80000000", "m_can"}, {"spi", "40000000", "mcp2518fd"}, {"gw", "60000000", "flexcan_fd"}};
+    std::string arguments = "network 500 --data-rate 2000";
+    for (int n = 0; n < 3; ++n) {
+        add();
+        finishEdit();
+        edit(n, "Knoten", network[n].name);
+        edit(n, "Takt[Hz]", network[n].clock);
+        edit(n, "Controller", network[n].family);
+        arguments += std::string(" --node ") + network[n].name + "=" + network[n].clock + "@" + network[n].family;
+    }
+    auto& dataRate = widget<Gtk::Entry>(window, "entry_data_rate");
+    ASSERT_TRUE(dataRate.get_mapped());
+    dataRate.set_text("2000");
+    calculate(window, "16000000", "9600", "500");
+    ASSERT_EQ(plan().get_model()->children().size(), 3u) << summary();
+    settle();
+    const char* first[] = {"Knoten",    "Controller",       "Register",  "Abtastpunkt[%]", "D-Abtastpunkt[%]",
+                           "Toleranz[%]", "max. Buslänge[m]", "Fehler[%]", "D-Fehler[%]",    "TDC"};
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(plan().get_column(i + 1)->get_title(), first[i]);
+    Gdk::Rectangle tdc, visible;
+    plan().get_background_area(Gtk::TreePath("0"), *plan().get_column(planColumn("TDC")), tdc);
+    plan().get_visible_rect(visible);
+    EXPECT_LE(tdc.get_x() + tdc.get_width(), visible.get_width());
+    EXPECT_EQ(cellText(plan(), 0, planColumn("Register")), "NBTP 0x3E007E1F\nDBTP 0x00801E77\nTDCR 0x00002000");
+    EXPECT_EQ(cellText(plan(), 1, planColumn("TDC")), "16");
+    EXPECT_EQ(cellText(plan(), 2, planColumn("D-Abtastpunkt[%]")), "80.0");
+    EXPECT_EQ(reason(plan(), 0), "Toleranz: Bedingung 2: Bit nach dem Fehlerflag");
+    EXPECT_NE(summary().find("mcp2518fd: ISO CAN FD: CiCON.ISOCRCEN = 1 muss ISO wählen"), std::string::npos)
+        << summary();
+
+    selectRow(plan(), 0);
+    EXPECT_EQ(widget<Gtk::Label>(window, "label1").get_text(),
+              "m_can: NBTP 0x3E007E1F · DBTP 0x00801E77 · TDCR 0x00002000 · SJW 32 tq / 8 tq · TDC an, TDCO 32 "
+              "Taktperioden");
+    const std::string timing = widget<Gtk::Label>(window, "label_timing").get_text();
+    EXPECT_NE(timing.find("\nDaten: 2000 kbit/s, Abtastpunkt 80.0 %, 40 tq\n"), std::string::npos) << timing;
+    EXPECT_EQ(widget<Gtk::Label>(window, "label_sjw_quanta").get_text(), "= 32 tq");
+    const std::string bits = widget<Gtk::Widget>(window, "drawing_bit").get_tooltip_text();
+    EXPECT_EQ(bits.rfind("Arbitration: Bit aus 160 tq", 0), 0u) << bits;
+    EXPECT_NE(bits.find("\nDaten: Bit aus 40 tq"), std::string::npos) << bits;
+
+    Gtk::Clipboard::get()->set_text("untouched");
+    activateViewMenuItem(plan(), "menuitem_network_copy_all");
+    const std::string header = Gtk::Clipboard::get()->wait_for_text();
+    EXPECT_EQ(header, tool(arguments + " --format h"));
+    EXPECT_TRUE(compiles(header + "unsigned long nbtp = 0xFFFFFFFFUL;\n"
+                                  "void f(void) { nbtp = (nbtp & ~MCU_NBTP_TIMING_MASK) | MCU_NBTP_VALUE; }\n"));
+    Gtk::Clipboard::get()->set_text("untouched");
+    activateViewMenuItem(plan(), "menuitem_network_copy_node");
+    const std::string node = Gtk::Clipboard::get()->wait_for_text();
+    EXPECT_NE(node.find("TDCR = (TDCR & ~0x"), std::string::npos) << node;
+    EXPECT_NE(node.find("CCCR.NISO = 0"), std::string::npos) << node;
+
+    // The proof sends an FD frame unless told otherwise.
+    auto& frame = widget<Gtk::Entry>(window, "entry_proof_frame");
+    EXPECT_EQ(frame.get_text().substr(0, 14), "123##1DEADBEEF");
+    auto& prove = widget<Gtk::Button>(window, "button_prove");
+    prove.clicked();
+    for (int i = 0; i < 100000 && !prove.get_sensitive(); ++i)
+        gtk_main_iteration_do(FALSE);
+    const std::string lines = widget<Gtk::Label>(window, "label_proof").get_text();
+    EXPECT_NE(lines.find("\nDatenrate hält bis "), std::string::npos) << lines;
+    EXPECT_NE(tool("prove" + arguments.substr(7)).find(lines.substr(lines.rfind('\n') + 1)), std::string::npos)
+        << lines;
+
+    // Wrong inputs empty the plan, each saying why.
+    auto& asymmetry = widget<Gtk::Entry>(window, "entry_asymmetry");
+    asymmetry.set_text("viel");
+    calculate(window, "16000000", "9600", "500");
+    EXPECT_EQ(plan().get_model()->children().size(), 0u);
+    EXPECT_EQ(summary(), "Bitasymmetrie ist keine Zahl ab 0");
+    asymmetry.set_text("");
+    dataRate.set_text("250");
+    calculate(window, "16000000", "9600", "500");
+    EXPECT_EQ(summary(), "Datenrate ist keine Zahl ab der CAN-Baud");
+    EXPECT_TRUE(gtk_entry_get_icon_stock(dataRate.gobj(), GTK_ENTRY_ICON_SECONDARY));
+    // Empty: the same nodes as a classic network, the classic frame back.
+    dataRate.set_text("");
+    calculate(window, "16000000", "9600", "500");
+    ASSERT_EQ(plan().get_model()->children().size(), 3u) << summary();
+    EXPECT_EQ(plan().get_column(5)->get_title(), "Toleranz[%]");
+    EXPECT_EQ(frame.get_text(), "123#DEADBEEF01234567");
+}
+
 // Which clock a node is typed with: the clock's header names each
 // family's, a node's clock and controller cells its own family's.
 TEST_F(NetworkWindowTest, TheClockIsNamedForEachController)

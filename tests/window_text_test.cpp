@@ -98,6 +98,36 @@ CanTiming bitOf(int brp, int prs, int phs1, int phs2, int sjw, bool threeSamples
     return timingOfFields(brp, prs, phs1, phs2, sjw, threeSamples);
 }
 
+// An FD setting's two bits, each at the whole width, the data phase's
+// under the arbitration phase's: each titled left of its sample point's
+// figure, or above it where the figure leaves no room; no propagation time
+// under the data phase's.
+TEST(BitLayout, AnFdSettingsTwoBitsOneUnderTheOther)
+{
+    const CanTiming arbitration{1, 8, 5, 2, 2, false}, data{1, 1, 1, 1, 1, false};
+    const std::vector<BitLayout> bits = layoutFdBits(arbitration, data, 16e6, 150, 320, 15, sevenPerCharacter);
+    ASSERT_EQ(bits.size(), 2u);
+    EXPECT_EQ(bits[0].quanta, 16);
+    EXPECT_EQ(bits[1].quanta, 4);
+    EXPECT_DOUBLE_EQ(bits[1].cellWidth, 80);
+    EXPECT_EQ(bits[0].title.text, "Arbitration");
+    EXPECT_DOUBLE_EQ(bits[0].title.y, bits[0].samplePoint.y);
+    EXPECT_LE(bits[0].title.x + bits[0].title.width, bits[0].samplePoint.x);
+    // The data bit's sample point at 75 %, 240 units in: "Daten" fits
+    // beside it.
+    EXPECT_EQ(bits[1].title.text, "Daten");
+    EXPECT_DOUBLE_EQ(bits[1].title.y, bits[1].samplePoint.y);
+    EXPECT_GT(bits[1].segments[0].label.y, bits[0].propagation.y);
+    EXPECT_GT(bits[1].cellsTop, bits[0].height);
+    EXPECT_EQ(bits[1].propagation.text, "");
+    EXPECT_DOUBLE_EQ(bits[1].height, bits[1].samplePoint.y + 15);
+    EXPECT_EQ(bits[1].description.rfind("Daten: Bit aus 4 tq", 0), 0u);
+    // A sample point too early for the title beside it: the title above.
+    const std::vector<BitLayout> early =
+        layoutFdBits(arbitration, CanTiming{1, 0, 1, 14, 1, false}, 16e6, 150, 320, 15, sevenPerCharacter);
+    EXPECT_LT(early[1].title.y + 15, early[1].cellsTop);
+}
+
 TEST(BitLayout, CellsSegmentsAndTheSamplePoint)
 {
     // 16 tq: Sync 1, Prop 8, Phase 1 5, Phase 2 2, in 320 units: 20 a quantum.

@@ -94,3 +94,36 @@ BitLayout layoutBit(const CanTiming& timing, double fcpu, double nodeDelayNs, do
         timing.sjw, timing.sjw, canReachText(timing, fcpu, nodeDelayNs).c_str());
     return layout;
 }
+
+std::vector<BitLayout> layoutFdBits(const CanTiming& arbitration, const CanTiming& data, double fcpu,
+                                    double nodeDelayNs, double width, double lineHeight,
+                                    const TextWidth& textWidth)
+{
+    std::vector<BitLayout> layouts;
+    double top = 0;
+    for (const auto& [timing, name] : {std::pair{&arbitration, N_("Arbitration")}, std::pair{&data, N_("Daten")}}) {
+        BitLayout layout = layoutBit(*timing, fcpu, nodeDelayNs, width, lineHeight, textWidth);
+        const std::string title = translated(name);
+        const double titleWide = textWidth(title);
+        // The title left of the sample point's figure where it fits there,
+        // else on a line above the bit.
+        const double above = titleWide + kGap <= layout.samplePoint.x ? 0 : lineHeight;
+        for (BitSegment& segment : layout.segments)
+            segment.label.y += top + above;
+        for (BitText* text : {&layout.samplePoint, &layout.propagation})
+            text->y += top + above;
+        for (double* y : {&layout.cellsTop, &layout.lengthenTop, &layout.shortenTop})
+            *y += top + above;
+        layout.title = {title, 0, above > 0 ? top : layout.samplePoint.y, titleWide};
+        layout.height += top + above;
+        // The data phase has no length rule: no propagation time under it.
+        if (timing == &data) {
+            layout.propagation = {};
+            layout.height -= lineHeight;
+        }
+        layout.description = title + ": " + layout.description;
+        top = layout.height + kGap;
+        layouts.push_back(std::move(layout));
+    }
+    return layouts;
+}

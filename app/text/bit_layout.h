@@ -40,6 +40,7 @@ struct BitLayout {
     double shortenFrom = 0, shortenTo = 0;    // phase 2 shortened by the jump
     BitText propagation;                      // the segment's time, "Prop: 1000 ns"
     std::string description;                  // the same in words
+    BitText title;                            // of a phase of an FD setting; none for a classic bit
 };
 
 // How wide a text is drawn, in the drawing's units.
@@ -51,3 +52,13 @@ using TextWidth = std::function<double(const std::string& text)>;
 // translated and in the locale's notation.
 BitLayout layoutBit(const CanTiming& timing, double fcpu, double nodeDelayNs, double width, double lineHeight,
                     const TextWidth& textWidth);
+
+// An FD setting's bits, one under the other at the whole width, each laid
+// out as layoutBit does it and titled "Arbitration" and "Daten" left of its
+// sample point's figure (on a line above the bit where the figure leaves
+// no room), the data phase's without the propagation time (it has no
+// length rule), each description after its title. The drawing's height
+// is the last one's.
+std::vector<BitLayout> layoutFdBits(const CanTiming& arbitration, const CanTiming& data, double fcpu,
+                                    double nodeDelayNs, double width, double lineHeight,
+                                    const TextWidth& textWidth);

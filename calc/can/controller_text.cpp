@@ -75,11 +75,12 @@ std::string familyValueHex(const CanFamily& family, int reg, std::uint32_t value
     return text;
 }
 
-std::string familyRegistersText(const CanFamily& family, const std::vector<std::uint32_t>& values)
+std::string familyRegistersText(const CanFamily& family, const std::vector<std::uint32_t>& values,
+                                const char* between)
 {
     std::string text;
     for (std::size_t reg = 0; reg < values.size() && reg < familyFdRegisterCount(family); ++reg)
-        text += (reg ? " · " : "") + std::string(familyRegister(family, reg).name) + " "
+        text += (reg ? between : "") + std::string(familyRegister(family, reg).name) + " "
                 + familyValueHex(family, int(reg), values[reg]);
     return text;
 }

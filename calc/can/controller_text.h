@@ -18,8 +18,10 @@ std::string familyValueHex(const CanFamily& family, int reg, std::uint32_t value
 // them by their place among familyFdRegisters.
 
 // The values by their registers' names: "BTR0 0x00 · BTR1 0x1C" (apart by
-// " · ", name and value by " "), or for csv and json "BTR0=0x00 BTR1=0x1C".
-std::string familyRegistersText(const CanFamily& family, const std::vector<std::uint32_t>& values);
+// between, " · " unless told, name and value by " "), or for csv and json
+// "BTR0=0x00 BTR1=0x1C".
+std::string familyRegistersText(const CanFamily& family, const std::vector<std::uint32_t>& values,
+                                const char* between = " · ");
 std::string familyRegistersKey(const CanFamily& family, const std::vector<std::uint32_t>& values);
 
 // The registers and their widths: "BTR0 (8 Bit), BTR1 (8 Bit)"; with fd,

@@ -228,6 +228,10 @@ std::string fdNetworkCellText(const FdViewColumn& column, const NetworkPlan& vie
 {
     if (!column.column)
         return tdcCellText(plan.nodes[node].data.tdc);
+    // An FD node's registers one a line, so that the columns the nodes
+    // are compared by stay in view beside them.
+    if (std::string(column.column->key) == "registers")
+        return familyRegistersText(*view.nodes[node].family, view.nodes[node].values, "\n");
     if (!column.data)
         return networkCellText(*column.column, view.nodes[node]);
     PlannedNode data = view.nodes[node];

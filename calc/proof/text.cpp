@@ -21,9 +21,9 @@ std::string proofStimulusText(ProofStimulus stimulus)
     case ProofStimulus::Frame:
         return translated("Rahmen");
     case ProofStimulus::DataStuffing:
-        return translated("Stopfbits der Datenphase");
+        return translated("Daten-Stopfbits");
     case ProofStimulus::DataErrorFlag:
-        return translated("Fehlerflag in der Datenphase");
+        return translated("Daten-Fehlerflag");
     case ProofStimulus::RateSwitch:
         return translated("Ratenwechsel");
     }
@@ -198,11 +198,9 @@ std::vector<std::string> proofSweepLines(const PlanProof& proof, const FdNetwork
 {
     std::vector<std::string> lines = proofSweepLines(proof, fdProofView(plan));
     lines.push_back(formatMessage(
-        "Datenrate hält bis %s kbit/s; geplant %s kbit/s",
+        "Datenrate hält bis %s kbit/s (geplant %s), Bitasymmetrie bis %s ns (angenommen %s)",
         fixedDecimalsFor(TextFor::Message, roundedFigure(proof.dataRateLimitKbit, 0, Rounding::Down), 0).c_str(),
-        shortDecimal(plan.dataRate).c_str()));
-    lines.push_back(formatMessage(
-        "Bitasymmetrie hält bis %s ns; angenommen %s ns",
+        shortDecimal(plan.dataRate).c_str(),
         fixedDecimalsFor(TextFor::Message, roundedFigure(proof.asymmetryLimitNs, kTimeDecimals, Rounding::Down),
                          kTimeDecimals)
             .c_str(),

@@ -54,6 +54,6 @@ std::string proofPointText(ProofPoint point);
 NetworkPlan fdProofView(const FdNetworkPlan& plan);
 
 // An FD plan's sweep lines: those of its view, then "Datenrate hält bis
-// 2650 kbit/s; geplant 2000 kbit/s" and "Bitasymmetrie hält bis 160.0 ns;
-// angenommen 130.0 ns".
+// 2650 kbit/s (geplant 2000), Bitasymmetrie bis 160.0 ns (angenommen
+// 130.0)".
 std::vector<std::string> proofSweepLines(const PlanProof& proof, const FdNetworkPlan& plan);
