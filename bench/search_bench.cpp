@@ -12,6 +12,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+
 namespace {
 
 // One search over all its candidates, with the rows it keeps.
@@ -224,6 +227,39 @@ void ProveDistinctClocks(benchmark::State& state)
 }
 
 BENCHMARK(ProveDistinctClocks)->Unit(benchmark::kMillisecond);
+
+// The proof of an FD plan at 500/2000 kbit/s, the nodes of
+// FdNetworkPlanNodes: both phases' stimuli, the clock, length, data rate
+// and asymmetry sweeps; with the longest step the window runs at once.
+void ProveFdPlan(benchmark::State& state)
+{
+    const std::size_t count = static_cast<std::size_t>(state.range(0));
+    const char* const families[] = {"m_can", "mcp2518fd", "flexcan_fd"};
+    std::vector<NetworkNode> nodes;
+    for (std::size_t i = 0; i < count; ++i)
+        nodes.push_back({"node" + std::to_string(i), 20e6 + 4e6 * double(i % 16), {}, findCanFamily(families[i % 3])});
+    const ::FdNetworkPlan plan = planFdNetwork(500, nodes, {}, {2000, std::nullopt, std::nullopt});
+    if (plan.failure) {
+        state.SkipWithError("no plan");
+        return;
+    }
+    double limit = 0, longest = 0;
+    for (auto _ : state) {
+        Prover prover(proofInputsOf(plan));
+        for (bool more = true; more;) {
+            const auto start = std::chrono::steady_clock::now();
+            more = prover.step();
+            longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        limit = prover.result().dataRateLimitKbit;
+        benchmark::DoNotOptimize(prover.result().nodes.data());
+    }
+    state.counters["nodes"] = double(count);
+    state.counters["data_rate_limit_kbit"] = limit;
+    state.counters["longest_step_ms"] = longest;
+}
+
+BENCHMARK(ProveFdPlan)->Arg(6)->Arg(64)->Arg(1024)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

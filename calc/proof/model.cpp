@@ -1033,41 +1033,63 @@ Prover::Prover(ProofInputs given) : inputs(std::move(given))
     // A transmitter gives a receiver no more than its bits' length: each
     // receiving setting reads those of the other settings with the
     // shortest and the longest bit, which drift from it the farthest either
-    // way, and its own where it has two nodes.
-    std::vector<double> bitNs;
-    for (std::size_t t : first)
-        bitNs.push_back(inputs.nodes[t].timing.bitQuanta() * quantumNs(inputs.nodes[t], 0));
-    for (std::size_t r = 0; r < first.size(); ++r) {
-        std::vector<std::size_t> partners;
+    // way, and its own where it has two nodes; the FD stimuli those with
+    // the shortest and the longest bit of either phase and those whose data
+    // phase starts earliest and latest after BRS (its sample point and the
+    // data phase 2 after it), whose first data bits are the farthest off a
+    // receiver's until an edge resynchronises it.
+    std::vector<double> bitNs, dataBitNs, switchNs;
+    for (std::size_t t : first) {
+        const ProofNode& node = inputs.nodes[t];
+        bitNs.push_back(node.timing.bitQuanta() * quantumNs(node, 0));
+        dataBitNs.push_back(node.fd ? node.fd->data.bitQuanta() * dataQuantumNs(node, 0, 1) : 0);
+        switchNs.push_back(node.fd ? node.timing.samplePointQuanta() * quantumNs(node, 0)
+                                         + node.fd->data.phase2 * dataQuantumNs(node, 0, 1)
+                                   : 0);
+    }
+    const auto extremes = [&](std::size_t r, const std::vector<double>& bits, std::vector<std::size_t>& partners) {
         std::optional<std::size_t> shortest, longest;
         for (std::size_t t = 0; t < first.size(); ++t)
             if (t != r) {
-                if (!shortest || bitNs[t] < bitNs[*shortest])
+                if (!shortest || bits[t] < bits[*shortest])
                     shortest = t;
-                if (!longest || bitNs[t] > bitNs[*longest])
+                if (!longest || bits[t] > bits[*longest])
                     longest = t;
             }
-        if (shortest)
-            partners.push_back(*shortest);
-        if (longest && longest != shortest)
-            partners.push_back(*longest);
-        if (members[r] > 1)
+        for (const std::optional<std::size_t>& t : {shortest, longest})
+            if (t && std::find(partners.begin(), partners.end(), *t) == partners.end())
+                partners.push_back(*t);
+    };
+    for (std::size_t r = 0; r < first.size(); ++r) {
+        std::vector<std::size_t> partners;
+        extremes(r, bitNs, partners);
+        std::vector<std::size_t> fdPartners = partners;
+        extremes(r, dataBitNs, fdPartners);
+        extremes(r, switchNs, fdPartners);
+        if (members[r] > 1) {
             partners.push_back(r);
-        for (std::size_t t : partners) {
-            // Two nodes of one setting: another of them receives.
+            fdPartners.push_back(r);
+        }
+        // Two nodes of one setting: another of them receives.
+        const auto receiverFor = [&](std::size_t t) {
             std::size_t receiver = first[r];
             if (t == r)
                 while (settingOf[++receiver] != r) {
                 }
+            return receiver;
+        };
+        for (std::size_t t : partners)
             for (ProofStimulus s : {ProofStimulus::Stuffing, ProofStimulus::ErrorFlag, ProofStimulus::Frame})
+                jobs.push_back({s, first[t], receiverFor(t)});
+        for (std::size_t t : fdPartners) {
+            const std::size_t receiver = receiverFor(t);
+            if (!inputs.nodes[first[t]].fd || !inputs.nodes[receiver].fd)
+                continue;
+            for (ProofStimulus s : {ProofStimulus::DataStuffing, ProofStimulus::DataErrorFlag, ProofStimulus::RateSwitch}) {
                 jobs.push_back({s, first[t], receiver});
-            if (inputs.nodes[first[t]].fd && inputs.nodes[receiver].fd)
-                for (ProofStimulus s :
-                     {ProofStimulus::DataStuffing, ProofStimulus::DataErrorFlag, ProofStimulus::RateSwitch}) {
-                    jobs.push_back({s, first[t], receiver});
-                    dataJobs.push_back(jobs.back());
-                }
-            if (inputs.nodes[first[t]].fd && inputs.frame.brs)
+                dataJobs.push_back(jobs.back());
+            }
+            if (inputs.frame.brs)
                 dataJobs.push_back({ProofStimulus::Frame, first[t], receiver});
         }
     }
@@ -1185,58 +1207,73 @@ void Prover::planLengthSweep(double error, double& limit)
     });
 }
 
-bool Prover::dataJobsHold(double dataScale, const CanAsymmetry& asymmetry)
+// A probe of a data sweep, a job a step: where the sweep is not done and
+// at() gives a data scale and asymmetry, whether every data job holds
+// there, into settle.
+void Prover::planDataProbe(const std::function<std::optional<std::pair<double, CanAsymmetry>>()>& at,
+                           const std::function<void(bool)>& settle)
 {
+    steps.push_back([this, at] {
+        probing = false;
+        if (sweepDone)
+            return;
+        if (const std::optional<std::pair<double, CanAsymmetry>> where = at()) {
+            probeAt = *where;
+            probing = true;
+        }
+        probeHeld = probing;
+    });
     for (const Job& job : dataJobs)
-        if (!runJob(job, inputs.accuracyPercent / 100, inputs.busLengthM, false, dataScale, asymmetry))
-            return false;
-    return true;
+        steps.push_back([this, &job] {
+            if (probeHeld)
+                probeHeld = runJob(job, inputs.accuracyPercent / 100, inputs.busLengthM, false, probeAt.first,
+                                   probeAt.second);
+        });
+    steps.push_back([this, settle] {
+        if (probing)
+            settle(probeHeld);
+    });
 }
 
-// The data sweeps, a probe a step: the data quantum's scale bisected
-// between kScaleRange either side of the plan's, on the side where the
-// plan's holds or fails, to the smallest every data stimulus holds at;
-// the receivers' asymmetry bisected between none and a data bit.
+// The data sweeps: the data quantum's scale bisected between kScaleRange
+// either side of the plan's, on the side where the plan's holds or fails,
+// to the smallest every data stimulus holds at; the receivers' asymmetry
+// bisected between none and a data bit.
 void Prover::planDataSweeps()
 {
     const ProofNode& first = inputs.nodes.front();
     const double bitNs = first.fd->data.bitQuanta() * canQuantumNs(first.fd->data, first.clockHz);
-    steps.push_back([this] {
-        const bool holds = dataJobsHold(1, inputs.asymmetry);
-        sweepLow = holds ? 1 / kScaleRange : 1;
-        sweepTop = holds ? 1 : kScaleRange;
-        if (!holds && !dataJobsHold(kScaleRange, inputs.asymmetry))
-            sweepLow = sweepTop = HUGE_VAL;
-    });
+    steps.push_back([this] { sweepDone = false; });
+    planDataProbe([this] { return std::optional(std::pair{1.0, inputs.asymmetry}); },
+                  [this](bool held) {
+                      sweepLow = held ? 1 / kScaleRange : 1;
+                      sweepTop = held ? 1 : kScaleRange;
+                      scaleHeld = held;
+                  });
+    // Where the plan's own rate fails: whether the slowest does at all.
+    planDataProbe(
+        [this] { return scaleHeld ? std::nullopt : std::optional(std::pair{kScaleRange, inputs.asymmetry}); },
+        [this](bool held) { sweepDone = !held; });
     for (int probe = 0; probe < kDataSteps; ++probe)
-        steps.push_back([this] {
-            if (std::isinf(sweepTop))
-                return;
-            const double middle = (sweepLow + sweepTop) / 2;
-            (dataJobsHold(middle, inputs.asymmetry) ? sweepTop : sweepLow) = middle;
-        });
-    steps.push_back([this, bitNs] {
-        proof.dataRateLimitKbit = std::isinf(sweepTop) ? 0 : 1e6 / (bitNs * sweepTop);
-    });
+        planDataProbe([this] { return std::optional(std::pair{(sweepLow + sweepTop) / 2, inputs.asymmetry}); },
+                      [this](bool held) { (held ? sweepTop : sweepLow) = (sweepLow + sweepTop) / 2; });
+    steps.push_back([this, bitNs] { proof.dataRateLimitKbit = sweepDone ? 0 : 1e6 / (bitNs * sweepTop); });
     // The transmitter's figure scaled with the receivers'.
     const double ratio = inputs.asymmetry.receiverNs > 0
                              ? inputs.asymmetry.transmitterNs / inputs.asymmetry.receiverNs
                              : canAsymmetry(1e6 / bitNs).transmitterNs / canAsymmetry(1e6 / bitNs).receiverNs;
     const auto asymmetryOf = [ratio](double receiverNs) { return CanAsymmetry{receiverNs, receiverNs * ratio}; };
-    steps.push_back([this, bitNs, asymmetryOf] {
+    steps.push_back([this, bitNs] {
+        sweepDone = false;
         sweepLow = 0;
         sweepTop = bitNs;
-        if (!dataJobsHold(1, asymmetryOf(0)))
-            sweepTop = sweepLow = -1;
     });
+    planDataProbe([asymmetryOf] { return std::optional(std::pair{1.0, asymmetryOf(0)}); },
+                  [this](bool held) { sweepDone = !held; });
     for (int probe = 0; probe < kDataSteps; ++probe)
-        steps.push_back([this, asymmetryOf] {
-            if (sweepTop < 0)
-                return;
-            const double middle = (sweepLow + sweepTop) / 2;
-            (dataJobsHold(1, asymmetryOf(middle)) ? sweepLow : sweepTop) = middle;
-        });
-    steps.push_back([this] { proof.asymmetryLimitNs = std::max(0.0, sweepLow); });
+        planDataProbe([this, asymmetryOf] { return std::optional(std::pair{1.0, asymmetryOf((sweepLow + sweepTop) / 2)}); },
+                      [this](bool held) { (held ? sweepLow : sweepTop) = (sweepLow + sweepTop) / 2; });
+    steps.push_back([this] { proof.asymmetryLimitNs = sweepDone ? 0 : sweepLow; });
 }
 
 double Prover::positionOf(std::size_t node, double lengthM) const

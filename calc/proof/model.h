@@ -11,6 +11,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A plan proven bit by bit: its nodes' timings run on a bus of a given
@@ -237,7 +238,8 @@ private:
     bool runJob(const Job& job, double error, double lengthM, bool record);
     bool runJob(const Job& job, double error, double lengthM, bool record, double dataScale,
                 const CanAsymmetry& asymmetry);
-    bool dataJobsHold(double dataScale, const CanAsymmetry& asymmetry);
+    void planDataProbe(const std::function<std::optional<std::pair<double, CanAsymmetry>>()>& at,
+                       const std::function<void(bool)>& settle);
     void planSteps();
     void narrowClockLimit(const Job& job);
     void planLengthSweep(double error, double& limit);
@@ -255,7 +257,13 @@ private:
     double clockLimit = kSweepHighest; // the clock sweep's bound so far, a fraction
     bool lengthHeld = true;            // whether the length sweep under way found a bus held on
     double lengthLow = 0, lengthTop = 0;
-    double sweepLow = 0, sweepTop = 0; // a data sweep's bounds under way
+    // A data sweep under way: its bounds, whether it is done (nothing held
+    // at its start), whether the plan's own data rate held, and its probe:
+    // where and whether every data job held there so far.
+    double sweepLow = 0, sweepTop = 0;
+    bool sweepDone = false, scaleHeld = false;
+    std::pair<double, CanAsymmetry> probeAt;
+    bool probing = false, probeHeld = false;
 };
 
 // The proof of a plan at the bus it was made for: the nodes in their order
