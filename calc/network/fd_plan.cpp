@@ -4,6 +4,7 @@
 #include "calc/core/rate_match.h"
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 
 namespace {
@@ -22,6 +23,37 @@ SamplePointRule dataTarget(const FdNetworkInputs& fd, const std::vector<double>&
         target /= double(fixedPoints.size());
     }
     return {target, target, false};
+}
+
+// A free node's data rows: those its registers hold that the choice may
+// take, that its loop delay and the asymmetry at the clock accuracy leave
+// usable and that sample inside a prescribed data window, of those its
+// smallest |error|; where none, why the first that fails only for the
+// delay or the asymmetry does.
+struct UsableDataRows {
+    std::vector<CanRow> rows;
+    std::optional<std::pair<DataDelayFault, AsymmetryFault>> firstFault;
+};
+
+UsableDataRows usableDataRows(const CanFamily& family, double fcpu, const FdNetworkInputs& fd, const BusInputs& bus,
+                              const CanAsymmetry& asymmetryNs)
+{
+    UsableDataRows usable;
+    const double accuracy = bus.clockAccuracyPercent.value_or(0);
+    std::vector<CanRow> rows = searchCanPhase(family, CanPhase::Data, fcpu, fd.dataRate);
+    for (CanRow& row : rows) {
+        row.tdc = canDataTdc(family, row.timing);
+        const DataDelayFault delay = canDataDelayFault(family, row.timing, row.tdc, fcpu, bus.nodeDelayNs);
+        const AsymmetryFault asymmetry =
+            canDataAsymmetryFault(row.timing, row.tdc, fcpu, bus.nodeDelayNs, asymmetryNs, accuracy);
+        const bool fits = delay == DataDelayFault::None && asymmetry == AsymmetryFault::None;
+        if (!fits && !usable.firstFault && row.encodable && canTimingChoosable(row.timing))
+            usable.firstFault = std::pair{delay, asymmetry};
+        row.suitsBus = fits && (!fd.dataSamplePoint || canInSamplePointWindow(row, *fd.dataSamplePoint));
+    }
+    for (std::size_t r : smallestErrorRows(rows, true))
+        usable.rows.push_back(rows[r]);
+    return usable;
 }
 
 } // namespace
@@ -78,10 +110,10 @@ FdNetworkPlan planFdNetwork(double can, const std::vector<NetworkNode>& nodes, c
     }
 
     // The data phase: each node's candidates, a fixed node its own row.
-    const double accuracy = bus.clockAccuracyPercent.value_or(0);
     std::vector<std::vector<PlanCandidate>> candidates(nodes.size());
     std::vector<double> fixedPoints;
     std::vector<NetworkNode> dataNodes = nodes;
+    std::map<std::pair<const CanFamily*, double>, UsableDataRows> dataRows;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const NetworkNode& node = nodes[i];
         const CanFamily& family = *node.family;
@@ -99,27 +131,18 @@ FdNetworkPlan planFdNetwork(double can, const std::vector<NetworkNode>& nodes, c
             fixedPoints.push_back(row.samplePoint);
             continue;
         }
-        std::vector<CanRow> rows = searchCanPhase(family, CanPhase::Data, node.fcpu, fd.dataRate);
-        std::optional<std::pair<DataDelayFault, AsymmetryFault>> firstFault;
-        for (CanRow& row : rows) {
-            row.tdc = canDataTdc(family, row.timing);
-            const DataDelayFault delay = canDataDelayFault(family, row.timing, row.tdc, node.fcpu, bus.nodeDelayNs);
-            const AsymmetryFault asymmetry =
-                canDataAsymmetryFault(row.timing, row.tdc, node.fcpu, bus.nodeDelayNs, plan.asymmetry, accuracy);
-            const bool fits = delay == DataDelayFault::None && asymmetry == AsymmetryFault::None;
-            if (!fits && !firstFault && row.encodable && canTimingChoosable(row.timing))
-                firstFault = std::pair{delay, asymmetry};
-            row.suitsBus = fits && (!fd.dataSamplePoint || canInSamplePointWindow(row, *fd.dataSamplePoint));
-        }
-        std::vector<CanRow> kept;
-        for (std::size_t r : smallestErrorRows(rows, true))
-            kept.push_back(rows[r]);
+        // Nodes of one controller at one clock have one data table.
+        const auto [found, added] = dataRows.try_emplace({&family, node.fcpu});
+        if (added)
+            found->second = usableDataRows(family, node.fcpu, fd, bus, plan.asymmetry);
+        const UsableDataRows& usable = found->second;
+        const std::vector<CanRow>& kept = usable.rows;
         if (kept.empty()) {
             FdNetworkFailure& failure = fail(FdNetworkFailure::Kind::NoDataRow);
             failure.nodes = {i};
-            if (firstFault) {
-                failure.delay = firstFault->first;
-                failure.asymmetry = firstFault->second;
+            if (usable.firstFault) {
+                failure.delay = usable.firstFault->first;
+                failure.asymmetry = usable.firstFault->second;
             }
             return plan;
         }

@@ -7,6 +7,7 @@
 #include "calc/core/rate_match.h"
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 #include <unordered_set>
 
@@ -122,10 +123,15 @@ std::vector<PlanCandidate> networkCandidates(const CanFamily& family, double fcp
 NetworkPlan planNetwork(double can, const std::vector<NetworkNode>& nodes, const BusInputs& bus)
 {
     std::vector<std::vector<PlanCandidate>> candidates(nodes.size());
+    // Nodes of one controller at one clock have one table: searched once.
+    std::map<std::pair<const CanFamily*, double>, std::size_t> searched;
     if (positiveFinite(can))
         for (std::size_t i = 0; i < nodes.size(); ++i)
-            if (!nodes[i].fixedValues && handableClock(nodes[i].fcpu))
-                candidates[i] = networkCandidates(*nodes[i].family, nodes[i].fcpu, can, bus);
+            if (!nodes[i].fixedValues && handableClock(nodes[i].fcpu)) {
+                const auto [first, added] = searched.try_emplace({nodes[i].family, nodes[i].fcpu}, i);
+                candidates[i] = added ? networkCandidates(*nodes[i].family, nodes[i].fcpu, can, bus)
+                                      : candidates[first->second];
+            }
     return planNetwork(can, nodes, bus, std::move(candidates));
 }
 
