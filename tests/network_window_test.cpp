@@ -479,6 +479,11 @@ TEST_F(NetworkWindowTest, AnFdNetworkIsPlannedInBothPhasesAndProven)
         gtk_main_iteration_do(FALSE);
     const std::string lines = widget<Gtk::Label>(window, "label_proof").get_text();
     EXPECT_NE(lines.find("\nDatenrate hält bis "), std::string::npos) << lines;
+    // Each node's margins in both phases and at its secondary sample point.
+    const auto& proof = dynamic_cast<ProofView&>(widget<Gtk::Widget>(window, "drawingarea_proof")).layout();
+    ASSERT_EQ(proof.rows.size(), 3u);
+    EXPECT_NE(proof.rows[0].margin.text.find(" in der Datenphase; Arb. "), std::string::npos) << proof.rows[0].margin.text;
+    EXPECT_NE(proof.rows[0].margin.text.find(", SSP "), std::string::npos) << proof.rows[0].margin.text;
     EXPECT_NE(tool("prove" + arguments.substr(7)).find(lines.substr(lines.rfind('\n') + 1)), std::string::npos)
         << lines;
 

@@ -412,6 +412,8 @@ double marginOf(const std::array<double, 3>& samples, const std::vector<std::pai
 void take(NodeProof& proof, double margin, double quantumNs, ProofStimulus stimulus, std::size_t bit,
           ProofPoint point)
 {
+    if (point == ProofPoint::Arbitration)
+        proof.arbitrationMarginNs = std::min(proof.arbitrationMarginNs, margin);
     if (point == ProofPoint::Data)
         proof.dataMarginNs = std::min(proof.dataMarginNs, margin);
     if (point == ProofPoint::Secondary)
@@ -506,6 +508,7 @@ void merge(NodeProof& into, const NodeProof& from)
         into.point = from.point;
         into.from = from.from;
     }
+    into.arbitrationMarginNs = std::min(into.arbitrationMarginNs, from.arbitrationMarginNs);
     into.dataMarginNs = std::min(into.dataMarginNs, from.dataMarginNs);
     into.secondaryMarginNs = std::min(into.secondaryMarginNs, from.secondaryMarginNs);
     into.ok = into.ok && from.ok;

@@ -161,8 +161,9 @@ struct NodeProof {
     ProofStimulus stimulus = ProofStimulus::Stuffing;
     int bit = 0;
     ProofPoint point = ProofPoint::Arbitration;
-    // An FD node's smallest margins in the data phase and, as a
-    // transmitter, at its secondary sample point.
+    // Its smallest margins in the arbitration phase, in an FD node's data
+    // phase and, as an FD transmitter, at its secondary sample point.
+    double arbitrationMarginNs = std::numeric_limits<double>::infinity();
     double dataMarginNs = std::numeric_limits<double>::infinity();
     double secondaryMarginNs = std::numeric_limits<double>::infinity();
     std::size_t from = 0;  // in a plan's proof: the node whose signal it read there

@@ -117,7 +117,24 @@ std::string nodeProofText(const NodeProof& proof)
                                            fixedDecimalsFor(TextFor::Message, proof.marginTq, kQuantaDecimals).c_str(),
                                            proofStimulusText(proof.stimulus).c_str(), proof.bit)
                              + pointText(proof.point);
-    return proof.ok ? text : text + translated(", liest falsch");
+    // An FD node: its smallest margins where the one above is not, in each
+    // phase and at its secondary sample point.
+    std::string phases;
+    if (std::isfinite(proof.dataMarginNs)) {
+        const struct {
+            ProofPoint point;
+            const char* name;
+            double marginNs;
+        } others[] = {{ProofPoint::Arbitration, N_("Arb."), proof.arbitrationMarginNs},
+                      {ProofPoint::Data, N_("Daten"), proof.dataMarginNs},
+                      {ProofPoint::Secondary, N_("SSP"), proof.secondaryMarginNs}};
+        for (const auto& other : others)
+            if (other.point != proof.point && std::isfinite(other.marginNs))
+                phases += (phases.empty() ? "; " : ", ") + std::string(translated(other.name)) + " "
+                          + fixedDecimalsFor(TextFor::Message, other.marginNs, kTimeDecimals);
+        phases += " ns";
+    }
+    return (proof.ok ? text : text + translated(", liest falsch")) + phases;
 }
 
 std::string proofFrameErrorText(const ProofFrameRead& read, bool fdNetwork)

@@ -15,7 +15,9 @@ const char* proofStimulusKey(ProofStimulus stimulus);
 
 // "Reserve 250.0 ns (2.00 tq), Stopfbits Bit 10" for a node's proof; with
 // "liest falsch" where a bit was read wrong; "verliert den Takt ab Bit 37
-// von Rahmen" where it sampled a bit nearer another (NodeProof::outOfStepBit).
+// von Rahmen" where it sampled a bit nearer another (NodeProof::outOfStepBit);
+// an FD node's adds its smallest margins in the phases the one before is
+// not in: "; Arb. 120.0, SSP 99.8 ns".
 std::string nodeProofText(const NodeProof& proof);
 
 // Why a typed frame is not one the proof sends, after "Rahmen: " or the
