@@ -110,16 +110,22 @@ void NetworkPlan16Nodes(benchmark::State& state)
 
 BENCHMARK(NetworkPlan16Nodes)->Unit(benchmark::kMillisecond);
 
-// An FD network at 500/2000 kbit/s, the three FD families in turn, each
-// node its own clock of 20 to 80 MHz in steps of 4 MHz, every search
-// included.
-void FdNetworkPlanNodes(benchmark::State& state)
+// An FD network's nodes: the three FD families in turn, each node its own
+// clock of 20 to 80 MHz in steps of 4 MHz.
+std::vector<NetworkNode> fdNodes(std::size_t count)
 {
-    const std::size_t count = static_cast<std::size_t>(state.range(0));
     const char* const families[] = {"m_can", "mcp2518fd", "flexcan_fd"};
     std::vector<NetworkNode> nodes;
     for (std::size_t i = 0; i < count; ++i)
         nodes.push_back({"node" + std::to_string(i), 20e6 + 4e6 * double(i % 16), {}, findCanFamily(families[i % 3])});
+    return nodes;
+}
+
+// An FD network at 500/2000 kbit/s of fdNodes, every search included.
+void FdNetworkPlanNodes(benchmark::State& state)
+{
+    const std::size_t count = static_cast<std::size_t>(state.range(0));
+    const std::vector<NetworkNode> nodes = fdNodes(count);
     for (auto _ : state) {
         ::FdNetworkPlan plan = planFdNetwork(500, nodes, {}, {2000, std::nullopt, std::nullopt});
         benchmark::DoNotOptimize(plan.nodes.data());
@@ -228,17 +234,12 @@ void ProveDistinctClocks(benchmark::State& state)
 
 BENCHMARK(ProveDistinctClocks)->Unit(benchmark::kMillisecond);
 
-// The proof of an FD plan at 500/2000 kbit/s, the nodes of
-// FdNetworkPlanNodes: both phases' stimuli, the clock, length, data rate
+// The proof of an FD plan at 500/2000 kbit/s of fdNodes: both phases' stimuli, the clock, length, data rate
 // and asymmetry sweeps; with the longest step the window runs at once.
 void ProveFdPlan(benchmark::State& state)
 {
     const std::size_t count = static_cast<std::size_t>(state.range(0));
-    const char* const families[] = {"m_can", "mcp2518fd", "flexcan_fd"};
-    std::vector<NetworkNode> nodes;
-    for (std::size_t i = 0; i < count; ++i)
-        nodes.push_back({"node" + std::to_string(i), 20e6 + 4e6 * double(i % 16), {}, findCanFamily(families[i % 3])});
-    const ::FdNetworkPlan plan = planFdNetwork(500, nodes, {}, {2000, std::nullopt, std::nullopt});
+    const ::FdNetworkPlan plan = planFdNetwork(500, fdNodes(count), {}, {2000, std::nullopt, std::nullopt});
     if (plan.failure) {
         state.SkipWithError("no plan");
         return;
