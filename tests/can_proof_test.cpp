@@ -431,7 +431,7 @@ TEST(ProofFrames, AFrameAsTheWireCarriesIt)
     EXPECT_EQ(read->data, (std::vector<std::uint8_t>{0xDE, 0xAD, 0xBE, 0xEF}));
     EXPECT_FALSE(read->fd);
     EXPECT_TRUE(readProofFrame("7FF#").frame);
-    for (const char* wrong : {"800#", "123", "123#ABC", "123#00112233445566778899", "12G#00", "123##", "123##4"})
+    for (const char* wrong : {"800#", "123", "123#ABC", "123#00112233445566778899", "12G#00", "123##", "123##8"})
         EXPECT_FALSE(readProofFrame(wrong).frame) << wrong;
 }
 

@@ -118,8 +118,9 @@ TEST(FdFrames, TheBitsOfTwoFramesOfKnownCrc)
         EXPECT_TRUE(sent[*wire.backBit]);  // the CRC delimiter, recessive
         EXPECT_EQ(wire.ackSlot, *wire.backBit + 1);
     }
-    // FD lengths only; flags 0 to 3.
+    // FD lengths only; flags 0 to 7, FDF (4) implied.
     EXPECT_TRUE(readProofFrame("123##0").frame);
+    EXPECT_TRUE(readProofFrame("123##5DEAD").frame->brs);
     EXPECT_TRUE(readProofFrame("123##1" + std::string(128, 'A')).frame);
     EXPECT_TRUE(readProofFrame("123##1" + std::string(18, 'A')).wrongLength);
     EXPECT_FALSE(readProofFrame("123##1" + std::string(130, 'A')).frame);

@@ -662,8 +662,9 @@ ProofFrameRead readProofFrame(const std::string& text)
     }
     std::string data = text.substr(hash + 1);
     if (!data.empty() && data[0] == '#') {
-        // The flags as can-utils writes them: BRS 1, ESI 2.
-        if (data.size() < 2 || hexDigit(data[1]) < 0 || hexDigit(data[1]) > 3)
+        // The flags as can-utils writes them: BRS 1, ESI 2, and FDF 4,
+        // which ## implies.
+        if (data.size() < 2 || hexDigit(data[1]) < 0 || hexDigit(data[1]) > 7)
             return {};
         frame.fd = true;
         frame.brs = (hexDigit(data[1]) & 1) != 0;

@@ -116,7 +116,8 @@ bool fdFrameLength(std::size_t bytes);
 
 // "0x123#DEADBEEF0123": an identifier up to 0x7FF, hexadecimal, then up to
 // eight bytes as hexadecimal digit pairs; "123##1DEADBEEF": an FD frame,
-// the digit after ## its flags as can-utils writes them (1 BRS, 2 ESI),
+// the digit after ## its flags as can-utils writes them (1 BRS, 2 ESI, 4
+// FDF, which ## implies),
 // then bytes of an FD length. What is wrong and why, else the frame.
 struct ProofFrameRead {
     std::optional<ProofFrame> frame;
