@@ -40,7 +40,7 @@ public:
     // "Bus" expander open, the longest lines and the bit, in German and
     // English.
     static constexpr int kDefaultWidth = 1090;
-    static constexpr int kDefaultHeight = 730;
+    static constexpr int kDefaultHeight = 750;
     // The lines under the register displays the pane shows at least.
     static constexpr int kLinesShown = 7;
 

@@ -64,7 +64,7 @@ TEST_F(WindowTest, StartsEmptyWithItsControlsSet)
     int width = 0, height = 0;
     window.get_default_size(width, height);
     EXPECT_EQ(width, 1090);
-    EXPECT_EQ(height, 730);
+    EXPECT_EQ(height, 750);
     EXPECT_EQ(widget<Gtk::HPaned>(window, "hpaned1").get_position(), 315);
 
     for (const char* name : {"entry_fcpu", "entry_uart", "entry_can"}) {
