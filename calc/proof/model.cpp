@@ -69,9 +69,16 @@ public:
         links.resize(count * count);
         states.resize(count);
         traces.resize(count);
+        // Room for the bits of the longest party's frame at once.
+        std::size_t bits = 0;
+        for (const Party& party : this->parties)
+            bits = std::max(bits, party.tx.size());
         for (std::size_t p = 0; p < count; ++p) {
             states[p].timing = &this->parties[p].node->timing;
             states[p].q = quantumNs(*this->parties[p].node, this->parties[p].error);
+            traces[p].bitStart.reserve(bits + 2);
+            traces[p].samples.reserve(bits + 2);
+            traces[p].value.reserve(bits + 2);
         }
     }
 
@@ -713,8 +720,13 @@ std::uint32_t dataLengthCode(std::size_t bytes)
 
 FrameBits frameBits(const ProofFrame& frame)
 {
-    // The bits as sent, a recessive 1 true; dominant true on the wire.
-    std::vector<bool> plain = {false};
+    // The bits as sent, a recessive 1 true; dominant true on the wire. The
+    // longest frame's room taken at once: the proof sends frames by the
+    // thousand.
+    const std::size_t longest = 64 + 8 * frame.data.size();
+    std::vector<bool> plain;
+    plain.reserve(longest);
+    plain.push_back(false);
     const auto put = [&](std::uint32_t value, int width) {
         for (int b = width - 1; b >= 0; --b)
             plain.push_back((value >> b) & 1);
@@ -738,6 +750,7 @@ FrameBits frameBits(const ProofFrame& frame)
         put(byte, 8);
     FrameBits result;
     std::vector<bool> ones;  // stuffed, as sent
+    ones.reserve(longest + longest / 4 + 16);
     const auto stuff = [&](const std::vector<bool>& bits, bool lastStuffed) {
         int run = 0;
         bool last = false;
@@ -782,6 +795,7 @@ FrameBits frameBits(const ProofFrame& frame)
         }
     }
     Bits bits;
+    bits.reserve(ones.size() + 10);
     for (bool one : ones)
         bits.push_back(!one);
     if (result.brsBit)
