@@ -4,6 +4,7 @@
 #include "calc/can/table.h"
 #include "calc/network/plan.h"
 
+#include "family_named.h"
 #include "own_rows.h"
 
 #include <gtest/gtest.h>
@@ -14,13 +15,6 @@
 #include <vector>
 
 namespace {
-
-const CanFamily& family(const char* name)
-{
-    const CanFamily* found = findCanFamily(name);
-    EXPECT_NE(found, nullptr) << name;
-    return *found;
-}
 
 // The manuals' worked examples, read back.
 struct Example {

@@ -3,6 +3,8 @@
 #include "calc/can/fd.h"
 #include "calc/can/timing.h"
 
+#include "family_named.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,13 +13,6 @@
 #include <vector>
 
 namespace {
-
-const CanFamily& family(const char* name)
-{
-    const CanFamily* found = findCanFamily(name);
-    EXPECT_NE(found, nullptr) << name;
-    return *found;
-}
 
 // The manuals' reset values and worked settings, with the timing they
 // program: arbitration prop, phase 1, phase 2, SJW; the same for data; TDC.
