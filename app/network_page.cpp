@@ -318,8 +318,7 @@ void NetworkPage::showPlanColumns(bool fd)
         header->show();
         planView.get_column(int(i) + 1)->set_widget(*header);
         // An FD node's registers, one a line, in the headers' small type.
-        const NetworkColumn* shown = fd ? fdNetworkViewColumns()[i].column : nullptr;
-        if (shown && std::string(shown->key) == "registers") {
+        if (fd && fdNetworkViewColumns()[i].registerLines) {
             GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(planView.get_column(int(i) + 1)->gobj()));
             g_object_set(cells->data, "scale", PANGO_SCALE_SMALL, nullptr);
             g_list_free(cells);

@@ -203,7 +203,7 @@ const std::vector<FdViewColumn>& fdNetworkViewColumns()
         };
         const auto arbitration = [&](const char* key) { return FdViewColumn{of(key)->title, of(key), false}; };
         return std::vector<FdViewColumn>{
-            arbitration("name"), arbitration("controller"), arbitration("registers"),
+            arbitration("name"), arbitration("controller"), {of("registers")->title, of("registers"), false, true},
             arbitration("sample_point_percent"), {N_("D-Abtastpunkt[%]"), of("sample_point_percent"), true},
             arbitration("tolerance_percent"), arbitration("max_bus_length_m"), arbitration("error_percent"),
             {N_("D-Fehler[%]"), of("error_percent"), true}, {N_("TDC"), nullptr, true},
@@ -228,9 +228,7 @@ std::string fdNetworkCellText(const FdViewColumn& column, const NetworkPlan& vie
 {
     if (!column.column)
         return tdcCellText(plan.nodes[node].data.tdc);
-    // An FD node's registers one a line, so that the columns the nodes
-    // are compared by stay in view beside them.
-    if (std::string(column.column->key) == "registers")
+    if (column.registerLines)
         return familyRegistersText(*view.nodes[node].family, view.nodes[node].values, "\n");
     if (!column.data)
         return networkCellText(*column.column, view.nodes[node]);

@@ -60,6 +60,9 @@ struct FdViewColumn {
     const char* title;  // untranslated
     const NetworkColumn* column;
     bool data;
+    // An FD node's registers one a line, so that the columns the nodes are
+    // compared by stay in view beside them.
+    bool registerLines = false;
 };
 const std::vector<FdViewColumn>& fdNetworkViewColumns();
 std::string fdNetworkCellText(const FdViewColumn& column, const NetworkPlan& view, const FdNetworkPlan& plan,
