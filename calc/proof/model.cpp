@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -34,7 +35,7 @@ struct PartyTrace {
     std::vector<double> bitStart;
     std::vector<std::pair<double, bool>> bus;  // the bus as it saw it, change by change
     std::vector<std::array<double, 3>> samples;  // the earliest first; one sample: all three alike
-    std::vector<bool> value;
+    std::vector<char> value;  // a byte a bit, as it grows by one at every sample point
 };
 
 // The node's quantum as its clock, off by error, counts it.
@@ -877,9 +878,41 @@ ProofPoint pointOf(const ProofNode& node, const FrameBits& frame, std::size_t bi
 
 } // namespace
 
-PairRun runStimulus(ProofStimulus stimulus, const ProofNode& transmitter, double transmitterError,
-                    const ProofNode& receiver, double receiverError, double distanceM, double nodeDelayNs,
-                    const ProofFrame& frame, const CanAsymmetry& asymmetry, double dataScale)
+// The bits every stimulus sends with a frame, made once for a proof's
+// thousands of runs: the stuffing's, the frame's, the FD stimuli's and
+// arbitration's pairs of classic frames (the arbitration phase is what they
+// prove), the frame's first eight bytes their data.
+struct StimulusFrames {
+    // A pair's frames: the winner's, and the loser's bits to the one it
+    // loses on.
+    struct Contest {
+        FrameBits far;
+        Bits own;
+    };
+
+    explicit StimulusFrames(const ProofFrame& frame)
+        : stuffing{stuffingBits()}, frame(frameBits(frame)), dataStuffing(dataStuffingBits(frame.id)),
+          rateSwitch(rateSwitchBits(frame.id)), dataError(dataErrorBits(frame.id))
+    {
+        const std::vector<std::uint8_t> data(frame.data.begin(),
+                                             frame.data.begin() + long(std::min<std::size_t>(frame.data.size(), 8)));
+        for (const auto& [winner, loser] : kArbitrationPairs)
+            arbitration.push_back({frameBits({winner, data}), frameBits({loser, data}).bits});
+    }
+
+    FrameBits stuffing;
+    FrameBits frame;
+    FrameBits dataStuffing;
+    FrameBits rateSwitch;
+    DataErrorBits dataError;
+    std::vector<Contest> arbitration;
+};
+
+namespace {
+
+PairRun runWithFrames(ProofStimulus stimulus, const ProofNode& transmitter, double transmitterError,
+                      const ProofNode& receiver, double receiverError, double distanceM, double nodeDelayNs,
+                      const StimulusFrames& frames, const CanAsymmetry& asymmetry, double dataScale)
 {
     PairRun result;
     // A frame sent by the transmitter alone and read by the receiver; the
@@ -916,19 +949,19 @@ PairRun runStimulus(ProofStimulus stimulus, const ProofNode& transmitter, double
         break;
     }
     case ProofStimulus::Stuffing:
-        sendFrame({stuffingBits()});
+        sendFrame(frames.stuffing);
         break;
     case ProofStimulus::Frame:
-        sendFrame(frameBits(frame));
+        sendFrame(frames.frame);
         break;
     case ProofStimulus::DataStuffing:
-        sendFrame(dataStuffingBits(frame.id));
+        sendFrame(frames.dataStuffing);
         break;
     case ProofStimulus::RateSwitch:
-        sendFrame(rateSwitchBits(frame.id));
+        sendFrame(frames.rateSwitch);
         break;
     case ProofStimulus::DataErrorFlag: {
-        const DataErrorBits bits = dataErrorBits(frame.id);
+        const DataErrorBits& bits = frames.dataError;
         const FrameBits& sent = bits.transmitter;
         Run run({{&transmitter, transmitterError, 0, sent.bits, true, true, switchesOf(transmitter, sent)},
                  {&receiver, receiverError, distanceM, bits.receiver, false, true, switchesOf(receiver, sent)}},
@@ -951,15 +984,11 @@ PairRun runStimulus(ProofStimulus stimulus, const ProofNode& transmitter, double
         // The near node starts a frame and loses arbitration to the far
         // one, which started on its start of frame; from the bit it lost
         // on, it sends recessive but for its acknowledgement, and reads
-        // the far node's frame to its end. Classic frames: the arbitration
-        // phase is what is proven.
-        const std::vector<std::uint8_t> data(frame.data.begin(),
-                                             frame.data.begin() + long(std::min<std::size_t>(frame.data.size(), 8)));
-        for (const auto& [winner, loser] : kArbitrationPairs) {
-            const FrameBits farFrame = frameBits({winner, data});
-            const Bits& far = farFrame.bits;
-            const std::size_t ackSlot = farFrame.ackSlot;
-            const Bits own = frameBits({loser, data}).bits;
+        // the far node's frame to its end.
+        for (const StimulusFrames::Contest& contest : frames.arbitration) {
+            const Bits& far = contest.far.bits;
+            const std::size_t ackSlot = contest.far.ackSlot;
+            const Bits& own = contest.own;
             std::size_t lost = 0;
             while (own[lost] == far[lost])
                 ++lost;
@@ -981,7 +1010,7 @@ PairRun runStimulus(ProofStimulus stimulus, const ProofNode& transmitter, double
         break;
     }
     case ProofStimulus::Acknowledge: {
-        const FrameBits sent = frameBits(frame);
+        const FrameBits& sent = frames.frame;
         const std::size_t ackSlot = sent.ackSlot;
         Bits ack(ackSlot + 1, false);
         ack[ackSlot] = true;
@@ -995,6 +1024,16 @@ PairRun runStimulus(ProofStimulus stimulus, const ProofNode& transmitter, double
     }
     }
     return result;
+}
+
+} // namespace
+
+PairRun runStimulus(ProofStimulus stimulus, const ProofNode& transmitter, double transmitterError,
+                    const ProofNode& receiver, double receiverError, double distanceM, double nodeDelayNs,
+                    const ProofFrame& frame, const CanAsymmetry& asymmetry, double dataScale)
+{
+    return runWithFrames(stimulus, transmitter, transmitterError, receiver, receiverError, distanceM, nodeDelayNs,
+                         StimulusFrames(frame), asymmetry, dataScale);
 }
 
 SampleTrace traceReceiver(const std::vector<bool>& bits, const ProofNode& transmitter, double transmitterError,
@@ -1020,7 +1059,7 @@ SampleTrace traceReceiver(const std::vector<bool>& bits, const ProofNode& transm
 // the settings that bound every transmitter (below), each node's
 // acknowledgement by the node farthest from it, and arbitration between
 // the two ends, each starting.
-Prover::Prover(ProofInputs given) : inputs(std::move(given))
+Prover::Prover(ProofInputs given) : inputs(std::move(given)), frames(std::make_unique<StimulusFrames>(inputs.frame))
 {
     // One node is proven against a partner of its own setting at the far end.
     if (inputs.nodes.size() == 1) {
@@ -1316,8 +1355,8 @@ bool Prover::runJob(const Job& job, double error, double lengthM, bool record, d
                                 : std::fabs(positionOf(job.first, lengthM) - positionOf(job.second, lengthM));
     const double signs[] = {1, -1};
     for (double sign : signs) {
-        PairRun run = runStimulus(job.stimulus, inputs.nodes[job.first], sign * error, inputs.nodes[job.second],
-                                  -sign * error, distance, inputs.nodeDelayNs, inputs.frame, asymmetry, dataScale);
+        PairRun run = runWithFrames(job.stimulus, inputs.nodes[job.first], sign * error, inputs.nodes[job.second],
+                                    -sign * error, distance, inputs.nodeDelayNs, *frames, asymmetry, dataScale);
         run.transmitter.from = job.second;
         run.receiver.from = job.first;
         ok = ok && run.transmitter.ok && run.receiver.ok;
@@ -1335,6 +1374,8 @@ bool Prover::runJob(const Job& job, double error, double lengthM, bool record, d
     }
     return ok;
 }
+
+Prover::~Prover() = default;
 
 bool Prover::step()
 {

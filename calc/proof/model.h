@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -202,6 +203,8 @@ struct PlanProof {
     double asymmetryLimitNs = 0;
 };
 
+struct StimulusFrames;
+
 // The proof, in steps so that a window stays responsive: a list of steps
 // made at the start, each a bounded part of the work (a job's margins, a
 // job of the clock sweep, a probe of a length sweep); step() runs the next
@@ -209,6 +212,7 @@ struct PlanProof {
 class Prover {
 public:
     explicit Prover(ProofInputs inputs);
+    ~Prover();
     Prover(const Prover&) = delete;  // the steps hold the prover
     Prover& operator=(const Prover&) = delete;
 
@@ -248,6 +252,7 @@ private:
     void planDataSweeps();
 
     ProofInputs inputs;
+    std::unique_ptr<const StimulusFrames> frames;  // what the stimuli send, made once
     PlanProof proof;
     std::vector<Job> jobs;       // every node's margins
     std::vector<Job> sweepJobs;  // what the sweeps run: the acknowledgement of a setting's farthest node alone
